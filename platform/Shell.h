@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWidget;
+
+namespace zem {
+
+// What starting a target comes down to. Never a shell: arguments go to the program as they are.
+struct LaunchPlan {
+    enum class Kind {
+        Nothing,       // blank path
+        OpenUrl,       // a URL with a scheme of two or more letters: the user's default handler
+        StartProgram,  // an executable file, or a bare name found on PATH
+        OpenDocument,  // a folder or any other existing file: its default application
+        NotFound,      // nothing of that name
+    };
+    Kind kind = Kind::Nothing;
+    QUrl url;                 // OpenUrl and OpenDocument (a file: URL made with QUrl::fromLocalFile)
+    QString program;          // StartProgram: absolute path
+    QStringList arguments;    // StartProgram: the parameters split as a shell would, not interpreted
+    QString workingDirectory; // StartProgram: the program's own folder
+    int showCommand = 1;      // handed on unchanged
+    bool operator==(const LaunchPlan&) const = default;
+};
+
+// Decides what path/params/showCommand mean, without starting anything. The path is taken untrimmed.
+LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCommand);
+
+// Starts a plan without waiting for it. The real backend uses QDesktopServices and
+// QProcess::startDetached; tests install a recording one.
+class ShellBackend {
+public:
+    virtual ~ShellBackend() = default;
+    // False when the start failed; the caller only logs it.
+    virtual bool start(const LaunchPlan& plan, QString* error) = 0;
+};
+
+class Shell {
+public:
+    // Plans and starts; failures are written to stderr, never shown.
+    static void execute(QWidget* owner, const QString& path, const QString& parameters, int showCommand);
+
+    static ShellBackend& backend();
+    // nullptr restores the real backend. The backend is not owned.
+    static void setBackend(ShellBackend* backend);
+};
+
+} // namespace zem

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "SceneReader.h"
+#include "SceneRecords.h"
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace zem {
+
+// An open SQLite scene file. Every statement is prepared with bound parameters, and each row change
+// is one short transaction, so the runtime can read a file while the editor writes it.
+// Not copyable; one instance per window or dialog that holds the file open.
+class SceneStore final : public SceneReader {
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    // Never creates a file. Refuses (nullptr, *error naming the file and the reason) anything that
+    // is not an SQLite scene file of a version this library reads, or lacks a table or column.
+    static std::unique_ptr<SceneStore> open(const QString& path, Mode mode, QString* error);
+
+    ~SceneStore() override;
+    SceneStore(const SceneStore&) = delete;
+    SceneStore& operator=(const SceneStore&) = delete;
+
+    QString path() const override { return m_path; }
+    Mode mode() const { return m_mode; }
+
+    // -1 with *error on failure.
+    int globalRowCount(QString* error);
+    std::optional<GlobalRecord> readGlobal(QString* error) override;
+    // Writes the listed fields of the first Global row. False when there is no row or the file refuses.
+    bool updateGlobal(const GlobalRecord& values, GlobalFields fields, QString* error);
+
+    bool readItems(std::vector<ItemRecord>* items, QString* error) override;
+    // nullopt with an empty *error when no row has that key; nullopt with *error set on failure.
+    std::optional<ItemRecord> findItem(qint32 key, QString* error);
+    // Adds a row with item.key and the listed fields; every other field stays Null.
+    // A key already present is refused.
+    bool addItem(const ItemRecord& item, ItemFields fields, QString* error);
+    // Writes the listed fields of the row with that key. *found tells whether the row exists.
+    bool updateItem(qint32 key, const ItemRecord& values, ItemFields fields, bool* found, QString* error);
+    bool deleteItem(qint32 key, bool* found, QString* error);
+
+    // Hands out the next key: reads NewKey of the first Global row, stores NewKey + 1 and returns the
+    // value read, in one transaction.
+    std::optional<qint32> takeNewKey(QString* error);
+
+    // The layout written when the design surface closes. Rectangles are in twips, rounded to whole
+    // twips when stored; a value outside -32768..32767 fails that element only.
+    struct ElementRect {
+        qint32 key = 0;
+        double left = 0;
+        double top = 0;
+        double width = 0;
+        double height = 0;
+    };
+    struct LayoutOutcome {
+        bool globalWritten = false;         // false when Global has no row (nothing is written then)
+        std::vector<qint32> skippedKeys;    // elements left alone: no row with the key, or refused
+    };
+    // One transaction, a savepoint per element. False (nothing written) when the window rectangle
+    // cannot be stored; *error then holds the database's text.
+    bool saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements, LayoutOutcome* outcome,
+                    QString* error);
+
+    // PRAGMA quick_check; the problems it lists, empty when the file is sound.
+    bool quickCheck(QStringList* problems, QString* error);
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    SceneStore(sqlite3* db, QString path, Mode mode);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    Mode m_mode;
+};
+
+} // namespace zem

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs to build, test and run, when any is missing.
+set -euo pipefail
+
+packages=(
+    cmake make g++ pkg-config python3 file
+    qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+    libsqlite3-dev sqlite3
+    libglib2.0-dev mdbtools-dev mdbtools
+    fonts-dejavu-core
+    xvfb xauth x11-utils xdotool openbox imagemagick dbus
+    clang libclang-rt-14-dev
+    desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update
+"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

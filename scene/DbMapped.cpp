@@ -1,0 +1,111 @@
+#include "DbMapped.h"
+
+#include "SceneDdl.h"
+#include "SceneFiles.h"
+#include "SceneTypes.h"
+#include "SqliteStatement.h"
+#include "SqliteTransaction.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+// Removes the file this call made, and only that one: if anything replaced it meanwhile, it stays.
+void removeCreatedFile(const QByteArray& native, dev_t device, ino_t inode)
+{
+    struct stat info {};
+    if (::lstat(native.constData(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
+        ::unlink(native.constData());
+}
+
+bool buildScene(sqlite3* db)
+{
+    SqliteTransaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    const QByteArray identity = "PRAGMA application_id = " + QByteArray::number(kSceneApplicationId) +
+                                ";\nPRAGMA user_version = " + QByteArray::number(kSceneFormatVersion) + ";\n";
+    if (sqliteExec(db, identity.constData()) != SQLITE_OK || sqliteExec(db, sceneSchemaSql().constData()) != SQLITE_OK)
+        return false;
+    SqliteStatement first(db, "INSERT INTO Global (NewKey, SceneInfo, BGEmbedded) VALUES (?1, ?2, ?3)");
+    if (!first.isValid() || !first.bindInt(1, 1) || !first.bindText(2, u"ZEM Desktop Template"_s) ||
+        !first.bindInt(3, kStoredFalse) || first.step() != SQLITE_DONE)
+        return false;
+    return transaction.commit() == SQLITE_OK;
+}
+
+} // namespace
+
+bool CreateSceneFile(const QString& path, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString absolute = absoluteScenePath(path);
+    if (absolute.isEmpty())
+        return fail(path.isEmpty() ? u"No name was given for the new scene file."_s
+                                   : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
+    const QByteArray native = QFile::encodeName(absolute);
+
+    // SQLite would happily open an existing database; O_EXCL makes the refusal certain and leaves
+    // whatever is there (a file, a link, a FIFO) untouched.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return fail(u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
+                quotedPath(absolute)));
+        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), QString::fromLocal8Bit(std::strerror(err))));
+    }
+    struct stat created {};
+    const bool known = ::fstat(fd, &created) == 0;
+    ::close(fd);
+    if (!known) {
+        const int err = errno;
+        ::unlink(native.constData());
+        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), QString::fromLocal8Bit(std::strerror(err))));
+    }
+
+    const QByteArray journal = native + "-journal";
+    struct stat journalInfo {};
+    const bool journalWasThere = ::lstat(journal.constData(), &journalInfo) == 0;
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(native.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+    bool built = rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
+                 sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db);
+    QString why = built ? QString() : sqliteErrorText(db, absolute, u"Cannot create"_s);
+    if (sqlite3_close(db) != SQLITE_OK) {
+        if (built)
+            why = sqliteErrorText(db, absolute, u"Cannot create"_s);
+        built = false;
+        sqlite3_close_v2(db);
+    }
+    if (!built) {
+        removeCreatedFile(native, created.st_dev, created.st_ino);
+        if (!journalWasThere)
+            ::unlink(journal.constData());
+        return fail(why);
+    }
+    if (error)
+        error->clear();
+    return true;
+}
+
+} // namespace zem

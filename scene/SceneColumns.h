@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SceneRecords.h"
+#include "SceneSchema.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace zem {
+
+class SqliteStatement;
+
+// The quoted, comma-separated column list of a table in stored order, for SELECTs.
+QByteArray globalColumnList();
+QByteArray itemColumnList();
+
+// Fill a record from a row whose columns are in stored order, starting at column 0. Values of the
+// wrong storage class or range stay nullopt and are listed in the record's malformed set.
+GlobalRecord readGlobalRow(const SqliteStatement& row);
+ItemRecord readItemRow(const SqliteStatement& row);
+
+// Bind the value of one field (NULL for nullopt) to a parameter.
+bool bindGlobalField(SqliteStatement& statement, int index, const GlobalRecord& record, GlobalField field);
+bool bindItemField(SqliteStatement& statement, int index, const ItemRecord& record, ItemField field);
+
+// The limits the file's CHECK constraints hold, checked here too because a file written by another
+// tool may have none. Empty when every listed field may be stored, else why not.
+QString checkGlobalLimits(const GlobalRecord& record, GlobalFields fields);
+QString checkItemLimits(const ItemRecord& record, ItemFields fields);
+
+// Characters as SQLite's length() counts them (code points, not UTF-16 units).
+qsizetype characterCount(const QString& text);
+
+} // namespace zem

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+
+namespace zem {
+
+// The path as every message shows it, in double quotes.
+QString quotedPath(const QString& path);
+
+// The absolute form of a path given by the user. SQLite reads a name beginning with "file:" as a
+// URI, and an absolute path never does. Empty when the path is empty or holds a NUL character,
+// which the C APIs below would silently cut short.
+QString absoluteScenePath(const QString& path);
+
+// Refuses, before anything opens the path, a name that is missing or is not a regular file:
+// opening a FIFO or a device would block or read without end.
+bool checkRegularFile(const QString& absolutePath, QString* error);
+
+// Up to maxBytes leading bytes; *ok false when the file cannot be read.
+QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, QString* error);
+
+// "<verb> "<path>": <engine text>", with a plain sentence instead of the engine's for a hot journal.
+QString sqliteErrorText(sqlite3* db, const QString& path, const QString& verb);
+
+// A read-only connection met a journal left by a save that did not finish.
+bool isHotJournalError(sqlite3* db);
+QString hotJournalText(const QString& path);
+
+} // namespace zem

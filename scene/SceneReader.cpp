@@ -1,0 +1,28 @@
+#include "SceneReader.h"
+
+#include "SceneContainer.h"
+#include "SceneFiles.h"
+#include "SceneStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+std::unique_ptr<SceneReader> openSceneForReading(const QString& path, QString* error)
+{
+    const QString absolute = absoluteScenePath(path);
+    QString why;
+    bool readable = false;
+    QByteArray head;
+    if (!absolute.isEmpty() && checkRegularFile(absolute, &why))
+        head = readFileHead(absolute, kSceneSniffBytes, &readable, &why);
+    if (readable && sniffSceneContainer(head) == SceneContainer::Jet) {
+        if (error)
+            *error = u"%1 is a Jet database; this build cannot read it."_s.arg(quotedPath(absolute));
+        return nullptr;
+    }
+    // Everything else gets the SQLite store's own checks and messages.
+    return SceneStore::open(path, SceneStore::Mode::ReadOnly, error);
+}
+
+} // namespace zem

@@ -1,0 +1,215 @@
+#include "SceneStore.h"
+
+#include "SceneFiles.h"
+#include "SceneTypes.h"
+#include "SqliteStatement.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+// Room for any picture a scene holds, and a bound on what a hostile file can make us allocate.
+constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+constexpr int kBusyTimeoutMs = 5000;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+
+QString notASceneFile(const QString& path)
+{
+    return u"%1 is not a ZEM Desktop scene file."_s.arg(quotedPath(path));
+}
+
+// Nothing stored in the file may run code or reach outside it.
+bool harden(sqlite3* db)
+{
+    const std::pair<int, int> settings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_DQS_DML, 0},
+        {SQLITE_DBCONFIG_DQS_DDL, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+    };
+    for (const auto& [op, value] : settings) {
+        if (sqlite3_db_config(db, op, value, nullptr) != SQLITE_OK)
+            return false;
+    }
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_extended_result_codes(db, 1);
+    if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK)
+        return false;
+    return sqliteExec(db, "PRAGMA mmap_size = 0") == SQLITE_OK &&
+           sqliteExec(db, "PRAGMA trusted_schema = OFF") == SQLITE_OK &&
+           sqliteExec(db, "PRAGMA cell_size_check = ON") == SQLITE_OK;
+}
+
+bool readPragmaInt(sqlite3* db, const char* sql, qint64* value)
+{
+    SqliteStatement statement(db, sql);
+    if (!statement.isValid() || statement.step() != SQLITE_ROW)
+        return false;
+    *value = statement.columnInt(0);
+    return true;
+}
+
+// Checks a table by name, as readers do: an ordinary table holding every column of the layout.
+// Extra columns are fine. Problems are added one per line; false on a database error.
+bool checkTable(sqlite3* db, const char* table, std::span<const FieldDef> defs, QStringList* problems)
+{
+    SqliteStatement kind(db, "SELECT type, sql FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
+    if (!kind.isValid())
+        return false;
+    kind.bindText(1, QLatin1String(table));
+    const int rc = kind.step();
+    if (rc == SQLITE_DONE) {
+        problems->append(u"There is no table %1."_s.arg(QLatin1String(table)));
+        return true;
+    }
+    if (rc != SQLITE_ROW)
+        return false;
+    const QString type = kind.columnText(0);
+    if (type == u"view") {
+        problems->append(u"%1 is a view, not a table."_s.arg(QLatin1String(table)));
+        return true;
+    }
+    if (type != u"table" || kind.columnText(1).startsWith(u"CREATE VIRTUAL", Qt::CaseInsensitive)) {
+        problems->append(u"%1 is not an ordinary table."_s.arg(QLatin1String(table)));
+        return true;
+    }
+    // Rows are ordered and the Global row is found by rowid.
+    const QByteArray rowidSql = QByteArray("SELECT rowid FROM ") + table + " LIMIT 0";
+    if (!SqliteStatement(db, rowidSql.constData()).isValid()) {
+        problems->append(u"%1 is a table without row ids, which scene files do not use."_s.arg(QLatin1String(table)));
+        return true;
+    }
+
+    SqliteStatement columns(db, "SELECT name FROM pragma_table_info(?1)");
+    if (!columns.isValid())
+        return false;
+    columns.bindText(1, QLatin1String(table));
+    QSet<QString> present;
+    int step = SQLITE_ROW;
+    while ((step = columns.step()) == SQLITE_ROW)
+        present.insert(columns.columnText(0).toLower());
+    if (step != SQLITE_DONE)
+        return false;
+    for (const FieldDef& def : defs) {
+        if (!present.contains(QString::fromLatin1(def.name).toLower()))
+            problems->append(u"Table %1 has no column %2."_s.arg(QLatin1String(table), QLatin1String(def.name)));
+    }
+    return true;
+}
+
+} // namespace
+
+SceneStore::SceneStore(sqlite3* db, QString path, Mode mode) : m_db(db), m_path(std::move(path)), m_mode(mode) {}
+
+SceneStore::~SceneStore()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QString* error)
+{
+    auto fail = [error](const QString& text) -> std::unique_ptr<SceneStore> {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    const QString absolute = absoluteScenePath(path);
+    if (absolute.isEmpty())
+        return fail(path.isEmpty() ? u"No scene file was named."_s
+                                   : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
+    QString why;
+    if (!checkRegularFile(absolute, &why))
+        return fail(why);
+    bool readable = false;
+    const QByteArray head = readFileHead(absolute, 16, &readable, &why);
+    if (!readable)
+        return fail(why);
+    // An empty file would open as an empty database; neither is a scene file.
+    if (head != QByteArray("SQLite format 3\0", 16))
+        return fail(notASceneFile(absolute));
+
+    // Never SQLITE_OPEN_CREATE: opening must not make a file, and never a URI.
+    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                      SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_EXRESCODE;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(absolute.toUtf8().constData(), &raw, flags, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK)
+        return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
+    if (!harden(db.get()))
+        return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
+    // SQLite quietly falls back to read-only when the file cannot be written.
+    if (mode == Mode::ReadWrite && sqlite3_db_readonly(db.get(), "main") == 1)
+        return fail(u"%1 cannot be changed: the file is read-only."_s.arg(quotedPath(absolute)));
+
+    qint64 applicationId = 0;
+    if (!readPragmaInt(db.get(), "PRAGMA application_id", &applicationId))
+        return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
+    if (applicationId != kSceneApplicationId)
+        return fail(notASceneFile(absolute));
+    qint64 version = 0;
+    if (!readPragmaInt(db.get(), "PRAGMA user_version", &version))
+        return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
+    if (version > kSceneFormatVersion)
+        return fail(u"%1 was made by a newer version of ZEM Desktop (format %2); this version reads format %3."_s
+                        .arg(quotedPath(absolute))
+                        .arg(version)
+                        .arg(kSceneFormatVersion));
+    if (version != kSceneFormatVersion)
+        return fail(u"%1 is not a ZEM Desktop scene file of a known format (format %2)."_s.arg(quotedPath(absolute))
+                        .arg(version));
+
+    QStringList problems;
+    if (!checkTable(db.get(), "Global", globalFieldDefs(), &problems) ||
+        !checkTable(db.get(), "Items", itemFieldDefs(), &problems))
+        return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
+    if (!problems.isEmpty())
+        return fail(u"%1 is not a complete scene file:\n"_s.arg(quotedPath(absolute)) + problems.join(u'\n'));
+
+    // The rollback journal works in read-only and network folders and leaves no side files behind.
+    if (mode == Mode::ReadWrite) {
+        SqliteStatement journal(db.get(), "PRAGMA journal_mode = DELETE");
+        if (!journal.isValid() || journal.step() != SQLITE_ROW)
+            return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
+        if (journal.columnText(0).compare(u"delete", Qt::CaseInsensitive) != 0)
+            return fail(u"Cannot open %1: its journal cannot be switched from %2 to the rollback journal."_s.arg(
+                quotedPath(absolute), journal.columnText(0)));
+    }
+    return std::unique_ptr<SceneStore>(new SceneStore(db.release(), absolute, mode));
+}
+
+bool SceneStore::quickCheck(QStringList* problems, QString* error)
+{
+    problems->clear();
+    SqliteStatement check(m_db, "PRAGMA quick_check");
+    if (!check.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, u"Cannot check"_s);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = check.step()) == SQLITE_ROW) {
+        const QString line = check.columnText(0);
+        if (line != u"ok")
+            problems->append(line);
+    }
+    if (rc != SQLITE_DONE) {
+        *error = sqliteErrorText(m_db, m_path, u"Cannot check"_s);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zem

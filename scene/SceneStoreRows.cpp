@@ -1,0 +1,434 @@
+// Reading and writing rows of an open scene file.
+#include "SceneStore.h"
+
+#include "SceneColumns.h"
+#include "SceneFiles.h"
+#include "SqliteStatement.h"
+#include "SqliteTransaction.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+// The first Global row is the one with the lowest rowid, however another tool ordered it.
+constexpr const char* kFirstGlobalRowid = "SELECT rowid FROM Global ORDER BY rowid LIMIT 1";
+// Jet found the first row with the key; with no unique index there may be more than one.
+constexpr const char* kFirstItemRowid = "SELECT rowid FROM Items WHERE Key = ?1 ORDER BY rowid LIMIT 1";
+
+template<typename Field>
+QByteArray assignments(std::span<const FieldDef> defs, FieldSet<Field> fields, int count, QList<Field>* order)
+{
+    QByteArray sql;
+    for (int i = 0; i < count; ++i) {
+        const auto field = static_cast<Field>(i);
+        if (!fields.contains(field))
+            continue;
+        if (!sql.isEmpty())
+            sql += ", ";
+        order->append(field);
+        sql += QByteArray(defs[std::size_t(i)].name) + " = ?" + QByteArray::number(order->size());
+    }
+    return sql;
+}
+
+// Looks up a rowid; 0 with *found false when there is no such row, false on a database error.
+bool findRowid(sqlite3* db, const char* sql, std::optional<qint32> key, qint64* rowid, bool* found)
+{
+    SqliteStatement statement(db, sql);
+    if (!statement.isValid())
+        return false;
+    if (key)
+        statement.bindInt(1, *key);
+    const int rc = statement.step();
+    *found = rc == SQLITE_ROW;
+    *rowid = *found ? statement.columnInt(0) : 0;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+// A twips value as the 16-bit fields hold it, or nullopt when it does not fit.
+std::optional<qint16> wholeTwips(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // Ties go to even, the usual conversion of a float into an integer field.
+    const double rounded = std::nearbyint(value);
+    if (rounded < -32768 || rounded > 32767)
+        return std::nullopt;
+    return static_cast<qint16>(rounded);
+}
+
+} // namespace
+
+int SceneStore::globalRowCount(QString* error)
+{
+    SqliteStatement count(m_db, "SELECT count(*) FROM Global");
+    if (!count.isValid() || count.step() != SQLITE_ROW) {
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+        return -1;
+    }
+    return int(count.columnInt(0));
+}
+
+std::optional<GlobalRecord> SceneStore::readGlobal(QString* error)
+{
+    const QByteArray sql = "SELECT " + globalColumnList() + " FROM Global ORDER BY rowid LIMIT 1";
+    SqliteStatement select(m_db, sql.constData());
+    if (!select.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+        return std::nullopt;
+    }
+    const int rc = select.step();
+    if (rc == SQLITE_ROW)
+        return readGlobalRow(select);
+    *error = rc == SQLITE_DONE ? u"%1 has no scene settings: its Global table is empty."_s.arg(quotedPath(m_path))
+                               : sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+    return std::nullopt;
+}
+
+bool SceneStore::readItems(std::vector<ItemRecord>* items, QString* error)
+{
+    items->clear();
+    const QByteArray sql = "SELECT " + itemColumnList() + " FROM Items ORDER BY Key, rowid";
+    SqliteStatement select(m_db, sql.constData());
+    if (!select.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = select.step()) == SQLITE_ROW)
+        items->push_back(readItemRow(select));
+    if (rc != SQLITE_DONE) {
+        items->clear();
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+        return false;
+    }
+    return true;
+}
+
+std::optional<ItemRecord> SceneStore::findItem(qint32 key, QString* error)
+{
+    error->clear();
+    const QByteArray sql = "SELECT " + itemColumnList() + " FROM Items WHERE Key = ?1 ORDER BY rowid LIMIT 1";
+    SqliteStatement select(m_db, sql.constData());
+    if (!select.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+        return std::nullopt;
+    }
+    select.bindInt(1, key);
+    const int rc = select.step();
+    if (rc == SQLITE_ROW)
+        return readItemRow(select);
+    if (rc != SQLITE_DONE)
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+    return std::nullopt;
+}
+
+bool SceneStore::updateGlobal(const GlobalRecord& values, GlobalFields fields, QString* error)
+{
+    const QString verb = u"Cannot write"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    if (const QString limit = checkGlobalLimits(values, fields); !limit.isEmpty()) {
+        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
+        return false;
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    qint64 rowid = 0;
+    bool found = false;
+    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &rowid, &found)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    if (!found) {
+        *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
+        return false;
+    }
+    QList<GlobalField> order;
+    const QByteArray set = assignments(globalFieldDefs(), fields, kGlobalFieldCount, &order);
+    if (!order.isEmpty()) {
+        const QByteArray sql = "UPDATE Global SET " + set + " WHERE rowid = ?" + QByteArray::number(order.size() + 1);
+        SqliteStatement update(m_db, sql.constData());
+        bool bound = update.isValid();
+        for (int i = 0; bound && i < order.size(); ++i)
+            bound = bindGlobalField(update, i + 1, values, order[i]);
+        if (!bound || !update.bindInt(int(order.size()) + 1, rowid) || update.step() != SQLITE_DONE) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
+bool SceneStore::addItem(const ItemRecord& item, ItemFields fields, QString* error)
+{
+    const QString verb = u"Cannot add an item to"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    fields.remove(ItemField::Key);
+    if (const QString limit = checkItemLimits(item, fields); !limit.isEmpty()) {
+        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
+        return false;
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    // Checked here as well as by the Main index, which a file from another tool may lack.
+    qint64 rowid = 0;
+    bool found = false;
+    if (!findRowid(m_db, kFirstItemRowid, item.key, &rowid, &found)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    if (found) {
+        *error = u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key);
+        return false;
+    }
+    QByteArray columns = "Key";
+    QByteArray placeholders = "?1";
+    QList<ItemField> order{ItemField::Key};
+    for (int i = 0; i < kItemFieldCount; ++i) {
+        const auto field = static_cast<ItemField>(i);
+        if (!fields.contains(field))
+            continue;
+        order.append(field);
+        columns += QByteArray(", ") + fieldDef(field).name;
+        placeholders += ", ?" + QByteArray::number(order.size());
+    }
+    const QByteArray sql = "INSERT INTO Items (" + columns + ") VALUES (" + placeholders + ")";
+    SqliteStatement insert(m_db, sql.constData());
+    bool bound = insert.isValid();
+    for (int i = 0; bound && i < order.size(); ++i)
+        bound = bindItemField(insert, i + 1, item, order[i]);
+    if (!bound || insert.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
+bool SceneStore::updateItem(qint32 key, const ItemRecord& values, ItemFields fields, bool* found, QString* error)
+{
+    *found = false;
+    const QString verb = u"Cannot write"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    if (const QString limit = checkItemLimits(values, fields); !limit.isEmpty()) {
+        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
+        return false;
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    qint64 rowid = 0;
+    if (!findRowid(m_db, kFirstItemRowid, key, &rowid, found)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    if (!*found)
+        return true;
+    QList<ItemField> order;
+    const QByteArray set = assignments(itemFieldDefs(), fields, kItemFieldCount, &order);
+    if (!order.isEmpty()) {
+        const QByteArray sql = "UPDATE Items SET " + set + " WHERE rowid = ?" + QByteArray::number(order.size() + 1);
+        SqliteStatement update(m_db, sql.constData());
+        bool bound = update.isValid();
+        for (int i = 0; bound && i < order.size(); ++i)
+            bound = bindItemField(update, i + 1, values, order[i]);
+        if (!bound || !update.bindInt(int(order.size()) + 1, rowid) || update.step() != SQLITE_DONE) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
+bool SceneStore::deleteItem(qint32 key, bool* found, QString* error)
+{
+    *found = false;
+    const QString verb = u"Cannot delete an item from"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    qint64 rowid = 0;
+    if (!findRowid(m_db, kFirstItemRowid, key, &rowid, found)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    if (!*found)
+        return true;
+    SqliteStatement remove(m_db, "DELETE FROM Items WHERE rowid = ?1");
+    if (!remove.isValid() || !remove.bindInt(1, rowid) || remove.step() != SQLITE_DONE ||
+        transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint32> SceneStore::takeNewKey(QString* error)
+{
+    const QString verb = u"Cannot take a new item key from"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return std::nullopt;
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return std::nullopt;
+    }
+    SqliteStatement select(m_db, "SELECT rowid, NewKey FROM Global ORDER BY rowid LIMIT 1");
+    const int rc = select.isValid() ? select.step() : SQLITE_ERROR;
+    if (rc == SQLITE_DONE) {
+        *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
+        return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return std::nullopt;
+    }
+    const qint64 rowid = select.columnInt(0);
+    // A missing or damaged counter must not hand out 0 or a key that may already be in use.
+    if (select.columnType(1) != SQLITE_INTEGER || select.columnInt(1) < std::numeric_limits<qint32>::min() ||
+        select.columnInt(1) >= std::numeric_limits<qint32>::max()) {
+        *error = u"%1 %2: NewKey does not hold a usable number."_s.arg(verb, quotedPath(m_path));
+        return std::nullopt;
+    }
+    const auto key = static_cast<qint32>(select.columnInt(1));
+    SqliteStatement update(m_db, "UPDATE Global SET NewKey = ?1 WHERE rowid = ?2");
+    if (!update.isValid() || !update.bindInt(1, qint64(key) + 1) || !update.bindInt(2, rowid) ||
+        update.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return std::nullopt;
+    }
+    return key;
+}
+
+bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements, LayoutOutcome* outcome,
+                            QString* error)
+{
+    *outcome = {};
+    const QString verb = u"Cannot save the layout in"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    const std::optional<qint16> left = wholeTwips(windowTwips.left());
+    const std::optional<qint16> top = wholeTwips(windowTwips.top());
+    const std::optional<qint16> width = wholeTwips(windowTwips.width());
+    const std::optional<qint16> height = wholeTwips(windowTwips.height());
+    if (!left || !top || !width || !height) {
+        *error =
+            u"%1 %2: the window's position or size lies outside -32768 to 32767 twips."_s.arg(verb, quotedPath(m_path));
+        return false;
+    }
+
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    qint64 globalRowid = 0;
+    bool found = false;
+    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &globalRowid, &found)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    if (!found)
+        return true; // an empty Global table: nothing is written
+
+    SqliteStatement global(m_db, "UPDATE Global SET SceneLeft = ?1, SceneTop = ?2, SceneHeight = ?3, "
+                                 "SceneWidth = ?4 WHERE rowid = ?5");
+    if (!global.isValid() || !global.bindInt(1, *left) || !global.bindInt(2, *top) || !global.bindInt(3, *height) ||
+        !global.bindInt(4, *width) || !global.bindInt(5, globalRowid) || global.step() != SQLITE_DONE) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+
+    SqliteStatement find(m_db, kFirstItemRowid);
+    SqliteStatement update(m_db, "UPDATE Items SET ItmTop = ?1, ItmLeft = ?2, ItmWidth = ?3, ItmHeight = ?4 "
+                                 "WHERE rowid = ?5");
+    if (!find.isValid() || !update.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    for (const ElementRect& element : elements) {
+        const std::optional<qint16> itemTop = wholeTwips(element.top);
+        const std::optional<qint16> itemLeft = wholeTwips(element.left);
+        const std::optional<qint16> itemWidth = wholeTwips(element.width);
+        const std::optional<qint16> itemHeight = wholeTwips(element.height);
+        if (!itemTop || !itemLeft || !itemWidth || !itemHeight) {
+            outcome->skippedKeys.push_back(element.key);
+            continue;
+        }
+        // A failure affects this element alone: its row keeps its old values.
+        if (sqliteExec(m_db, "SAVEPOINT element") != SQLITE_OK) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+        find.reset();
+        find.bindInt(1, element.key);
+        const int rc = find.step();
+        bool written = false;
+        if (rc == SQLITE_ROW) {
+            const qint64 rowid = find.columnInt(0);
+            update.reset();
+            written = update.bindInt(1, *itemTop) && update.bindInt(2, *itemLeft) && update.bindInt(3, *itemWidth) &&
+                      update.bindInt(4, *itemHeight) && update.bindInt(5, rowid) && update.step() == SQLITE_DONE;
+            update.reset();
+        }
+        find.reset();
+        if (!written) {
+            sqliteExec(m_db, "ROLLBACK TO element");
+            outcome->skippedKeys.push_back(element.key);
+        }
+        if (sqliteExec(m_db, "RELEASE element") != SQLITE_OK) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        outcome->skippedKeys.clear();
+        return false;
+    }
+    outcome->globalWritten = true;
+    return true;
+}
+
+} // namespace zem

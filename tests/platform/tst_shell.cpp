@@ -1,0 +1,427 @@
+#include "ProcessShellBackend.h"
+#include "RecordingShellBackend.h"
+#include "Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+Q_DECLARE_METATYPE(zem::LaunchPlan)
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+bool writeFile(const QString& path, const QByteArray& content, bool executable = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return false;
+    file.close();
+    if (executable)
+        return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+LaunchPlan program(const QString& path, const QStringList& arguments, const QString& folder, int show = 1)
+{
+    LaunchPlan plan;
+    plan.kind = LaunchPlan::Kind::StartProgram;
+    plan.program = path;
+    plan.arguments = arguments;
+    plan.workingDirectory = folder;
+    plan.showCommand = show;
+    return plan;
+}
+
+LaunchPlan opening(LaunchPlan::Kind kind, const QUrl& url, int show = 1)
+{
+    LaunchPlan plan;
+    plan.kind = kind;
+    plan.url = url;
+    plan.showCommand = show;
+    return plan;
+}
+
+LaunchPlan notFound(const QString& name, int show = 1)
+{
+    LaunchPlan plan;
+    plan.kind = LaunchPlan::Kind::NotFound;
+    plan.program = name;
+    plan.showCommand = show;
+    return plan;
+}
+
+LaunchPlan nothing(int show = 1)
+{
+    LaunchPlan plan;
+    plan.showCommand = show;
+    return plan;
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void planLaunch_data();
+    void planLaunch();
+    void planCommandLine_data();
+    void planCommandLine();
+    void quoteRoundTrip_data();
+    void quoteRoundTrip();
+
+    void executeHandsPlanToBackend();
+    void executeReportsFailuresOnStderrOnly();
+
+    void realBackendPassesArgumentsWithoutShell();
+    void realBackendHiddenDetachesOutput();
+    void launchedProgramsInheritNoOpenFiles();
+    void realBackendOpensUrlsAndDocumentsWithOpener_data();
+    void realBackendOpensUrlsAndDocumentsWithOpener();
+    void realBackendWithoutOpenerFails();
+
+private:
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    QStringList takeOpened();
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestShell::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(u"bin"_s));
+    QVERIFY(QDir(m_dir.path()).mkpath(u"app"_s));
+    QVERIFY(QDir(m_dir.path()).mkpath(u"folder two"_s));
+
+    // A stand-in for the desktop's opener: one line per argument, then a line "--".
+    QVERIFY(writeFile(path(u"bin/xdg-open"_s),
+                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$ZEM_OPENED_LOG\"\n"
+                      "echo -- >> \"$ZEM_OPENED_LOG\"\n",
+                      true));
+    QVERIFY(writeFile(path(u"bin/zemtool"_s), "#!/bin/sh\nexit 0\n", true));
+    // Writes its arguments and folder, then moves the file into place so a reader never sees half.
+    QVERIFY(writeFile(path(u"app/prog"_s),
+                      "#!/bin/sh\nout=\"$ZEM_OUT\"\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; } > "
+                      "\"$out.tmp\"\nmv \"$out.tmp\" \"$out\"\n",
+                      true));
+    QVERIFY(writeFile(path(u"app/my prog"_s), "#!/bin/sh\nexit 0\n", true));
+    QVERIFY(writeFile(path(u"app/fds"_s),
+                      "#!/bin/sh\nls -l /proc/self/fd > \"$ZEM_OUT.tmp\"\n"
+                      "std=\"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\"\n"
+                      "echo \"$std\" > \"$ZEM_OUT.std\"\nmv \"$ZEM_OUT.tmp\" \"$ZEM_OUT\"\n",
+                      true));
+    QVERIFY(writeFile(path(u"doc.txt"_s), "hello\n"));
+    QVERIFY(writeFile(path(u"a#b%41.txt"_s), "odd name\n"));
+    // Text with the executable bit, as every file on a FAT stick has.
+    QVERIFY(writeFile(path(u"notes"_s), "just text\n", true));
+    QVERIFY(writeFile(path(u"http:stuff"_s), "a file whose name looks like a URL\n"));
+
+    m_path = qEnvironmentVariable("PATH");
+    qputenv("PATH", (path(u"bin"_s) + u':' + m_path).toLocal8Bit());
+    qputenv("ZEM_OPENED_LOG", path(u"opened.log"_s).toLocal8Bit());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestShell::cleanup()
+{
+    Shell::setBackend(nullptr);
+    qputenv("PATH", (path(u"bin"_s) + u':' + m_path).toLocal8Bit());
+}
+
+QStringList TestShell::takeOpened()
+{
+    QStringList lines = readFile(path(u"opened.log"_s)).split(u'\n', Qt::SkipEmptyParts);
+    QFile::remove(path(u"opened.log"_s));
+    return lines;
+}
+
+void TestShell::planLaunch_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<int>("show");
+    QTest::addColumn<LaunchPlan>("expected");
+
+    const QString dir = m_dir.path();
+    const QString app = path(u"app"_s);
+    const QString prog = path(u"app/prog"_s);
+    using K = LaunchPlan::Kind;
+
+    QTest::newRow("https URL") << u"https://example.com/a?b=1"_s << u"ignored"_s << 1
+                               << opening(K::OpenUrl, QUrl(u"https://example.com/a?b=1"_s));
+    QTest::newRow("mailto URL") << u"mailto:someone@example.com"_s << QString() << 3
+                                << opening(K::OpenUrl, QUrl(u"mailto:someone@example.com"_s), 3);
+    QTest::newRow("file URL keeps its fragment")
+        << u"file:///tmp/a#b"_s << QString() << 1 << opening(K::OpenUrl, QUrl(u"file:///tmp/a#b"_s));
+    QTest::newRow("drive letter is a path") << u"C:\\x"_s << QString() << 1 << notFound(u"C:\\x"_s);
+    QTest::newRow("drive letter with slash") << u"C:/x"_s << QString() << 1 << notFound(u"C:/x"_s);
+    QTest::newRow("existing file named like a URL")
+        << u"http:stuff"_s << QString() << 1 << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"http:stuff"_s)));
+    QTest::newRow("hash and percent in a file name")
+        << path(u"a#b%41.txt"_s) << QString() << 1
+        << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"a#b%41.txt"_s)));
+    QTest::newRow("metacharacters stay text")
+        << prog << u"a;b | c $(rm -rf ~) `id` > out \"two words\" 'single' \"\"\"q\"\"\""_s << 0
+        << program(prog,
+                   {u"a;b"_s, u"|"_s, u"c"_s, u"$(rm"_s, u"-rf"_s, u"~)"_s, u"`id`"_s, u">"_s, u"out"_s, u"two words"_s,
+                    u"'single'"_s, u"\"q\""_s},
+                   app, 0);
+    QTest::newRow("relative program path") << u"app/prog"_s << u"-v"_s << 6 << program(prog, {u"-v"_s}, app, 6);
+    QTest::newRow("blanks around a program path")
+        << u"  "_s + prog + u" "_s << QString() << 1 << program(prog, {}, app);
+    QTest::newRow("spaces in the program's name")
+        << path(u"app/my prog"_s) << u"x"_s << 1 << program(path(u"app/my prog"_s), {u"x"_s}, app);
+    QTest::newRow("bare name on PATH") << u"zemtool"_s << u"--flag"_s << 1
+                                       << program(path(u"bin/zemtool"_s), {u"--flag"_s}, dir);
+    QTest::newRow("bare name of a file here")
+        << u"doc.txt"_s << QString() << 1 << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"doc.txt"_s)));
+    QTest::newRow("folder") << path(u"folder two"_s) << QString() << 1
+                            << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"folder two"_s)));
+    QTest::newRow("document") << path(u"doc.txt"_s) << u"p"_s << 1
+                              << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"doc.txt"_s)));
+    QTest::newRow("executable bit on a text file")
+        << path(u"notes"_s) << QString() << 1 << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"notes"_s)));
+    QTest::newRow("missing file") << path(u"missing.txt"_s) << QString() << 1 << notFound(path(u"missing.txt"_s));
+    QTest::newRow("missing bare name") << u"no-such-program-zem"_s << QString() << 1
+                                       << notFound(u"no-such-program-zem"_s);
+    QTest::newRow("spaces only") << u"   "_s << u"x"_s << 1 << nothing();
+    QTest::newRow("empty") << QString() << QString() << 0 << nothing(0);
+}
+
+void TestShell::planLaunch()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, parameters);
+    QFETCH(int, show);
+    QFETCH(LaunchPlan, expected);
+
+    const LaunchPlan plan = zem::planLaunch(target, parameters, show);
+    QCOMPARE(int(plan.kind), int(expected.kind));
+    QCOMPARE(plan.url, expected.url);
+    QCOMPARE(plan.program, expected.program);
+    QCOMPARE(plan.arguments, expected.arguments);
+    QCOMPARE(plan.workingDirectory, expected.workingDirectory);
+    QCOMPARE(plan.showCommand, expected.showCommand);
+    if (plan.kind == LaunchPlan::Kind::OpenDocument)
+        QCOMPARE(plan.url.toLocalFile(), QFileInfo(target.trimmed()).absoluteFilePath());
+}
+
+void TestShell::planCommandLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<LaunchPlan>("expected");
+
+    const QString app = path(u"app"_s);
+    const QString prog = path(u"app/prog"_s);
+    using K = LaunchPlan::Kind;
+
+    QTest::newRow("program and arguments")
+        << u"app/prog -v \"two words\""_s << program(prog, {u"-v"_s, u"two words"_s}, app);
+    QTest::newRow("quoted program with spaces")
+        << u"\""_s + path(u"app/my prog"_s) + u"\" x"_s << program(path(u"app/my prog"_s), {u"x"_s}, app);
+    QTest::newRow("unquoted program with spaces") << path(u"app/my prog"_s) << program(path(u"app/my prog"_s), {}, app);
+    QTest::newRow("bare name with arguments")
+        << u"zemtool --flag ;"_s << program(path(u"bin/zemtool"_s), {u"--flag"_s, u";"_s}, m_dir.path());
+    QTest::newRow("URL") << u" https://example.com/ "_s << opening(K::OpenUrl, QUrl(u"https://example.com/"_s));
+    QTest::newRow("unquoted folder with spaces")
+        << path(u"folder two"_s) << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"folder two"_s)));
+    QTest::newRow("document with words after it")
+        << u"doc.txt extra"_s << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"doc.txt"_s)));
+    QTest::newRow("unknown program") << u"nosuch-zem --x"_s << notFound(u"nosuch-zem"_s);
+    QTest::newRow("blank") << u"  "_s << nothing();
+    QTest::newRow("only empty quotes") << u"\"\""_s << nothing();
+}
+
+void TestShell::planCommandLine()
+{
+    QFETCH(QString, line);
+    QFETCH(LaunchPlan, expected);
+
+    const LaunchPlan plan = zem::planCommandLine(line);
+    QCOMPARE(int(plan.kind), int(expected.kind));
+    QCOMPARE(plan.url, expected.url);
+    QCOMPARE(plan.program, expected.program);
+    QCOMPARE(plan.arguments, expected.arguments);
+    QCOMPARE(plan.workingDirectory, expected.workingDirectory);
+}
+
+void TestShell::quoteRoundTrip_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("plain") << u"/usr/bin/xterm"_s;
+    QTest::newRow("spaces") << u"/tmp/my folder/my prog"_s;
+    QTest::newRow("tab") << u"a\tb"_s;
+    QTest::newRow("inner quote") << u"say \"hi\" now"_s;
+    QTest::newRow("leading quote") << u"\"x"_s;
+    QTest::newRow("trailing quote") << u"x\""_s;
+    QTest::newRow("three quotes") << u"a \"\"\" b"_s;
+}
+
+void TestShell::quoteRoundTrip()
+{
+    QFETCH(QString, argument);
+    QCOMPARE(QProcess::splitCommand(quoteCommandArgument(argument)), QStringList{argument});
+}
+
+void TestShell::executeHandsPlanToBackend()
+{
+    RecordingShellBackend shell;
+    Shell::setBackend(&shell);
+
+    Shell::execute(nullptr, u"app/prog"_s, u"one \"two three\""_s, 0);
+    Shell::execute(nullptr, u"   "_s, u"ignored"_s, 1);
+    Shell::execute(nullptr, u"https://example.com/"_s, QString(), 3);
+
+    const QList<LaunchPlan> plans = shell.takePlans();
+    QCOMPARE(plans.size(), 2);
+    QCOMPARE(plans[0], program(path(u"app/prog"_s), {u"one"_s, u"two three"_s}, path(u"app"_s), 0));
+    QCOMPARE(plans[1], opening(LaunchPlan::Kind::OpenUrl, QUrl(u"https://example.com/"_s), 3));
+}
+
+void TestShell::executeReportsFailuresOnStderrOnly()
+{
+    RecordingShellBackend shell;
+    Shell::setBackend(&shell);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Cannot start \".*missing\\.txt\": "_s));
+    Shell::execute(nullptr, path(u"missing.txt"_s), QString(), 1);
+    QVERIFY(shell.plans().isEmpty());
+
+    shell.setResult(false, u"Permission denied"_s);
+    QTest::ignoreMessage(QtWarningMsg, "Cannot start \"app/prog\": Permission denied");
+    Shell::execute(nullptr, u"app/prog"_s, QString(), 1);
+    QCOMPARE(shell.plans().size(), 1);
+}
+
+void TestShell::realBackendPassesArgumentsWithoutShell()
+{
+    const QString out = path(u"args.out"_s);
+    qputenv("ZEM_OUT", out.toLocal8Bit());
+    const QString params = u"a;touch pwned | touch pwned2 $(touch pwned3) `touch pwned4` \"two  words\" *"_s;
+
+    Shell::execute(nullptr, path(u"app/prog"_s), params, 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
+    const QStringList lines = readFile(out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{u"a;touch"_s, u"pwned"_s, u"|"_s, u"touch"_s, u"pwned2"_s, u"$(touch"_s, u"pwned3)"_s,
+                                 u"`touch"_s, u"pwned4`"_s, u"two  words"_s, u"*"_s, path(u"app"_s)}));
+    for (const QString& name : {u"pwned"_s, u"pwned2"_s, u"pwned3"_s, u"pwned4"_s}) {
+        QVERIFY2(!QFile::exists(path(name)), qPrintable(name));
+        QVERIFY2(!QFile::exists(path(u"app/"_s + name)), qPrintable(name));
+    }
+    QFile::remove(out);
+}
+
+void TestShell::realBackendHiddenDetachesOutput()
+{
+    const QString out = path(u"hidden.out"_s);
+    qputenv("ZEM_OUT", out.toLocal8Bit());
+
+    Shell::execute(nullptr, path(u"app/fds"_s), QString(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
+    QCOMPARE(readFile(out + u".std"_s).trimmed(), u"/dev/null /dev/null /dev/null"_s);
+}
+
+void TestShell::launchedProgramsInheritNoOpenFiles()
+{
+    // A scene file held open the way the runtime holds one, in WAL mode so its side files exist too.
+    const QByteArray dbPath = path(u"held.zem"_s).toUtf8();
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(dbPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1), (2);", nullptr,
+                          nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* reading = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT x FROM t", -1, &reading, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(reading), SQLITE_ROW);
+    QFile log(path(u"Errlog"_s));
+    QVERIFY(log.open(QIODevice::Append));
+
+    // The check below means something only if this process really holds them.
+    QString ours;
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        ours += QFile::symLinkTarget(fds.filePath(fd)) + u'\n';
+    QVERIFY2(ours.contains(QString::fromUtf8(dbPath) + u'\n'), qPrintable(ours));
+    QVERIFY(ours.contains(QString::fromUtf8(dbPath) + u"-wal\n"_s));
+    QVERIFY(ours.contains(log.fileName() + u'\n'));
+
+    const QString out = path(u"fds.out"_s);
+    qputenv("ZEM_OUT", out.toLocal8Bit());
+    Shell::execute(nullptr, path(u"app/fds"_s), QString(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
+
+    sqlite3_finalize(reading);
+    sqlite3_close(db);
+    const QString listing = readFile(out);
+    QVERIFY2(listing.contains(u"/proc/"_s), qPrintable(listing));
+    QVERIFY2(!listing.contains(u"held.zem"_s), qPrintable(listing));
+    QVERIFY2(!listing.contains(log.fileName()), qPrintable(listing));
+}
+
+void TestShell::realBackendOpensUrlsAndDocumentsWithOpener_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("isLocal");
+
+    QTest::newRow("URL") << u"https://example.com/a?q='x'&r=%22"_s << u"https://example.com/a?q='x'&r=%22"_s << false;
+    QTest::newRow("document with # and %41") << path(u"a#b%41.txt"_s) << path(u"a#b%41.txt"_s) << true;
+    QTest::newRow("folder with a space") << path(u"folder two"_s) << path(u"folder two"_s) << true;
+}
+
+void TestShell::realBackendOpensUrlsAndDocumentsWithOpener()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    QFETCH(bool, isLocal);
+    takeOpened();
+
+    Shell::execute(nullptr, target, QString(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(path(u"opened.log"_s)).endsWith(u"--\n"_s), kWaitMs);
+    const QStringList opened = takeOpened();
+    QCOMPARE(opened.size(), 2);
+    // Qt's own services hand on a file: URL, the fallback a path; both must name the same file.
+    QString got = opened.first();
+    if (isLocal && got.startsWith(u"file:"_s))
+        got = QUrl(got, QUrl::StrictMode).toLocalFile();
+    QCOMPARE(got, expected);
+}
+
+void TestShell::realBackendWithoutOpenerFails()
+{
+    qputenv("PATH", path(u"app"_s).toLocal8Bit());
+    ProcessShellBackend backend;
+    QString error;
+    QVERIFY(!backend.start(opening(LaunchPlan::Kind::OpenUrl, QUrl(u"https://example.com/"_s)), &error));
+    QVERIFY2(error.contains(u"xdg-open"_s), qPrintable(error));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -18,7 +18,8 @@ public:
                           const QString& title = {});
 
     // Test hook: in test mode no box is shown; each call is recorded and answered from the queue
-    // (Ok when the queue is empty).
+    // (Ok when the queue is empty). A box with only OK uses up a queued answer but always gives Ok.
+    // Switching test mode on or off clears the queue and the records.
     struct Record {
         QString text;
         QString title; // as shown, the application title filled in

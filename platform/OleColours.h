@@ -9,7 +9,8 @@
 namespace zem {
 
 // The desktop palette's colour for Windows system colour index 0..30 (window, window text,
-// button face, menu text, highlight text, ...), looked up at the time of the call.
+// button face, menu text, highlight text, ...), looked up at the time of the call, so a palette
+// change applies to the next use. Index 25, unused there too, and indices outside 0..30 give nullopt.
 std::optional<QColor> systemColour(int index);
 
 // An RGB value as it is; a system reference resolved now. nullopt for an invalid value.

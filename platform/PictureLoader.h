@@ -9,16 +9,21 @@ namespace zem {
 struct Picture {
     enum class Status { None, Loaded, Failed };
     Status status = Status::None;
-    QImage image;   // set when Loaded
-    QString error;  // set when Failed, for messages and logs
+    QImage image;  // set when Loaded
+    QString error; // set when Failed, for messages and logs
 
     bool loaded() const { return status == Status::Loaded; }
     bool failed() const { return status == Status::Failed; }
 };
 
 // Decodes only BMP, GIF, JPEG, PNG and ICO, chosen from the leading bytes, under an allocation
-// limit. A truncated picture is a failure. An empty path or an empty byte block gives no picture
-// and no failure; a missing or unreadable file, or bytes of another kind, is a failure.
+// limit: a picture claiming more than 16384 pixels a side or 256 MiB of pixels fails before anything
+// is allocated. A truncated picture is a failure, for files and bytes alike: a JPEG must end with
+// its end marker (zero padding after it is allowed), a PNG must reach its IEND chunk, a GIF its
+// trailer, a BMP or ICO must hold all the data its headers announce. A GIF gives its first frame.
+// An empty path or an empty byte block gives no picture and no failure; a missing or unreadable
+// file, anything but a regular file (folder, FIFO, device), a file over 64 MiB, or bytes of another
+// kind, is a failure. Needs no GUI application.
 Picture loadPictureFile(const QString& path);
 Picture loadPictureBytes(const QByteArray& bytes);
 

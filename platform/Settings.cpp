@@ -1,0 +1,32 @@
+#include "Settings.h"
+
+#include <QSettings>
+#include <QStringList>
+
+namespace zem {
+
+// The application name serves as the organisation, so the file is $XDG_CONFIG_HOME/<application>.conf.
+
+QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& defaultValue)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, application);
+    settings.beginGroup(section);
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return defaultValue;
+    // A hand-edited value with an unquoted comma reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1String(", "));
+    return value.toString();
+}
+
+void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, application);
+    settings.beginGroup(section);
+    settings.setValue(key, value);
+    // Written now: the program may end without running destructors.
+    settings.sync();
+}
+
+} // namespace zem

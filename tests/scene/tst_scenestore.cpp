@@ -1,0 +1,768 @@
+#include "DbMapped.h"
+#include "SceneDdl.h"
+#include "SceneReader.h"
+#include "SceneStore.h"
+#include "SceneTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+class TestSceneStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void newFile();
+    void createRefusesExistingName_data();
+    void createRefusesExistingName();
+    void createLeavesNothingAfterFailure();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+    void opensFilesOfOtherWriters();
+    void wrongTypesAreMalformedNotZero();
+    void itemRoundTrip();
+    void globalRoundTrip();
+    void limitsHoldWithoutConstraints_data();
+    void limitsHoldWithoutConstraints();
+    void keys();
+    void saveLayout();
+    void saveLayoutRefusesWindowOutOfRange();
+    void saveLayoutWithEmptyGlobal();
+    void hotJournalIsReportedPlainly();
+    void readOnlyFileIsRefusedForWriting();
+    void storedTriggersNeverRun();
+    void nameLikeUriOpensThatFile();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString newScene(const QString& name);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Runs SQL on a file with a plain connection, as another tool would.
+static bool execOn(const QString& file, const QByteArray& sql, QString* error = nullptr)
+{
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char* message = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+static QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+static bool writeAll(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Both tables with every column, no types and no constraints, under other capitalisations.
+static QByteArray looseSchema()
+{
+    auto table = [](const char* name, std::span<const FieldDef> defs) {
+        QByteArray sql = QByteArray("CREATE TABLE ") + name + " (";
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            sql += (i ? ", " : "") + QByteArray(defs[i].name).toLower();
+        return sql + ");\n";
+    };
+    return "PRAGMA application_id = 1514490161; PRAGMA user_version = 1;\n" + table("GLOBAL", globalFieldDefs()) +
+           table("items", itemFieldDefs());
+}
+
+void TestSceneStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestSceneStore::newScene(const QString& name)
+{
+    QString error;
+    const QString file = path(name);
+    if (!CreateSceneFile(file, &error))
+        qWarning("%s", qPrintable(error));
+    return file;
+}
+
+void TestSceneStore::newFile()
+{
+    const QString file = newScene(u"new.zem"_s);
+    QString error;
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadOnly, &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->path(), file);
+    QCOMPARE(store->globalRowCount(&error), 1);
+    const std::optional<GlobalRecord> global = store->readGlobal(&error);
+    QVERIFY2(global, qPrintable(error));
+    QCOMPARE(global->newKey, std::optional<qint32>(1));
+    QCOMPARE(global->sceneInfo, std::optional<QString>(u"ZEM Desktop Template"_s));
+    QCOMPARE(global->bgEmbedded, std::optional<bool>(false));
+    QVERIFY(!global->bgPic && !global->sceneTop && !global->sceneLeft && !global->sceneWidth && !global->sceneHeight &&
+            !global->bgColor && !global->bgPath);
+    QVERIFY(global->malformed.isEmpty());
+    std::vector<ItemRecord> items{ItemRecord{}};
+    QVERIFY(store->readItems(&items, &error));
+    QVERIFY(items.empty());
+    QStringList problems;
+    QVERIFY(store->quickCheck(&problems, &error));
+    QCOMPARE(problems, QStringList());
+    // The rollback journal is gone once the file is written: no side files.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"new.zem"_s});
+}
+
+void TestSceneStore::createRefusesExistingName_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file with content") << u"file"_s;
+    QTest::newRow("empty file") << u"empty"_s;
+    QTest::newRow("an older scene") << u"scene"_s;
+    QTest::newRow("link to nothing") << u"link"_s;
+    QTest::newRow("folder") << u"folder"_s;
+}
+
+void TestSceneStore::createRefusesExistingName()
+{
+    QFETCH(QString, kind);
+    const QString file = path(u"taken.zem"_s);
+    if (kind == u"file")
+        QVERIFY(writeAll(file, "precious bytes, not a database"));
+    else if (kind == u"empty")
+        QVERIFY(writeAll(file, {}));
+    else if (kind == u"scene")
+        QVERIFY(CreateSceneFile(file, nullptr));
+    else if (kind == u"link")
+        QVERIFY(QFile::link(path(u"nowhere.zem"_s), file));
+    else
+        QVERIFY(QDir().mkdir(file));
+    const QByteArray before = readAll(file);
+
+    QString error;
+    QVERIFY(!CreateSceneFile(file, &error));
+    QVERIFY2(error.contains(u"\"%1\" already exists"_s.arg(file)), qPrintable(error));
+    QCOMPARE(readAll(file), before);
+    if (kind == u"link") {
+        QVERIFY(QFileInfo(file).isSymLink());
+        QVERIFY(!QFile::exists(path(u"nowhere.zem"_s)));
+    }
+    QVERIFY(!QFile::exists(file + u"-journal"_s));
+}
+
+void TestSceneStore::createLeavesNothingAfterFailure()
+{
+    QString error;
+    QVERIFY(!CreateSceneFile(path(u"missing folder/x.zem"_s), &error));
+    QVERIFY2(error.contains(u"missing folder/x.zem"_s), qPrintable(error));
+
+    // A disk that fills up after the file was made: the half-built file is removed again.
+    const QString file = path(u"full.zem"_s);
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 2048;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool created = CreateSceneFile(file, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!created);
+    QVERIFY2(error.startsWith(u"Cannot create \"%1\": "_s.arg(file)), qPrintable(error));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestSceneStore::refusesBadFiles_data()
+{
+    QTest::addColumn<QString>("setup");  // how the file is made
+    QTest::addColumn<QByteArray>("sql"); // run on a new scene file, or the bytes of the file
+    QTest::addColumn<QStringList>("says");
+
+    const QString notScene = u"is not a ZEM Desktop scene file."_s;
+    QTest::newRow("missing") << u"none"_s << QByteArray() << QStringList{u"does not exist"_s};
+    QTest::newRow("text file") << u"bytes"_s << QByteArray("hello\n") << QStringList{notScene};
+    QTest::newRow("empty file") << u"bytes"_s << QByteArray() << QStringList{notScene};
+    QTest::newRow("Jet database") << u"bytes"_s << QByteArray("\0\1\0\0Standard Jet DB\0", 20)
+                                  << QStringList{u"is a Jet database; this build cannot read it."_s};
+    QTest::newRow("other SQLite database")
+        << u"scene"_s << QByteArray("PRAGMA application_id = 42;") << QStringList{notScene};
+    QTest::newRow("newer format") << u"scene"_s << QByteArray("PRAGMA user_version = 2;")
+                                  << QStringList{u"newer version of ZEM Desktop (format 2)"_s};
+    QTest::newRow("format 0") << u"scene"_s << QByteArray("PRAGMA user_version = 0;")
+                              << QStringList{u"not a ZEM Desktop scene file of a known format (format 0)"_s};
+    QTest::newRow("no Items table") << u"scene"_s << QByteArray("DROP TABLE Items;")
+                                    << QStringList{u"There is no table Items."_s};
+    QTest::newRow("missing columns, each named")
+        << u"scene"_s << QByteArray("ALTER TABLE Items DROP COLUMN ItmFont; ALTER TABLE Global DROP COLUMN BGPath;")
+        << QStringList{u"is not a complete scene file:\n"_s, u"\nTable Global has no column BGPath."_s,
+                       u"\nTable Items has no column ItmFont."_s};
+    QTest::newRow("Items is a view")
+        << u"scene"_s << QByteArray("ALTER TABLE Items RENAME TO Stuff; CREATE VIEW Items AS SELECT * FROM Stuff;")
+        << QStringList{u"Items is a view, not a table."_s};
+    QTest::newRow("Global without rowid")
+        << u"scene"_s
+        << QByteArray("DROP TABLE Global; CREATE TABLE Global (SceneInfo, BGEmbedded, BGPic, SceneTop, SceneLeft, "
+                      "SceneWidth, SceneHeight, BGColor, BGPath, NewKey PRIMARY KEY) WITHOUT ROWID;")
+        << QStringList{u"Global is a table without row ids"_s};
+    QTest::newRow("folder") << u"folder"_s << QByteArray() << QStringList{u"is a folder, not a scene file."_s};
+    // Opening a FIFO or a device must fail at once instead of blocking or reading without end.
+    QTest::newRow("FIFO") << u"fifo"_s << QByteArray() << QStringList{u"is not a regular file"_s};
+    QTest::newRow("device") << u"device"_s << QByteArray() << QStringList{u"\"/dev/zero\" is not a regular file"_s};
+}
+
+void TestSceneStore::refusesBadFiles()
+{
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, sql);
+    QFETCH(QStringList, says);
+    QString file = path(u"bad.zem"_s);
+    QString error;
+    if (setup == u"bytes")
+        QVERIFY(writeAll(file, sql));
+    else if (setup == u"scene")
+        QVERIFY2(CreateSceneFile(file, &error) && execOn(file, sql, &error), qPrintable(error));
+    else if (setup == u"folder")
+        QVERIFY(QDir().mkdir(file));
+    else if (setup == u"fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    else if (setup == u"device")
+        file = u"/dev/zero"_s;
+    const bool regular = setup != u"device" && setup != u"fifo";
+    const QByteArray before = regular ? readAll(file) : QByteArray();
+
+    for (const auto mode : {SceneStore::Mode::ReadOnly, SceneStore::Mode::ReadWrite}) {
+        error.clear();
+        const bool opened = mode == SceneStore::Mode::ReadOnly ? bool(openSceneForReading(file, &error))
+                                                               : bool(SceneStore::open(file, mode, &error));
+        QVERIFY(!opened);
+        QVERIFY2(error.startsWith(u'"' + file + u'"') || error.contains(u" \"%1\""_s.arg(file)), qPrintable(error));
+        if (setup != u"bytes" || !sql.contains("Jet") || mode == SceneStore::Mode::ReadOnly) {
+            for (const QString& part : says)
+                QVERIFY2(error.contains(part), qPrintable(error));
+        }
+    }
+    if (regular)
+        QCOMPARE(readAll(file), before);
+    QVERIFY(!QFile::exists(file + u"-journal"_s));
+}
+
+void TestSceneStore::opensFilesOfOtherWriters()
+{
+    // Typeless columns, other capitalisations, the columns in another order and one more column.
+    const QString file = path(u"other.zem"_s);
+    QString error;
+    QVERIFY2(execOn(file,
+                    looseSchema() + "ALTER TABLE items ADD COLUMN notes;"
+                                    "INSERT INTO GLOBAL (newkey, sceneinfo) VALUES (4, 'made elsewhere');"
+                                    "INSERT INTO items (key, itmstring, notes) VALUES (3, 'three', 'x');",
+                    &error),
+             qPrintable(error));
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->readGlobal(&error)->sceneInfo, std::optional<QString>(u"made elsewhere"_s));
+    QCOMPARE(store->findItem(3, &error)->itmString, std::optional<QString>(u"three"_s));
+    ItemRecord item;
+    item.key = 5;
+    item.itmTooltip = u"five"_s;
+    QVERIFY2(store->addItem(item, {ItemField::ItmTooltip}, &error), qPrintable(error));
+    QCOMPARE(store->findItem(5, &error)->itmTooltip, std::optional<QString>(u"five"_s));
+}
+
+void TestSceneStore::wrongTypesAreMalformedNotZero()
+{
+    const QString file = path(u"loose.zem"_s);
+    QString error;
+    QVERIFY2(execOn(file,
+                    looseSchema() +
+                        "INSERT INTO global (sceneinfo, bgembedded, bgpic, scenetop, sceneleft, scenewidth, "
+                        "  newkey, bgpath) VALUES (x'00', 'yes', 'not bytes', 'abc', 40000, 12.5, 'one', 77);"
+                        "INSERT INTO items (key, itmtop) VALUES (2, 'twelve');"
+                        "INSERT INTO items (key, itmpicembedded, itmpicture, itmpath) VALUES (1, 5, x'', 42);"
+                        "INSERT INTO items (key, itmtype) VALUES (2, 3);"
+                        "INSERT INTO items (key) VALUES (NULL);"
+                        "INSERT INTO items (key) VALUES ('k');",
+                    &error),
+             qPrintable(error));
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadOnly, &error);
+    QVERIFY2(store, qPrintable(error));
+
+    const std::optional<GlobalRecord> global = store->readGlobal(&error);
+    QVERIFY2(global, qPrintable(error));
+    const GlobalFields expected{GlobalField::SceneInfo, GlobalField::BGEmbedded, GlobalField::BGPic,
+                                GlobalField::SceneTop,  GlobalField::SceneLeft,  GlobalField::SceneWidth,
+                                GlobalField::NewKey};
+    QCOMPARE(global->malformed.bits(), expected.bits());
+    QVERIFY(!global->sceneInfo && !global->bgEmbedded && !global->bgPic && !global->sceneTop && !global->sceneLeft &&
+            !global->sceneWidth && !global->newKey);
+    QCOMPARE(global->bgPath, std::optional<QString>(u"77"_s)); // a number in a text column reads as its text
+
+    std::vector<ItemRecord> items;
+    QVERIFY2(store->readItems(&items, &error), qPrintable(error));
+    QCOMPARE(int(items.size()), 5);
+    // NULL sorts first, text after numbers; equal keys in the order they were added.
+    QCOMPARE(items[0].malformed, ItemFields{ItemField::Key});
+    QCOMPARE(items[1].key, 1);
+    QCOMPARE(items[1].itmPicEmbedded, std::optional<bool>(true));
+    QCOMPARE(items[1].itmPicture, std::optional<QByteArray>(QByteArray()));
+    QCOMPARE(items[1].itmPath, std::optional<QString>(u"42"_s));
+    QVERIFY(items[1].malformed.isEmpty());
+    QCOMPARE(items[2].key, 2);
+    QCOMPARE(items[2].malformed, ItemFields{ItemField::ItmTop});
+    QCOMPARE(items[2].itmTop, std::optional<qint16>());
+    QCOMPARE(items[3].itmType, std::optional<qint16>(3));
+    QCOMPARE(items[4].malformed, ItemFields{ItemField::Key});
+    QCOMPARE(items[4].key, 0);
+
+    // A damaged counter never hands out a key.
+    store.reset();
+    store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY(!store->takeNewKey(&error));
+    QVERIFY2(error.contains(u"NewKey"_s), qPrintable(error));
+}
+
+static ItemRecord fullItem(qint32 key)
+{
+    ItemRecord r;
+    r.itmTop = -32768;
+    r.itmLeft = 32767;
+    r.itmWidth = 0;
+    r.itmHeight = 480;
+    r.key = key;
+    r.itmTooltip = QString(255, u'\u00e9');
+    r.itmType = qint16(ItemType::Animation);
+    r.itmAction = qint16(ItemAction::ShowRunDialog);
+    r.itmPicEmbedded = true;
+    r.itmPicture = QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16);
+    r.itmPath = QString();
+    r.itmString = u"hh:mm AM/PM"_s;
+    r.itmHPicEmbedded = false;
+    r.itmHPicture = QByteArray(); // emptied, not Null
+    r.itmHPath = u"/pictures/hover \u2603.gif"_s;
+    r.itmLPicEmbedded = true;
+    r.itmLPicture = QByteArray(70000, '\xff');
+    r.itmLPath = u"(Embedded Picture)"_s;
+    r.itmTextColor = u"-2147483641"_s;
+    r.itmHTextColor = u"-2147483634"_s;
+    r.itmFont = u"DejaVu Sans|True|False|9.75|False|False"_s;
+    r.itmLaunchPath = u"https://example.invalid/?a=1&b='2'"_s;
+    r.itmLaunchParams = u"--flag \"quoted\"; rm -rf /"_s;
+    r.itmLaunchStyle = qint16(RunStyle::Maximized);
+    r.itmPassword = QString(50, u'p');
+    return r;
+}
+
+static void compareItems(const ItemRecord& a, const ItemRecord& b)
+{
+    QCOMPARE(a.itmTop, b.itmTop);
+    QCOMPARE(a.itmLeft, b.itmLeft);
+    QCOMPARE(a.itmWidth, b.itmWidth);
+    QCOMPARE(a.itmHeight, b.itmHeight);
+    QCOMPARE(a.key, b.key);
+    QCOMPARE(a.itmTooltip, b.itmTooltip);
+    QCOMPARE(a.itmType, b.itmType);
+    QCOMPARE(a.itmAction, b.itmAction);
+    for (int slot = 0; slot < 3; ++slot) {
+        QCOMPARE(a.pictureSlot(slot).embedded, b.pictureSlot(slot).embedded);
+        QCOMPARE(a.pictureSlot(slot).picture, b.pictureSlot(slot).picture);
+        QCOMPARE(a.pictureSlot(slot).path, b.pictureSlot(slot).path);
+    }
+    QCOMPARE(a.itmString, b.itmString);
+    QCOMPARE(a.itmTextColor, b.itmTextColor);
+    QCOMPARE(a.itmHTextColor, b.itmHTextColor);
+    QCOMPARE(a.itmFont, b.itmFont);
+    QCOMPARE(a.itmLaunchPath, b.itmLaunchPath);
+    QCOMPARE(a.itmLaunchParams, b.itmLaunchParams);
+    QCOMPARE(a.itmLaunchStyle, b.itmLaunchStyle);
+    QCOMPARE(a.itmPassword, b.itmPassword);
+    QCOMPARE(a.malformed, b.malformed);
+}
+
+static ItemFields allItemFields()
+{
+    ItemFields all;
+    for (int i = 0; i < kItemFieldCount; ++i)
+        all.insert(static_cast<ItemField>(i));
+    return all;
+}
+
+void TestSceneStore::itemRoundTrip()
+{
+    const QString file = newScene(u"items.zem"_s);
+    QString error;
+    auto writer = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(writer, qPrintable(error));
+    const ItemRecord full = fullItem(std::numeric_limits<qint32>::min());
+    QVERIFY2(writer->addItem(full, allItemFields(), &error), qPrintable(error));
+    ItemRecord bare;
+    bare.key = 7;
+    QVERIFY2(writer->addItem(bare, {}, &error), qPrintable(error));
+
+    // A second handle, as the runtime holds one while the editor writes.
+    auto reader = openSceneForReading(file, &error);
+    QVERIFY2(reader, qPrintable(error));
+    std::vector<ItemRecord> items;
+    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    QCOMPARE(int(items.size()), 2);
+    compareItems(items[0], full);
+    if (QTest::currentTestFailed())
+        return;
+    compareItems(items[1], bare); // only Key set: every other field reads as Null
+
+    // Writing Null over every field, and a few values over Null.
+    ItemRecord cleared;
+    cleared.key = full.key;
+    bool found = false;
+    ItemFields allButKey = allItemFields();
+    allButKey.remove(ItemField::Key);
+    QVERIFY2(writer->updateItem(full.key, cleared, allButKey, &found, &error), qPrintable(error));
+    QVERIFY(found);
+    compareItems(*writer->findItem(full.key, &error), cleared);
+    ItemRecord some = bare;
+    some.itmString = u""_s; // empty text is not Null
+    some.itmLaunchStyle = qint16(RunStyle::Hidden);
+    QVERIFY2(writer->updateItem(7, some, {ItemField::ItmString, ItemField::ItmLaunchStyle}, &found, &error),
+             qPrintable(error));
+    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    compareItems(items[1], some);
+}
+
+void TestSceneStore::globalRoundTrip()
+{
+    const QString file = newScene(u"global.zem"_s);
+    QString error;
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    GlobalRecord values;
+    values.sceneInfo = u"Line one\nline two, longer than 255: "_s + QString(300, u'x');
+    values.bgEmbedded = true;
+    values.bgPic = QByteArray("GIF89a....", 10);
+    values.sceneTop = -15;
+    values.sceneLeft = 32767;
+    values.sceneWidth = 9600;
+    values.sceneHeight = 7200;
+    values.bgColor = u"-2147483633"_s;
+    values.bgPath = QString();
+    values.newKey = 2147483647;
+    GlobalFields all;
+    for (int i = 0; i < kGlobalFieldCount; ++i)
+        all.insert(static_cast<GlobalField>(i));
+    QVERIFY2(store->updateGlobal(values, all, &error), qPrintable(error));
+    const GlobalRecord back = *store->readGlobal(&error);
+    QCOMPARE(back.sceneInfo, values.sceneInfo);
+    QCOMPARE(back.bgEmbedded, values.bgEmbedded);
+    QCOMPARE(back.bgPic, values.bgPic);
+    QCOMPARE(back.sceneTop, values.sceneTop);
+    QCOMPARE(back.sceneLeft, values.sceneLeft);
+    QCOMPARE(back.sceneWidth, values.sceneWidth);
+    QCOMPARE(back.sceneHeight, values.sceneHeight);
+    QCOMPARE(back.bgColor, values.bgColor);
+    QCOMPARE(back.bgPath, values.bgPath);
+    QCOMPARE(back.newKey, values.newKey);
+    QVERIFY(!store->takeNewKey(&error)); // the counter cannot go past the largest key
+
+    // Only the listed fields are written; Null is accepted for SceneInfo, empty text is not.
+    GlobalRecord other;
+    other.bgColor = u"255"_s;
+    QVERIFY2(store->updateGlobal(other, {GlobalField::SceneInfo, GlobalField::BGColor}, &error), qPrintable(error));
+    const GlobalRecord after = *store->readGlobal(&error);
+    QCOMPARE(after.sceneInfo, std::optional<QString>());
+    QCOMPARE(after.bgColor, std::optional<QString>(u"255"_s));
+    QCOMPARE(after.sceneWidth, values.sceneWidth);
+
+    // A read-only handle never writes.
+    auto reader = SceneStore::open(file, SceneStore::Mode::ReadOnly, &error);
+    QVERIFY(!reader->updateGlobal(other, {GlobalField::BGColor}, &error));
+    QVERIFY2(error.contains(u"reading only"_s), qPrintable(error));
+}
+
+void TestSceneStore::limitsHoldWithoutConstraints_data()
+{
+    QTest::addColumn<bool>("strict");
+    QTest::newRow("file with constraints") << true;
+    QTest::newRow("file without constraints") << false;
+}
+
+void TestSceneStore::limitsHoldWithoutConstraints()
+{
+    QFETCH(bool, strict);
+    const QString file = path(u"limits.zem"_s);
+    QString error;
+    if (strict)
+        QVERIFY(CreateSceneFile(file, &error));
+    else
+        QVERIFY(execOn(file, looseSchema() + "INSERT INTO global (newkey) VALUES (1);", &error));
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+
+    ItemRecord item;
+    item.key = 1;
+    item.itmPath = QString(256, u'a');
+    QVERIFY(!store->addItem(item, {ItemField::ItmPath}, &error));
+    QVERIFY2(error.contains(u"ItmPath is longer than 255 characters"_s), qPrintable(error));
+    item.itmPath.reset();
+    item.itmTextColor = QString(21, u'1');
+    QVERIFY(!store->addItem(item, {ItemField::ItmTextColor}, &error));
+    QVERIFY2(error.contains(u"ItmTextColor is longer than 20 characters"_s), qPrintable(error));
+    QVERIFY(!store->findItem(1, &error));
+
+    // 255 characters outside the basic plane are 510 UTF-16 units, and still fit.
+    QString emoji;
+    for (int i = 0; i < 255; ++i)
+        emoji += u"\U0001F600"_s;
+    item.itmTextColor.reset();
+    item.itmPath = emoji;
+    QVERIFY2(store->addItem(item, {ItemField::ItmPath}, &error), qPrintable(error));
+    QCOMPARE(store->findItem(1, &error)->itmPath, std::optional<QString>(emoji));
+    bool found = false;
+    item.itmPath = emoji + u"!"_s;
+    QVERIFY(!store->updateItem(1, item, {ItemField::ItmPath}, &found, &error));
+    QCOMPARE(store->findItem(1, &error)->itmPath, std::optional<QString>(emoji));
+
+    GlobalRecord global;
+    global.sceneInfo = u""_s;
+    QVERIFY(!store->updateGlobal(global, {GlobalField::SceneInfo}, &error));
+    QVERIFY2(error.contains(u"SceneInfo"_s), qPrintable(error));
+    global.sceneInfo.reset();
+    global.bgPath = u""_s;
+    QVERIFY2(store->updateGlobal(global, {GlobalField::SceneInfo, GlobalField::BGPath}, &error), qPrintable(error));
+    QCOMPARE(store->readGlobal(&error)->bgPath, std::optional<QString>(u""_s));
+}
+
+void TestSceneStore::keys()
+{
+    const QString file = newScene(u"keys.zem"_s);
+    QString error;
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    for (qint32 expected = 1; expected <= 3; ++expected) {
+        const std::optional<qint32> key = store->takeNewKey(&error);
+        QCOMPARE(key, std::optional<qint32>(expected));
+        ItemRecord item;
+        item.key = *key;
+        QVERIFY2(store->addItem(item, {}, &error), qPrintable(error));
+    }
+    ItemRecord again;
+    again.key = 2;
+    QVERIFY(!store->addItem(again, {}, &error));
+    QVERIFY2(error.contains(u"Key 2 is already there"_s), qPrintable(error));
+
+    // Deleting the highest key does not give it out again.
+    bool found = false;
+    QVERIFY(store->deleteItem(3, &found, &error) && found);
+    QVERIFY(store->deleteItem(3, &found, &error) && !found);
+    QCOMPARE(store->takeNewKey(&error), std::optional<qint32>(4));
+    QCOMPARE(store->readGlobal(&error)->newKey, std::optional<qint32>(5));
+
+    error = u"stale"_s;
+    QVERIFY(!store->findItem(3, &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(store->updateItem(3, again, {ItemField::ItmType}, &found, &error) && !found);
+
+    // The file itself refuses a row without a key, even through an INSERT of another tool.
+    QVERIFY(!execOn(file, "INSERT INTO Items (ItmType) VALUES (1);", &error));
+    QVERIFY2(error.contains(u"NOT NULL"_s), qPrintable(error));
+}
+
+void TestSceneStore::saveLayout()
+{
+    const QString file = newScene(u"layout.zem"_s);
+    QString error;
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    for (qint32 key : {1, 2, 3}) {
+        ItemRecord item;
+        item.key = key;
+        item.itmTop = item.itmLeft = item.itmWidth = item.itmHeight = 100;
+        item.itmPicture = QByteArray("keep me");
+        QVERIFY2(store->addItem(item,
+                                {ItemField::ItmTop, ItemField::ItmLeft, ItemField::ItmWidth, ItemField::ItmHeight,
+                                 ItemField::ItmPicture},
+                                &error),
+                 qPrintable(error));
+    }
+    const std::vector<SceneStore::ElementRect> elements{
+        {3, -120.4, 10.5, 11.5, 480}, // rounded: ties go to even
+        {9, 0, 0, 10, 10},            // deleted meanwhile
+        {2, 40000, 0, 10, 10},        // beyond the field's range
+        {1, 15, 30, 45, 60},
+    };
+    SceneStore::LayoutOutcome outcome;
+    QVERIFY2(store->saveLayout(QRectF(-30, 45.5, 9600, 7200), elements, &outcome, &error), qPrintable(error));
+    QVERIFY(outcome.globalWritten);
+    QCOMPARE(outcome.skippedKeys, (std::vector<qint32>{9, 2}));
+
+    const GlobalRecord global = *store->readGlobal(&error);
+    QCOMPARE(global.sceneLeft, std::optional<qint16>(-30));
+    QCOMPARE(global.sceneTop, std::optional<qint16>(46));
+    QCOMPARE(global.sceneWidth, std::optional<qint16>(9600));
+    QCOMPARE(global.sceneHeight, std::optional<qint16>(7200));
+    const ItemRecord three = *store->findItem(3, &error);
+    QCOMPARE(three.itmLeft, std::optional<qint16>(-120));
+    QCOMPARE(three.itmTop, std::optional<qint16>(10));
+    QCOMPARE(three.itmWidth, std::optional<qint16>(12));
+    QCOMPARE(three.itmHeight, std::optional<qint16>(480));
+    QCOMPARE(three.itmPicture, std::optional<QByteArray>("keep me"));
+    QCOMPARE(store->findItem(2, &error)->itmLeft, std::optional<qint16>(100));
+    QCOMPARE(store->findItem(1, &error)->itmHeight, std::optional<qint16>(60));
+}
+
+void TestSceneStore::saveLayoutRefusesWindowOutOfRange()
+{
+    const QString file = newScene(u"window.zem"_s);
+    QString error;
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    ItemRecord item;
+    item.key = 1;
+    QVERIFY(store->addItem(item, {}, &error));
+    SceneStore::LayoutOutcome outcome;
+    QVERIFY(!store->saveLayout(QRectF(0, 0, 40000, 100), {{1, 5, 5, 5, 5}}, &outcome, &error));
+    QVERIFY2(error.contains(u"window"_s), qPrintable(error));
+    QVERIFY(!outcome.globalWritten);
+    QCOMPARE(store->readGlobal(&error)->sceneWidth, std::optional<qint16>());
+    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint16>());
+}
+
+void TestSceneStore::saveLayoutWithEmptyGlobal()
+{
+    const QString file = newScene(u"empty-global.zem"_s);
+    QString error;
+    QVERIFY(execOn(file, "DELETE FROM Global; INSERT INTO Items (Key) VALUES (1);", &error));
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    QVERIFY(!store->readGlobal(&error));
+    QVERIFY2(error.contains(u"Global table is empty"_s), qPrintable(error));
+    SceneStore::LayoutOutcome outcome;
+    QVERIFY2(store->saveLayout(QRectF(0, 0, 100, 100), {{1, 5, 5, 5, 5}}, &outcome, &error), qPrintable(error));
+    QVERIFY(!outcome.globalWritten);
+    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint16>());
+    QCOMPARE(store->globalRowCount(&error), 0);
+}
+
+void TestSceneStore::hotJournalIsReportedPlainly()
+{
+    // A copy taken while the editor is in the middle of a large save: the file and its journal.
+    const QString file = newScene(u"saving.zem"_s);
+    const QString copy = path(u"left-mid-save.zem"_s);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                          "FROM n WHERE i < 200) INSERT INTO Items (Key, ItmPicture) SELECT i, zeroblob(2000) FROM n;",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(QFile::exists(file + u"-journal"_s));
+    QVERIFY(QFile::copy(file, copy));
+    QVERIFY(QFile::copy(file + u"-journal"_s, copy + u"-journal"_s));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    QString error;
+    QVERIFY(!openSceneForReading(copy, &error));
+    QVERIFY2(error.contains(u"left half-saved"_s) && error.contains(u"Open it once in the scene editor"_s),
+             qPrintable(error));
+    // Opening it for writing rolls the unfinished save back; then it reads as before the save.
+    QVERIFY2(SceneStore::open(copy, SceneStore::Mode::ReadWrite, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(copy + u"-journal"_s));
+    auto reader = openSceneForReading(copy, &error);
+    QVERIFY2(reader, qPrintable(error));
+    std::vector<ItemRecord> items;
+    QVERIFY(reader->readItems(&items, &error));
+    QVERIFY(items.empty());
+}
+
+void TestSceneStore::readOnlyFileIsRefusedForWriting()
+{
+    const QString file = newScene(u"locked.zem"_s);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    // Root may write anywhere, so the check runs in a child that has given up root.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (geteuid() == 0) {
+            ::chmod(QFile::encodeName(m_dir->path()).constData(), 0755);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+        }
+        QString error;
+        const bool opened = bool(SceneStore::open(file, SceneStore::Mode::ReadWrite, &error));
+        const bool readable = bool(SceneStore::open(file, SceneStore::Mode::ReadOnly, &error));
+        _exit(!opened && readable ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        QSKIP("no unprivileged user to check a read-only file with");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QString error;
+    // And the message, from this process (an unprivileged run shows it too).
+    if (geteuid() != 0) {
+        QVERIFY(!SceneStore::open(file, SceneStore::Mode::ReadWrite, &error));
+        QVERIFY2(error.contains(u"read-only"_s), qPrintable(error));
+    }
+}
+
+void TestSceneStore::storedTriggersNeverRun()
+{
+    const QString file = newScene(u"trigger.zem"_s);
+    QString error;
+    QVERIFY2(execOn(file,
+                    "CREATE TRIGGER t AFTER INSERT ON Items BEGIN UPDATE Global SET SceneInfo = 'ran'; END;"
+                    "CREATE TRIGGER u BEFORE UPDATE ON Items BEGIN SELECT RAISE(ABORT, 'blocked'); END;",
+                    &error),
+             qPrintable(error));
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    ItemRecord item;
+    item.key = 1;
+    QVERIFY2(store->addItem(item, {}, &error), qPrintable(error));
+    bool found = false;
+    item.itmType = 1;
+    QVERIFY2(store->updateItem(1, item, {ItemField::ItmType}, &found, &error), qPrintable(error));
+    QCOMPARE(store->readGlobal(&error)->sceneInfo, std::optional<QString>(u"ZEM Desktop Template"_s));
+}
+
+void TestSceneStore::nameLikeUriOpensThatFile()
+{
+    // "file:..." would be read as a URI (and "?mode=memory" obeyed) if it reached SQLite as given.
+    const QString name = u"file:scene.zem?mode=memory"_s;
+    QVERIFY(CreateSceneFile(path(name), nullptr));
+    const QString old = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QString error;
+    auto store = SceneStore::open(name, SceneStore::Mode::ReadWrite, &error);
+    QDir::setCurrent(old);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->path(), path(name));
+    ItemRecord item;
+    item.key = 12;
+    QVERIFY(store->addItem(item, {}, &error));
+    store.reset();
+    store = SceneStore::open(path(name), SceneStore::Mode::ReadOnly, &error);
+    QVERIFY(store->findItem(12, &error));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
+}
+
+QTEST_GUILESS_MAIN(TestSceneStore)
+#include "tst_scenestore.moc"

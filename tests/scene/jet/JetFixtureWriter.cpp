@@ -186,8 +186,9 @@ QByteArray Writer::longValue(const Cell& cell, bool text)
     const int rowRoom = m_pageSize - (m_rowCountOffset + 4);
     Placement placement = cell.placement;
     if (placement == Placement::Auto)
-        placement = data.size() <= 64 ? Placement::InRow : data.size() <= rowRoom ? Placement::OnePage
-                                                                                   : Placement::ManyPages;
+        placement = data.size() <= 64        ? Placement::InRow
+                    : data.size() <= rowRoom ? Placement::OnePage
+                                             : Placement::ManyPages;
     QByteArray header;
     switch (placement) {
     case Placement::InRow:
@@ -555,33 +556,16 @@ Table sceneItemsTable()
     const auto integer = [](const char* name) { return Column{QString::fromLatin1(name), Type::Integer, 0}; };
     const auto flag = [](const char* name) { return Column{QString::fromLatin1(name), Type::Boolean, 0}; };
     const auto blob = [](const char* name) { return Column{QString::fromLatin1(name), Type::LongBinary, 0}; };
-    return {u"Items"_s,
-            {integer("ItmTop"),
-             integer("ItmLeft"),
-             integer("ItmWidth"),
-             integer("ItmHeight"),
-             {u"Key"_s, Type::Long, 0},
-             text("ItmTooltip", 255),
-             integer("ItmType"),
-             integer("ItmAction"),
-             flag("ItmPicEmbedded"),
-             blob("ItmPicture"),
-             text("ItmPath", 255),
-             text("ItmString", 255),
-             flag("ItmHPicEmbedded"),
-             blob("ItmHPicture"),
-             text("ItmHPath", 255),
-             flag("ItmLPicEmbedded"),
-             blob("ItmLPicture"),
-             text("ItmLPath", 255),
-             text("ItmTextColor", 20),
-             text("ItmHTextColor", 20),
-             text("ItmFont", 255),
-             text("ItmLaunchPath", 255),
-             text("ItmLaunchParams", 255),
-             integer("ItmLaunchStyle"),
-             text("ItmPassword", 50)},
-            {}};
+    return {
+        u"Items"_s,
+        {integer("ItmTop"),         integer("ItmLeft"),         integer("ItmWidth"),          integer("ItmHeight"),
+         {u"Key"_s, Type::Long, 0}, text("ItmTooltip", 255),    integer("ItmType"),           integer("ItmAction"),
+         flag("ItmPicEmbedded"),    blob("ItmPicture"),         text("ItmPath", 255),         text("ItmString", 255),
+         flag("ItmHPicEmbedded"),   blob("ItmHPicture"),        text("ItmHPath", 255),        flag("ItmLPicEmbedded"),
+         blob("ItmLPicture"),       text("ItmLPath", 255),      text("ItmTextColor", 20),     text("ItmHTextColor", 20),
+         text("ItmFont", 255),      text("ItmLaunchPath", 255), text("ItmLaunchParams", 255), integer("ItmLaunchStyle"),
+         text("ItmPassword", 50)},
+        {}};
 }
 
 } // namespace jetfix

@@ -56,8 +56,7 @@ QString describe(const jet::Value& v)
     return {};
 }
 
-template<typename T>
-QString show(const std::optional<T>& v)
+template<typename T> QString show(const std::optional<T>& v)
 {
     if (!v)
         return u"NULL"_s;
@@ -75,22 +74,34 @@ QString show(const std::optional<T>& v)
 // Every field in stored order, so a comparison names the field that differs.
 QString describe(const GlobalRecord& g)
 {
-    return QStringList{show(g.sceneInfo), show(g.bgEmbedded), show(g.bgPic),      show(g.sceneTop),
-                       show(g.sceneLeft), show(g.sceneWidth), show(g.sceneHeight), show(g.bgColor),
-                       show(g.bgPath),    show(g.newKey),     QString::number(g.malformed.bits())}
+    return QStringList{show(g.sceneInfo),
+                       show(g.bgEmbedded),
+                       show(g.bgPic),
+                       show(g.sceneTop),
+                       show(g.sceneLeft),
+                       show(g.sceneWidth),
+                       show(g.sceneHeight),
+                       show(g.bgColor),
+                       show(g.bgPath),
+                       show(g.newKey),
+                       QString::number(g.malformed.bits())}
         .join(u" | ");
 }
 
 QString describe(const ItemRecord& r)
 {
-    return QStringList{show(r.itmTop),          show(r.itmLeft),         show(r.itmWidth),
-                       show(r.itmHeight),       QString::number(r.key),  show(r.itmTooltip),
-                       show(r.itmType),         show(r.itmAction),       show(r.itmPicEmbedded),
-                       show(r.itmPicture),      show(r.itmPath),         show(r.itmString),
-                       show(r.itmHPicEmbedded), show(r.itmHPicture),     show(r.itmHPath),
-                       show(r.itmLPicEmbedded), show(r.itmLPicture),     show(r.itmLPath),
-                       show(r.itmTextColor),    show(r.itmHTextColor),   show(r.itmFont),
-                       show(r.itmLaunchPath),   show(r.itmLaunchParams), show(r.itmLaunchStyle),
+    return QStringList{show(r.itmTop),          show(r.itmLeft),
+                       show(r.itmWidth),        show(r.itmHeight),
+                       QString::number(r.key),  show(r.itmTooltip),
+                       show(r.itmType),         show(r.itmAction),
+                       show(r.itmPicEmbedded),  show(r.itmPicture),
+                       show(r.itmPath),         show(r.itmString),
+                       show(r.itmHPicEmbedded), show(r.itmHPicture),
+                       show(r.itmHPath),        show(r.itmLPicEmbedded),
+                       show(r.itmLPicture),     show(r.itmLPath),
+                       show(r.itmTextColor),    show(r.itmHTextColor),
+                       show(r.itmFont),         show(r.itmLaunchPath),
+                       show(r.itmLaunchParams), show(r.itmLaunchStyle),
                        show(r.itmPassword),     QString::number(r.malformed.bits())}
         .join(u" | ");
 }
@@ -177,16 +188,49 @@ Fixture sceneFixture(int version)
         it.rows.push_back(r);
     };
     // Column positions in stored order.
-    enum { Top, Left, Width, Height, Key, Tooltip, Type, Action, PicEmb, Pic, Path, String, HEmb, HPic, HPath,
-           LEmb, LPic, LPath, TextColor, HTextColor, Font, LaunchPath, LaunchParams, LaunchStyle, Password };
+    enum {
+        Top,
+        Left,
+        Width,
+        Height,
+        Key,
+        Tooltip,
+        Type,
+        Action,
+        PicEmb,
+        Pic,
+        Path,
+        String,
+        HEmb,
+        HPic,
+        HPath,
+        LEmb,
+        LPic,
+        LPath,
+        TextColor,
+        HTextColor,
+        Font,
+        LaunchPath,
+        LaunchParams,
+        LaunchStyle,
+        Password
+    };
 
     const QString label = latin ? u"Grüße £ €"_s : u"Grüße £ € Ω 日本"_s;
-    row({{Top, Cell::number(300)}, {Left, Cell::number(400)}, {Width, Cell::number(2200)},
-         {Height, Cell::number(255)}, {Key, Cell::number(7)}, {Tooltip, Cell::string(u"A label"_s)},
-         {Type, Cell::number(3)}, {Action, Cell::number(0)}, {String, Cell::string(label)},
-         {TextColor, Cell::string(u"-2147483641"_s)}, {HTextColor, Cell::string(u"255"_s)},
+    row({{Top, Cell::number(300)},
+         {Left, Cell::number(400)},
+         {Width, Cell::number(2200)},
+         {Height, Cell::number(255)},
+         {Key, Cell::number(7)},
+         {Tooltip, Cell::string(u"A label"_s)},
+         {Type, Cell::number(3)},
+         {Action, Cell::number(0)},
+         {String, Cell::string(label)},
+         {TextColor, Cell::string(u"-2147483641"_s)},
+         {HTextColor, Cell::string(u"255"_s)},
          {Font, Cell::string(u"DejaVu Sans|True|False|9.75|False|True"_s)},
-         {LaunchPath, Cell::string(u"/usr/bin/printf"_s)}, {LaunchParams, Cell::string(u"'%s' \"$HOME\""_s)},
+         {LaunchPath, Cell::string(u"/usr/bin/printf"_s)},
+         {LaunchParams, Cell::string(u"'%s' \"$HOME\""_s)},
          {LaunchStyle, Cell::number(1)}});
     ItemRecord text;
     text.itmTop = 300;
@@ -208,9 +252,16 @@ Fixture sceneFixture(int version)
     text.itmLaunchParams = u"'%s' \"$HOME\""_s;
     text.itmLaunchStyle = 1;
 
-    row({{Top, Cell::number(10)}, {Left, Cell::number(20)}, {Width, Cell::number(10)}, {Height, Cell::number(10)},
-         {Key, Cell::number(2)}, {Tooltip, Cell::string(QString())}, {Type, Cell::number(1)},
-         {Action, Cell::number(6)}, {PicEmb, Cell::flag(true)}, {Pic, Cell::binary(gif(), Placement::InRow)}});
+    row({{Top, Cell::number(10)},
+         {Left, Cell::number(20)},
+         {Width, Cell::number(10)},
+         {Height, Cell::number(10)},
+         {Key, Cell::number(2)},
+         {Tooltip, Cell::string(QString())},
+         {Type, Cell::number(1)},
+         {Action, Cell::number(6)},
+         {PicEmb, Cell::flag(true)},
+         {Pic, Cell::binary(gif(), Placement::InRow)}});
     ItemRecord picture;
     picture.itmTop = 10;
     picture.itmLeft = 20;
@@ -226,12 +277,20 @@ Fixture sceneFixture(int version)
     picture.itmLPicEmbedded = false;
 
     const QByteArray big = jpeg(11000);
-    row({{Top, Cell::number(-32768)}, {Left, Cell::number(32767)}, {Key, Cell::number(5)},
-         {Tooltip, Cell::string(u"Three pictures"_s)}, {Type, Cell::number(2)}, {Action, Cell::number(1)},
-         {PicEmb, Cell::flag(true)}, {Pic, Cell::binary(wrapped(big), Placement::ManyPages)},
-         {HEmb, Cell::flag(true)}, {HPic, Cell::binary(bareDib(), Placement::OnePage)},
-         {HPath, Cell::string(u"/old/unused.bmp"_s)}, {LEmb, Cell::flag(false)},
-         {LPath, Cell::string(u"/pictures/activated.gif"_s)}, {LaunchPath, Cell::string(u"/scenes/next.zem"_s)}});
+    row({{Top, Cell::number(-32768)},
+         {Left, Cell::number(32767)},
+         {Key, Cell::number(5)},
+         {Tooltip, Cell::string(u"Three pictures"_s)},
+         {Type, Cell::number(2)},
+         {Action, Cell::number(1)},
+         {PicEmb, Cell::flag(true)},
+         {Pic, Cell::binary(wrapped(big), Placement::ManyPages)},
+         {HEmb, Cell::flag(true)},
+         {HPic, Cell::binary(bareDib(), Placement::OnePage)},
+         {HPath, Cell::string(u"/old/unused.bmp"_s)},
+         {LEmb, Cell::flag(false)},
+         {LPath, Cell::string(u"/pictures/activated.gif"_s)},
+         {LaunchPath, Cell::string(u"/scenes/next.zem"_s)}});
     ItemRecord animation;
     animation.itmTop = -32768;
     animation.itmLeft = 32767;
@@ -256,9 +315,13 @@ Fixture sceneFixture(int version)
     bare.itmHPicEmbedded = false;
     bare.itmLPicEmbedded = false;
 
-    row({{Key, Cell::number(11)}, {Type, Cell::number(4)}, {Action, Cell::number(4)},
-         {String, Cell::string(u"hh:mm:ss"_s)}, {TextColor, Cell::string(u"16777215"_s)},
-         {Font, Cell::string(u"DejaVu Sans|False|False|12|False|False"_s)}, {Password, Cell::string(u"x"_s)}});
+    row({{Key, Cell::number(11)},
+         {Type, Cell::number(4)},
+         {Action, Cell::number(4)},
+         {String, Cell::string(u"hh:mm:ss"_s)},
+         {TextColor, Cell::string(u"16777215"_s)},
+         {Font, Cell::string(u"DejaVu Sans|False|False|12|False|False"_s)},
+         {Password, Cell::string(u"x"_s)}});
     ItemRecord clock;
     clock.key = 11;
     clock.itmType = 4;
@@ -285,9 +348,9 @@ QList<int> pagesOf(const QByteArray& file, int version, PageKind kind)
     for (int p = 1; p * size < file.size(); ++p) {
         const QByteArray page = file.mid(qsizetype(p) * size, size);
         const bool longValue = page.mid(4, 4) == "LVAL";
-        if ((kind == PageKind::Definition && page[0] == 0x02)
-            || (kind == PageKind::Data && page[0] == 0x01 && !longValue && p != 1)
-            || (kind == PageKind::LongValue && page[0] == 0x01 && longValue))
+        if ((kind == PageKind::Definition && page[0] == 0x02) ||
+            (kind == PageKind::Data && page[0] == 0x01 && !longValue && p != 1) ||
+            (kind == PageKind::LongValue && page[0] == 0x01 && longValue))
             pages.append(p);
     }
     return pages;
@@ -360,7 +423,9 @@ void TestJetScene::sampleProjects()
     QVERIFY(t);
     QCOMPARE(t->rows.size(), size_t(1));
     const auto& row = t->rows.front();
-    const auto value = [&](const char* name) { return describe(row[size_t(t->columnIndex(QString::fromLatin1(name)))]); };
+    const auto value = [&](const char* name) {
+        return describe(row[size_t(t->columnIndex(QString::fromLatin1(name)))]);
+    };
     QCOMPARE(value("PROJ_ID"), u"1"_s);
     QCOMPARE(value("PROJ_NAME"), u"'Project1'"_s);
     QCOMPARE(value("PROJ_PROP_COMPANY"), u"'T'"_s);
@@ -413,9 +478,9 @@ void TestJetScene::sampleTypes()
 {
     jet::Database db;
     QString error;
-    QVERIFY2(jet::readTables(readFile(kSamples + u"/testV1997.mdb"_s), {u"Table1"_s, u"Table3"_s, u"NoSuch"_s}, &db,
-                             &error),
-             qPrintable(error));
+    QVERIFY2(
+        jet::readTables(readFile(kSamples + u"/testV1997.mdb"_s), {u"Table1"_s, u"Table3"_s, u"NoSuch"_s}, &db, &error),
+        qPrintable(error));
     QCOMPARE(db.tables.size(), size_t(2));
     const jet::Table& t = *db.table(u"table1");
     QCOMPARE(t.rows.size(), size_t(2));
@@ -501,7 +566,8 @@ void TestJetScene::refusesWhatIsNoScene_data()
     QTest::newRow("no tables") << jetfix::writeJet({}) << u"table Global is missing\ntable Items is missing"_s;
     jetfix::Table lacking = items;
     lacking.columns.erase(lacking.columns.begin() + 20);
-    QTest::newRow("no ItmFont column") << jetfix::writeJet({global, lacking}, {3}) << u"column Items.ItmFont is missing"_s;
+    QTest::newRow("no ItmFont column") << jetfix::writeJet({global, lacking}, {3})
+                                       << u"column Items.ItmFont is missing"_s;
     QTest::newRow("empty file") << QByteArray() << u"the file is empty"_s;
     QTest::newRow("SQLite file") << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
                                  << u"it is not a Jet database"_s;
@@ -529,8 +595,8 @@ void TestJetScene::refusesWhatIsNoScene()
 void TestJetScene::wrongValuesAreMalformed()
 {
     jetfix::Table global = jetfix::sceneGlobalTable();
-    global.columns[3].type = jetfix::Type::Long;  // SceneTop
-    global.columns[9].type = jetfix::Type::Text;  // NewKey
+    global.columns[3].type = jetfix::Type::Long; // SceneTop
+    global.columns[9].type = jetfix::Type::Text; // NewKey
     global.columns[9].size = 10;
     global.rows.push_back({Cell::string(QString()), Cell::flag(false), Cell::null(), Cell::number(40000),
                            Cell::number(5), Cell::null(), Cell::null(), Cell::string(u"1"_s), Cell::null(),
@@ -573,7 +639,9 @@ void TestJetScene::damagedFiles_data()
     for (int version : {3, 4}) {
         const QByteArray good = jetfix::writeJet(sceneFixture(version).tables, {version, true});
         const int page = jetfix::pageSize(version);
-        const auto name = [version](const char* what) { return QByteArray("Jet ") + QByteArray::number(version) + ": " + what; };
+        const auto name = [version](const char* what) {
+            return QByteArray("Jet ") + QByteArray::number(version) + ": " + what;
+        };
         QTest::newRow(name("first byte")) << good.left(1) << true;
         QTest::newRow(name("half the header")) << good.left(page / 2) << true;
         QTest::newRow(name("two pages")) << good.left(2 * page) << true;
@@ -590,7 +658,8 @@ void TestJetScene::damagedFiles_data()
         const struct {
             const char* what;
             PageKind kind;
-        } kinds[] = {{"definition", PageKind::Definition}, {"data", PageKind::Data}, {"long value", PageKind::LongValue}};
+        } kinds[] = {
+            {"definition", PageKind::Definition}, {"data", PageKind::Data}, {"long value", PageKind::LongValue}};
         for (const auto& k : kinds) {
             for (int p : pagesOf(good, version, k.kind)) {
                 for (int at : {0, 2, 4, 8, 12, 16, 24, 45, 55, 63, 80, 200, page - 40, page - 8, page - 2}) {
@@ -642,8 +711,8 @@ void TestJetScene::randomDamage()
     for (int i = 0; i < flips; ++i) {
         // Mostly in the structure at the start of each page, where a flip does the most harm.
         const int page = int(random.bounded(quint32(file.size() / jetfix::pageSize(version))));
-        const int offset = random.bounded(4) == 0 ? int(random.bounded(quint32(jetfix::pageSize(version))))
-                                                  : int(random.bounded(96));
+        const int offset =
+            random.bounded(4) == 0 ? int(random.bounded(quint32(jetfix::pageSize(version)))) : int(random.bounded(96));
         file[qsizetype(page) * jetfix::pageSize(version) + offset] = char(random.bounded(256));
     }
     QTemporaryDir dir;

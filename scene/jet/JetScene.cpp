@@ -1,0 +1,358 @@
+#include "JetScene.h"
+
+#include "JetHeader.h"
+#include "JetIsolation.h"
+#include "JetTables.h"
+#include "SceneSchema.h"
+#include "StoredPicture.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+// Scene files are small; anything near this is not one, and reading it whole would only cost memory.
+constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+
+using jet::ColumnType;
+using jet::Value;
+
+QString cannotRead(const QString& path, const QString& reason)
+{
+    return u"\"%1\" cannot be read as a scene file: %2."_s.arg(path, reason);
+}
+
+// Reads the whole regular file. The open does not block on a FIFO or device, and the type is checked
+// on the opened descriptor, so the file cannot be swapped between check and read.
+bool readWholeFile(const QString& path, QByteArray* out, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *error = u"\"%1\" cannot be opened: %2."_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        *error = u"\"%1\" is not a regular file."_s.arg(path);
+        ok = false;
+    } else if (ok && st.st_size > kMaxFileBytes) {
+        *error = cannotRead(path, u"it is far too large"_s);
+        ok = false;
+    }
+    if (ok) {
+        out->resize(qsizetype(st.st_size));
+        qsizetype done = 0;
+        while (ok && done < out->size()) {
+            const ssize_t n = ::read(fd, out->data() + done, size_t(out->size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                *error = u"\"%1\" cannot be read: %2."_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+                ok = false;
+            } else if (n == 0) {
+                out->resize(done); // it shrank while being read; the header checks judge what is left
+                break;
+            } else {
+                done += n;
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool acceptsColumn(FieldType field, int jetType)
+{
+    switch (field) {
+    case FieldType::Boolean:
+        return jetType == int(ColumnType::Boolean) || jetType == int(ColumnType::Byte) ||
+               jetType == int(ColumnType::Integer) || jetType == int(ColumnType::Long);
+    case FieldType::Integer:
+    case FieldType::Long:
+        return jetType == int(ColumnType::Byte) || jetType == int(ColumnType::Integer) ||
+               jetType == int(ColumnType::Long);
+    case FieldType::Text:
+    case FieldType::Memo:
+        return jetType == int(ColumnType::Text) || jetType == int(ColumnType::Memo);
+    case FieldType::LongBinary:
+        return jetType == int(ColumnType::LongBinary) || jetType == int(ColumnType::Binary);
+    }
+    return false;
+}
+
+// One stored value into its record field. A value of the wrong kind or out of the field's range
+// leaves the field Null and reports it, never a made-up value.
+struct Taker {
+    const Value& value;
+    const FieldDef& def;
+    bool columnFits;
+    bool malformed = false;
+
+    bool usable()
+    {
+        if (value.isNull())
+            return false;
+        if (!columnFits || value.kind == Value::Kind::Bad) {
+            malformed = true;
+            return false;
+        }
+        return true;
+    }
+
+    void operator()(std::optional<bool>& dst)
+    {
+        if (!usable())
+            return;
+        if (value.kind == Value::Kind::Integer)
+            dst = value.integer != 0;
+        else
+            malformed = true;
+    }
+
+    template<typename Int> void integer(std::optional<Int>& dst)
+    {
+        if (!usable())
+            return;
+        if (value.kind == Value::Kind::Integer && value.integer >= std::numeric_limits<Int>::min() &&
+            value.integer <= std::numeric_limits<Int>::max())
+            dst = Int(value.integer);
+        else
+            malformed = true;
+    }
+    void operator()(std::optional<qint16>& dst) { integer(dst); }
+    void operator()(std::optional<qint32>& dst) { integer(dst); }
+
+    void operator()(std::optional<QString>& dst)
+    {
+        if (!usable())
+            return;
+        if (value.kind != Value::Kind::Text || (def.size > 0 && value.text.size() > def.size) ||
+            (def.type == FieldType::Memo && value.text.isEmpty())) {
+            // A Memo field refuses zero-length text; a Text field holds at most its size.
+            malformed = true;
+            return;
+        }
+        dst = value.text;
+    }
+
+    void operator()(std::optional<QByteArray>& dst)
+    {
+        if (!usable())
+            return;
+        if (value.kind != Value::Kind::Bytes) {
+            malformed = true;
+            return;
+        }
+        dst = value.bytes;
+        // The picture loader reads picture files; give it the file inside the stored form.
+        if (!dst->isEmpty()) {
+            if (const std::optional<UnwrappedPicture> picture = unwrapStoredPicture(*dst, nullptr))
+                dst = picture->bytes;
+        }
+    }
+};
+
+template<typename F> void withField(GlobalRecord& g, GlobalField field, F&& f)
+{
+    switch (field) {
+    case GlobalField::SceneInfo:
+        return f(g.sceneInfo);
+    case GlobalField::BGEmbedded:
+        return f(g.bgEmbedded);
+    case GlobalField::BGPic:
+        return f(g.bgPic);
+    case GlobalField::SceneTop:
+        return f(g.sceneTop);
+    case GlobalField::SceneLeft:
+        return f(g.sceneLeft);
+    case GlobalField::SceneWidth:
+        return f(g.sceneWidth);
+    case GlobalField::SceneHeight:
+        return f(g.sceneHeight);
+    case GlobalField::BGColor:
+        return f(g.bgColor);
+    case GlobalField::BGPath:
+        return f(g.bgPath);
+    case GlobalField::NewKey:
+        return f(g.newKey);
+    }
+}
+
+template<typename F> void withField(ItemRecord& r, ItemField field, F&& f)
+{
+    switch (field) {
+    case ItemField::ItmTop:
+        return f(r.itmTop);
+    case ItemField::ItmLeft:
+        return f(r.itmLeft);
+    case ItemField::ItmWidth:
+        return f(r.itmWidth);
+    case ItemField::ItmHeight:
+        return f(r.itmHeight);
+    case ItemField::Key: {
+        std::optional<qint32> key;
+        f(key);
+        r.key = key.value_or(0);
+        return;
+    }
+    case ItemField::ItmTooltip:
+        return f(r.itmTooltip);
+    case ItemField::ItmType:
+        return f(r.itmType);
+    case ItemField::ItmAction:
+        return f(r.itmAction);
+    case ItemField::ItmPicEmbedded:
+        return f(r.itmPicEmbedded);
+    case ItemField::ItmPicture:
+        return f(r.itmPicture);
+    case ItemField::ItmPath:
+        return f(r.itmPath);
+    case ItemField::ItmString:
+        return f(r.itmString);
+    case ItemField::ItmHPicEmbedded:
+        return f(r.itmHPicEmbedded);
+    case ItemField::ItmHPicture:
+        return f(r.itmHPicture);
+    case ItemField::ItmHPath:
+        return f(r.itmHPath);
+    case ItemField::ItmLPicEmbedded:
+        return f(r.itmLPicEmbedded);
+    case ItemField::ItmLPicture:
+        return f(r.itmLPicture);
+    case ItemField::ItmLPath:
+        return f(r.itmLPath);
+    case ItemField::ItmTextColor:
+        return f(r.itmTextColor);
+    case ItemField::ItmHTextColor:
+        return f(r.itmHTextColor);
+    case ItemField::ItmFont:
+        return f(r.itmFont);
+    case ItemField::ItmLaunchPath:
+        return f(r.itmLaunchPath);
+    case ItemField::ItmLaunchParams:
+        return f(r.itmLaunchParams);
+    case ItemField::ItmLaunchStyle:
+        return f(r.itmLaunchStyle);
+    case ItemField::ItmPassword:
+        return f(r.itmPassword);
+    }
+}
+
+// Column positions of the schema's fields in a table; *missing lists the ones it lacks.
+std::vector<int> locateColumns(const jet::Table& table, std::span<const FieldDef> defs, QStringList* missing)
+{
+    std::vector<int> where;
+    for (const FieldDef& def : defs) {
+        const int at = table.columnIndex(QString::fromLatin1(def.name));
+        if (at < 0)
+            missing->append(u"column %1.%2 is missing"_s.arg(table.name, QLatin1String(def.name)));
+        where.push_back(at);
+    }
+    return where;
+}
+
+template<typename Record, typename Field>
+Record mapRow(const jet::Table& table, const std::vector<Value>& row, std::span<const FieldDef> defs,
+              const std::vector<int>& where, FieldSet<Field>* malformed)
+{
+    Record record;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const jet::Column& column = table.columns[size_t(where[i])];
+        Taker take{row[size_t(where[i])], defs[i], acceptsColumn(defs[i].type, column.type)};
+        withField(record, Field(int(i)), take);
+        // Key is required: Null is as wrong as a value of the wrong kind.
+        if (take.malformed || (defs[i].required && row[size_t(where[i])].isNull()))
+            malformed->insert(Field(int(i)));
+    }
+    return record;
+}
+
+} // namespace
+
+std::unique_ptr<JetScene> JetScene::open(const QString& path, QString* error)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QByteArray bytes;
+    if (!readWholeFile(absolute, &bytes, error))
+        return nullptr;
+    QString reason;
+    if (!jet::inspectJetHeader(bytes, &reason)) {
+        *error = cannotRead(absolute, reason);
+        return nullptr;
+    }
+    jet::Database db;
+    if (!jet::readTablesIsolated(bytes, {u"Global"_s, u"Items"_s}, &db, &reason)) {
+        *error = cannotRead(absolute, reason);
+        return nullptr;
+    }
+    return fromDatabase(absolute, db, error);
+}
+
+std::unique_ptr<JetScene> JetScene::fromDatabase(const QString& path, const jet::Database& db, QString* error)
+{
+    const jet::Table* global = db.table(u"Global");
+    const jet::Table* items = db.table(u"Items");
+    QStringList missing;
+    std::vector<int> globalColumns, itemColumns;
+    if (global)
+        globalColumns = locateColumns(*global, globalFieldDefs(), &missing);
+    else
+        missing.append(u"table Global is missing"_s);
+    if (items)
+        itemColumns = locateColumns(*items, itemFieldDefs(), &missing);
+    else
+        missing.append(u"table Items is missing"_s);
+    if (!missing.isEmpty()) {
+        *error = u"\"%1\" is not a ZEM Desktop scene file:\n%2"_s.arg(path, missing.join(u'\n'));
+        return nullptr;
+    }
+
+    std::unique_ptr<JetScene> scene(new JetScene);
+    scene->m_path = path;
+    scene->m_version = db.version;
+    if (!global->rows.empty()) {
+        GlobalFields malformed;
+        GlobalRecord record = mapRow<GlobalRecord, GlobalField>(*global, global->rows.front(), globalFieldDefs(),
+                                                                globalColumns, &malformed);
+        record.malformed = malformed;
+        scene->m_global = std::move(record);
+    }
+    for (const auto& row : items->rows) {
+        ItemFields malformed;
+        ItemRecord record = mapRow<ItemRecord, ItemField>(*items, row, itemFieldDefs(), itemColumns, &malformed);
+        record.malformed = malformed;
+        scene->m_items.push_back(std::move(record));
+    }
+    // Rows come in the order of the file's pages, not by Key.
+    std::stable_sort(scene->m_items.begin(), scene->m_items.end(),
+                     [](const ItemRecord& a, const ItemRecord& b) { return a.key < b.key; });
+    return scene;
+}
+
+std::optional<GlobalRecord> JetScene::readGlobal(QString* error)
+{
+    if (!m_global && error)
+        *error = u"\"%1\" has no row in its Global table."_s.arg(m_path);
+    return m_global;
+}
+
+bool JetScene::readItems(std::vector<ItemRecord>* items, QString*)
+{
+    *items = m_items;
+    return true;
+}
+
+} // namespace zem

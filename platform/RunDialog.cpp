@@ -57,7 +57,7 @@ RunDialog::RunDialog(QWidget* owner, const QString& title, const QString& prompt
 {
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(380);
+    setMinimumWidth(420);
 
     m_prompt = new QLabel(prompt, this);
     m_prompt->setObjectName(u"prompt"_s);

@@ -320,6 +320,75 @@ def query(db_path, sql, params=()):
         con.close()
 
 
+# --- scene files and pictures written from Python --------------------------------------------
+
+SCENE_APPLICATION_ID = 1514490161  # as the scene library writes it (scene/SceneTypes.h)
+SCENE_FORMAT_VERSION = 1
+GLOBAL_COLUMNS = [
+    ("SceneInfo", "TEXT"), ("BGEmbedded", "INTEGER"), ("BGPic", "BLOB"), ("SceneTop", "INTEGER"),
+    ("SceneLeft", "INTEGER"), ("SceneWidth", "INTEGER"), ("SceneHeight", "INTEGER"), ("BGColor", "TEXT"),
+    ("BGPath", "TEXT"), ("NewKey", "INTEGER"),
+]
+ITEM_COLUMNS = [
+    ("ItmTop", "INTEGER"), ("ItmLeft", "INTEGER"), ("ItmWidth", "INTEGER"), ("ItmHeight", "INTEGER"),
+    ("Key", "INTEGER NOT NULL"), ("ItmTooltip", "TEXT"), ("ItmType", "INTEGER"), ("ItmAction", "INTEGER"),
+    ("ItmPicEmbedded", "INTEGER"), ("ItmPicture", "BLOB"), ("ItmPath", "TEXT"), ("ItmString", "TEXT"),
+    ("ItmHPicEmbedded", "INTEGER"), ("ItmHPicture", "BLOB"), ("ItmHPath", "TEXT"),
+    ("ItmLPicEmbedded", "INTEGER"), ("ItmLPicture", "BLOB"), ("ItmLPath", "TEXT"), ("ItmTextColor", "TEXT"),
+    ("ItmHTextColor", "TEXT"), ("ItmFont", "TEXT"), ("ItmLaunchPath", "TEXT"), ("ItmLaunchParams", "TEXT"),
+    ("ItmLaunchStyle", "INTEGER"), ("ItmPassword", "TEXT"),
+]
+
+
+def write_scene(path, global_row=None, items=()):
+    """Writes a scene file with Python's sqlite3: one Global row (field name -> value, the rest Null,
+    NewKey past the last item) and one Items row per dict, keys 1, 2, ... in the order given."""
+    con = sqlite3.connect(path)
+    try:
+        con.execute("PRAGMA application_id = %d" % SCENE_APPLICATION_ID)
+        con.execute("PRAGMA user_version = %d" % SCENE_FORMAT_VERSION)
+        con.execute("CREATE TABLE Global (%s)" % ", ".join("%s %s" % c for c in GLOBAL_COLUMNS))
+        con.execute("CREATE TABLE Items (%s)" % ", ".join("%s %s" % c for c in ITEM_COLUMNS))
+        con.execute("CREATE UNIQUE INDEX Main ON Items(Key)")
+        row = {"SceneInfo": "ZEM Desktop Template", "BGEmbedded": 0, "NewKey": len(items) + 1}
+        row.update(global_row or {})
+        con.execute("INSERT INTO Global (%s) VALUES (%s)" % (", ".join(row), ", ".join("?" * len(row))),
+                    list(row.values()))
+        for key, item in enumerate(items, start=1):
+            item = dict(item, Key=key)
+            con.execute("INSERT INTO Items (%s) VALUES (%s)" % (", ".join(item), ", ".join("?" * len(item))),
+                        list(item.values()))
+        con.commit()
+    finally:
+        con.close()
+    return path
+
+
+def colour_text(rgb):
+    """ColourText of an RGB colour: the decimal text of 0x00BBGGRR."""
+    r, g, b = rgb
+    return str(r | g << 8 | b << 16)
+
+
+def png_bytes(width, height, rgb):
+    """A PNG of one colour, made without any imaging library."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def write_png(path, width, height, rgb):
+    with open(path, "wb") as f:
+        f.write(png_bytes(width, height, rgb))
+    return path
+
+
 def run_tests(tests):
     """Runs test functions in order; prints each result; exits non-zero on any failure."""
     failed = 0

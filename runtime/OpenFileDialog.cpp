@@ -1,0 +1,16 @@
+#include "OpenFileDialog.h"
+
+#include "FileDialog.h"
+
+namespace zem {
+
+bool OpenFileDialog::ShowOpen(QWidget* parent)
+{
+    const QString chosen = FileDialog::getOpenFileName(parent, m_title, m_filter);
+    if (chosen.isEmpty())
+        return false;
+    m_fileName = chosen;
+    return true;
+}
+
+} // namespace zem

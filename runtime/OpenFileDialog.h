@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+class QWidget;
+
+namespace zem {
+
+// An open-file dialog with a fixed title and filter that remembers the file last chosen with it:
+// a cancelled dialog leaves the previous name in place.
+class OpenFileDialog {
+public:
+    OpenFileDialog(QString title, QString filter) : m_title(std::move(title)), m_filter(std::move(filter)) {}
+
+    // True when a file was chosen; FileName() then holds it.
+    bool ShowOpen(QWidget* parent);
+
+    QString FileName() const { return m_fileName; }
+    QString title() const { return m_title; }
+    QString filter() const { return m_filter; }
+
+private:
+    QString m_title;
+    QString m_filter;
+    QString m_fileName;
+};
+
+} // namespace zem

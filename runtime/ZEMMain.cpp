@@ -1,0 +1,166 @@
+#include "ZEMMain.h"
+
+#include "MessageBox.h"
+#include "ProgramControl.h"
+#include "Settings.h"
+#include "ZEMScene.h"
+#include "frmDefault.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace zem::ZEMMain {
+
+QString DefaultScenePath;
+
+namespace {
+QString s_commandLine;
+bool s_ended = false;
+
+// Only spaces count as blanks here, as in the stored values' own rules.
+QString trimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+} // namespace
+
+QString applicationTitle()
+{
+    return u"ZEM Desktop"_s;
+}
+
+QString applicationVersion()
+{
+    return u"1.0.2"_s;
+}
+
+void setUpApplication()
+{
+    QCoreApplication::setApplicationName(u"ZEMDSK"_s);
+    QCoreApplication::setApplicationVersion(applicationVersion());
+    QGuiApplication::setApplicationDisplayName(applicationTitle());
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+QString commandLineFromArguments(const QStringList& arguments)
+{
+    return arguments.mid(1).join(u' ');
+}
+
+void setCommandLine(const QString& commandLine)
+{
+    s_commandLine = commandLine;
+}
+
+QString commandLine()
+{
+    return s_commandLine;
+}
+
+QString settingsApplication()
+{
+    return u"ZEMDSK"_s;
+}
+
+QString settingsSection()
+{
+    return u"Defaults"_s;
+}
+
+QString settingsKey()
+{
+    return u"DefaultScene"_s;
+}
+
+void StartDesktop()
+{
+    // Asking again until a usable default is stored; the command line stays empty meanwhile.
+    for (;;) {
+        const QString path = commandLine();
+        if (!path.isEmpty()) {
+            OpenSceneWindow(path);
+            return;
+        }
+        if (!GetDefaultScene()) {
+            OpenSceneWindow(DefaultScenePath);
+            return;
+        }
+        MessageBox::show(nullptr, u"You have not specified a default scene file.  Please specify one in the "
+                                  u"following dialog or indicate one on the command line in the future."_s);
+        AskDefaultScene();
+        if (desktopEnded())
+            return;
+    }
+}
+
+bool GetDefaultScene()
+{
+    const QString value = GetSetting(settingsApplication(), settingsSection(), settingsKey(), QString());
+    if (trimSpaces(value).isEmpty())
+        return true;
+    DefaultScenePath = value;
+    return false;
+}
+
+void AskDefaultScene()
+{
+    frmDefault dialog;
+    dialog.exec();
+}
+
+ZEMScene* OpenSceneWindow(const QString& path)
+{
+    if (!FileExists(path)) {
+        MessageBox::show(nullptr, path + u" does not exist.  Please specify a valid scene file."_s);
+        EndDesktop(1);
+        return nullptr;
+    }
+    QPointer<ZEMScene> window = new ZEMScene;
+    if (!window->InitMe(path))
+        return nullptr;
+    return window.data();
+}
+
+void EndDesktop(int exitCode)
+{
+    s_ended = true;
+    EndProgram(exitCode);
+}
+
+bool desktopEnded()
+{
+    return s_ended;
+}
+
+bool otherWindowOpen(const QWidget* except)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows) {
+        if (w == except || !w->isVisible() || w->parentWidget() || !w->testAttribute(Qt::WA_QuitOnClose))
+            continue;
+        if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (const auto* scene = qobject_cast<const ZEMScene*>(w); scene && scene->isClosing())
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void resetForTests()
+{
+    s_commandLine.clear();
+    s_ended = false;
+    DefaultScenePath.clear();
+}
+
+} // namespace zem::ZEMMain

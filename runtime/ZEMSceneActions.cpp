@@ -1,0 +1,164 @@
+// What double-clicking an item of a scene window does.
+#include "ZEMScene.h"
+
+#include "MessageBox.h"
+#include "ProgramControl.h"
+#include "RunDialog.h"
+#include "SceneTypes.h"
+#include "Shell.h"
+#include "ShutdownDialog.h"
+#include "ZEMMain.h"
+
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+bool isBlank(const QString& text)
+{
+    for (QChar c : text) {
+        if (c != u' ')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void ZEMScene::picctrl_DblClick(int index)
+{
+    DoItemAction(m_picctrl[index]->tag().toInt());
+}
+
+void ZEMScene::labelctrl_DblClick(int index)
+{
+    DoItemAction(m_labelctrl[index]->tag().toInt());
+}
+
+void ZEMScene::tdctrl_DblClick(int index)
+{
+    DoItemAction(m_tdctrl[index]->tag().toInt());
+}
+
+void ZEMScene::anictrl_DblClick(int index)
+{
+    activateAnimation(index);
+}
+
+void ZEMScene::anictrl2_DblClick(int index)
+{
+    activateAnimation(index);
+}
+
+void ZEMScene::anictrl3_DblClick(int index)
+{
+    activateAnimation(index);
+}
+
+void ZEMScene::activateAnimation(int index)
+{
+    QPointer<ZEMScene> self(this);
+    m_anictrl[index]->hide();
+    m_anictrl2[index]->hide();
+    m_anictrl3[index]->show();
+    // The activated picture is on the screen before the action starts.
+    repaint();
+    DoItemAction(m_anictrl3[index]->tag().toInt());
+    if (!self || m_closing)
+        return;
+    // Back to the inactive picture even with the mouse still on the item; hovering shows the
+    // mouse-over picture again only after the mouse has left and come back.
+    m_anictrl3[index]->hide();
+    m_anictrl[index]->show();
+}
+
+void ZEMScene::setBusyPointer(bool busy)
+{
+    // The window and every element show the busy shape; elements have their own pointer otherwise.
+    if (busy) {
+        m_restoreCursor = cursor();
+        setCursor(Qt::WaitCursor);
+    } else {
+        setCursor(m_restoreCursor);
+    }
+    for (const auto* array : {&m_picctrl, &m_anictrl, &m_anictrl2, &m_anictrl3}) {
+        const QCursor elementCursor = busy ? QCursor(Qt::WaitCursor) : array->templ()->cursor();
+        for (int i = 1; i < array->count(); ++i)
+            (*array)[i]->setCursor(elementCursor);
+    }
+    for (const auto* array : {&m_labelctrl, &m_tdctrl}) {
+        const QCursor elementCursor = busy ? QCursor(Qt::WaitCursor) : array->templ()->cursor();
+        for (int i = 1; i < array->count(); ++i)
+            (*array)[i]->setCursor(elementCursor);
+    }
+}
+
+void ZEMScene::DoItemAction(int index)
+{
+    QPointer<ZEMScene> self(this);
+    setBusyPointer(true);
+    // A copy: the action may close this window, and the entry with it.
+    ItemEntry entry;
+    entry.action = -1;
+    if (const ItemEntry* found = entryAt(index))
+        entry = *found;
+    switch (entry.action) {
+    case qint16(ItemAction::Launch):
+        if (!isBlank(entry.launchPath))
+            Shell::execute(this, entry.launchPath, entry.launchParams, entry.launchStyle);
+        break;
+    case qint16(ItemAction::OpenScene):
+        openSceneOfItem(entry.launchPath);
+        break;
+    case qint16(ItemAction::CloseScene):
+        closeScene();
+        break;
+    case qint16(ItemAction::SwitchScene):
+        openSceneOfItem(entry.launchPath);
+        if (self && !ZEMMain::desktopEnded())
+            closeScene();
+        break;
+    case qint16(ItemAction::ExitDesktop):
+        if (MessageBox::show(this, u"Exit ZEMD?"_s, MsgButtons::OkCancel, u"Exit ZEM?"_s) == MsgAnswer::Ok) {
+            ZEMMain::EndDesktop(0);
+            return;
+        }
+        break;
+    case qint16(ItemAction::ExitWindows):
+        ShowShutdownDialog(nullptr);
+        break;
+    case qint16(ItemAction::ShowRunDialog):
+        RunDlg(u"Corwath's ZEM Desktop"_s, u"Locate a program, folder, document or other resource to run:"_s);
+        break;
+    default:
+        break;
+    }
+    if (self && !m_closing)
+        setBusyPointer(false);
+}
+
+void ZEMScene::openSceneOfItem(const QString& path)
+{
+    if (FileExists(path))
+        ZEMMain::OpenSceneWindow(path);
+    else
+        MessageBox::show(this, u"Scene file "_s + path + u" not found..."_s);
+}
+
+void ZEMScene::closeScene()
+{
+    // Deleted later, once control is back in the event loop: the handler that asked for this is
+    // still running on this window.
+    m_closing = true;
+    m_timer1->stop();
+    close();
+}
+
+void ZEMScene::RunDlg(const QString& title, const QString& prompt)
+{
+    ShowRunDialog(this, title, prompt);
+}
+
+} // namespace zem

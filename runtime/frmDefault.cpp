@@ -1,0 +1,86 @@
+#include "frmDefault.h"
+
+#include "MessageBox.h"
+#include "Settings.h"
+#include "Twips.h"
+#include "ZEMMain.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+void placeTwips(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsToPixels(left, top, width, height));
+}
+} // namespace
+
+frmDefault::frmDefault(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      dlg(u"Select Scene File:"_s, u"Scene Files|*.zem|All Files|*.*"_s)
+{
+    setWindowTitle(u"Program Defaults:"_s);
+    setFixedSize(twipsToPixels(3855), twipsToPixels(1680));
+
+    Label1 = new QLabel(u"Default Scene File:"_s, this);
+    placeTwips(Label1, 120, 120, 3615, 255);
+
+    Text1 = new QLineEdit(this);
+    placeTwips(Text1, 120, 360, 3615, 375);
+
+    // The browse button sits over the right end of the text box.
+    Command1 = new QPushButton(u"..."_s, this);
+    placeTwips(Command1, 3360, 390, 345, 335);
+    Command1->setAutoDefault(false);
+
+    Frame1 = new QFrame(this);
+    Frame1->setFrameShape(QFrame::HLine);
+    Frame1->setFrameShadow(QFrame::Sunken);
+    placeTwips(Frame1, 120, 960, 3615, 135);
+
+    command2[1] = new QPushButton(u"&Cancel"_s, this);
+    placeTwips(command2[1], 1440, 1200, 1095, 375);
+    command2[1]->setAutoDefault(false);
+
+    command2[0] = new QPushButton(u"&OK"_s, this);
+    placeTwips(command2[0], 2640, 1200, 1095, 375);
+    command2[0]->setDefault(true);
+
+    setTabOrder(Text1, Command1);
+    setTabOrder(Command1, command2[0]);
+    setTabOrder(command2[0], command2[1]);
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(command2[0], &QPushButton::clicked, this, [this] { Command2_Click(0); });
+    connect(command2[1], &QPushButton::clicked, this, [this] { Command2_Click(1); });
+}
+
+void frmDefault::Command1_Click()
+{
+    dlg.ShowOpen(this);
+    if (!dlg.FileName().isEmpty())
+        Text1->setText(dlg.FileName());
+}
+
+void frmDefault::Command2_Click(int index)
+{
+    if (index == 0) {
+        // What was typed into Text1 is not stored: only the file chosen with "...".
+        SaveSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(), dlg.FileName());
+        accept();
+        return;
+    }
+    MessageBox::show(this, u"You must specify a scene file on the command line or specify a default scene in "
+                           u"order to execute this application"_s);
+    ZEMMain::EndDesktop(1);
+    // Only reached under a test's end-program handler; the program would be gone by now.
+    reject();
+}
+
+} // namespace zem

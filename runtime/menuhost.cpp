@@ -1,0 +1,102 @@
+#include "menuhost.h"
+
+#include "ZEMMain.h"
+#include "frmAbout.h"
+#include "frmDefault.h"
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+std::function<void(QMenu*, const QPoint&)>& popupHook()
+{
+    static std::function<void(QMenu*, const QPoint&)> hook;
+    return hook;
+}
+
+void bringForward(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+menuhost& menuhost::instance()
+{
+    // Never deleted: it lives as long as the program, and Qt must not outlive it.
+    static menuhost* host = new menuhost;
+    return *host;
+}
+
+menuhost::menuhost() : dlg2(u"Open Scene..."_s, u"Scene Files|*.zem|All Files|*.*"_s)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    mnupopup = new QMenu(this);
+    mnuPrefs = mnupopup->addAction(u"Preferences..."_s);
+    s1 = mnupopup->addSeparator();
+    mnuLoad = mnupopup->addAction(u"Load New Scene..."_s);
+    mnuUnload = mnupopup->addAction(u"Unload this Scene"_s);
+    mnuUnload->setEnabled(false);
+    s2 = mnupopup->addSeparator();
+    mnuAbout = mnupopup->addAction(u"About..."_s);
+    mnuExit = mnupopup->addAction(u"Exit"_s);
+
+    connect(mnuPrefs, &QAction::triggered, this, [this] { mnuPrefs_Click(); });
+    connect(mnuLoad, &QAction::triggered, this, [this] { mnuLoad_Click(); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
+    connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+}
+
+void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
+{
+    popupHook() = std::move(hook);
+}
+
+void menuhost::ShowPopup(const QPoint& globalPos)
+{
+    if (popupHook()) {
+        popupHook()(mnupopup, globalPos);
+        return;
+    }
+    mnupopup->exec(globalPos);
+}
+
+void menuhost::mnuPrefs_Click()
+{
+    if (m_prefs) {
+        bringForward(m_prefs);
+        return;
+    }
+    // Parentless, so that it counts as an open window of its own and outlives any scene window.
+    m_prefs = new frmDefault;
+    m_prefs->setAttribute(Qt::WA_DeleteOnClose);
+    m_prefs->show();
+}
+
+void menuhost::mnuLoad_Click()
+{
+    if (dlg2.ShowOpen(nullptr))
+        ZEMMain::OpenSceneWindow(dlg2.FileName());
+}
+
+void menuhost::mnuAbout_Click()
+{
+    if (m_about) {
+        bringForward(m_about);
+        return;
+    }
+    m_about = new frmAbout(AboutVariant::runtime());
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->show();
+}
+
+void menuhost::mnuExit_Click()
+{
+    ZEMMain::EndDesktop(0);
+}
+
+} // namespace zem

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "OpenFileDialog.h"
+
+#include "frmDefault.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace zem {
+
+// Owns the one popup menu that every scene window shows on a right-click on its background, and the
+// dialog that menu opens scenes with. Never shown; created the first time it is needed and kept for
+// the program's life. Its commands do not depend on the window the menu was opened in.
+class menuhost : public QWidget {
+    Q_OBJECT
+public:
+    static menuhost& instance();
+
+    QMenu* mnupopup = nullptr;
+    QAction* mnuPrefs = nullptr;
+    QAction* s1 = nullptr;
+    QAction* mnuLoad = nullptr;
+    QAction* mnuUnload = nullptr; // always disabled
+    QAction* s2 = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuExit = nullptr;
+    OpenFileDialog dlg2;
+
+    // Shows mnupopup at the position and returns once an entry was chosen or the menu dismissed.
+    void ShowPopup(const QPoint& globalPos);
+
+    void mnuPrefs_Click();
+    void mnuLoad_Click();
+    void mnuAbout_Click();
+    void mnuExit_Click();
+
+    // The dialogs opened from the menu, while they are open.
+    frmDefault* preferencesDialog() const { return m_prefs; }
+    QDialog* aboutBox() const { return m_about; }
+
+    // Test hook: called instead of running the menu.
+    static void setPopupHook(std::function<void(QMenu* menu, const QPoint& globalPos)> hook);
+
+private:
+    menuhost();
+
+    QPointer<frmDefault> m_prefs;
+    QPointer<QDialog> m_about;
+};
+
+} // namespace zem

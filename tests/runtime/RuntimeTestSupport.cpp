@@ -1,0 +1,294 @@
+#include "RuntimeTestSupport.h"
+
+#include "DbMapped.h"
+#include "ErrorLog.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "ProgramControl.h"
+#include "RunDialog.h"
+#include "SceneStore.h"
+#include "ShutdownDialog.h"
+#include "ZEMMain.h"
+#include "ZEMScene.h"
+#include "menuhost.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace zem::test {
+
+SceneBuilder::SceneBuilder(const QString& path) : m_path(path)
+{
+    QString error;
+    if (!CreateSceneFile(path, &error))
+        qFatal("cannot create %s: %s", qPrintable(path), qPrintable(error));
+    m_store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
+    if (!m_store)
+        qFatal("cannot open %s: %s", qPrintable(path), qPrintable(error));
+}
+
+SceneBuilder::~SceneBuilder() = default;
+
+SceneBuilder& SceneBuilder::global(const GlobalRecord& values, GlobalFields fields)
+{
+    QString error;
+    if (!m_store->updateGlobal(values, fields, &error))
+        qFatal("cannot write Global: %s", qPrintable(error));
+    return *this;
+}
+
+SceneBuilder& SceneBuilder::window(const QRect& twips, const QString& bgColor)
+{
+    GlobalRecord g;
+    g.sceneLeft = qint16(twips.left());
+    g.sceneTop = qint16(twips.top());
+    g.sceneWidth = qint16(twips.width());
+    g.sceneHeight = qint16(twips.height());
+    GlobalFields fields{GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth,
+                        GlobalField::SceneHeight};
+    if (!bgColor.isNull()) {
+        g.bgColor = bgColor;
+        fields.insert(GlobalField::BGColor);
+    }
+    return global(g, fields);
+}
+
+qint32 SceneBuilder::item(const ItemRecord& values, ItemFields fields)
+{
+    ItemRecord row = values;
+    row.key = m_nextKey++;
+    QString error;
+    if (!m_store->addItem(row, fields, &error))
+        qFatal("cannot add item: %s", qPrintable(error));
+    return row.key;
+}
+
+namespace {
+Row baseRow(const QRect& twips, qint16 type, const QString& tooltip)
+{
+    Row r;
+    r.record.itmLeft = qint16(twips.left());
+    r.record.itmTop = qint16(twips.top());
+    r.record.itmWidth = qint16(twips.width());
+    r.record.itmHeight = qint16(twips.height());
+    r.record.itmTooltip = tooltip;
+    r.record.itmType = type;
+    r.record.itmAction = 0;
+    r.fields = {ItemField::ItmLeft,    ItemField::ItmTop,  ItemField::ItmWidth, ItemField::ItmHeight,
+                ItemField::ItmTooltip, ItemField::ItmType, ItemField::ItmAction};
+    return r;
+}
+} // namespace
+
+Row hotspotRow(const QRect& twips, const QString& tooltip, qint16 action)
+{
+    Row r = baseRow(twips, 0, tooltip);
+    r.record.itmAction = action;
+    return r;
+}
+
+Row pictureRow(const QRect& twips, const QString& path, const QString& tooltip)
+{
+    Row r = baseRow(twips, 1, tooltip);
+    r.record.itmPicEmbedded = false;
+    r.record.itmPath = path;
+    r.fields |= {ItemField::ItmPicEmbedded, ItemField::ItmPath};
+    return r;
+}
+
+Row embeddedPictureRow(const QRect& twips, const QByteArray& picture, const QString& tooltip)
+{
+    Row r = baseRow(twips, 1, tooltip);
+    r.record.itmPicEmbedded = true;
+    r.record.itmPicture = picture;
+    r.fields |= {ItemField::ItmPicEmbedded, ItemField::ItmPicture};
+    return r;
+}
+
+Row animationRow(const QRect& twips, const QString& inactive, const QString& over, const QString& activated,
+                 const QString& tooltip)
+{
+    Row r = baseRow(twips, 2, tooltip);
+    r.record.itmPicEmbedded = false;
+    r.record.itmPath = inactive;
+    r.record.itmHPicEmbedded = false;
+    r.record.itmHPath = over;
+    r.record.itmLPicEmbedded = false;
+    r.record.itmLPath = activated;
+    r.fields |= {ItemField::ItmPicEmbedded, ItemField::ItmPath,         ItemField::ItmHPicEmbedded,
+                 ItemField::ItmHPath,       ItemField::ItmLPicEmbedded, ItemField::ItmLPath};
+    return r;
+}
+
+Row textRow(const QRect& twips, const QString& text, const QString& colour, const QString& hoverColour,
+            const QString& font)
+{
+    Row r = baseRow(twips, 3, {});
+    r.record.itmString = text;
+    r.record.itmTextColor = colour;
+    r.record.itmHTextColor = hoverColour;
+    r.record.itmFont = font;
+    r.fields |= {ItemField::ItmString, ItemField::ItmTextColor, ItemField::ItmHTextColor, ItemField::ItmFont};
+    return r;
+}
+
+Row timeDateRow(const QRect& twips, const QString& pattern, const QString& colour, const QString& font)
+{
+    Row r = baseRow(twips, 4, {});
+    r.record.itmString = pattern;
+    r.record.itmTextColor = colour;
+    r.record.itmFont = font;
+    r.fields |= {ItemField::ItmString, ItemField::ItmTextColor, ItemField::ItmFont};
+    return r;
+}
+
+Row actionRow(qint16 action, const QString& launchPath, const QString& params, qint16 style)
+{
+    Row r = hotspotRow(QRect(0, 0, 600, 600), {}, action);
+    r.record.itmLaunchPath = launchPath;
+    r.record.itmLaunchParams = params;
+    r.record.itmLaunchStyle = style;
+    r.fields |= {ItemField::ItmLaunchPath, ItemField::ItmLaunchParams, ItemField::ItmLaunchStyle};
+    return r;
+}
+
+QImage solidImage(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QString writePicture(const QString& path, const QSize& size, const QColor& colour)
+{
+    if (!solidImage(size, colour).save(path, "PNG"))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray pictureBytes(const QSize& size, const QColor& colour)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    solidImage(size, colour).save(&buffer, "PNG");
+    return bytes;
+}
+
+QString colourText(const QColor& colour)
+{
+    return QString::number(colour.red() | colour.green() << 8 | colour.blue() << 16);
+}
+
+namespace {
+Fakes* s_current = nullptr;
+
+void recordRunDialog(QWidget* owner, const QString& title, const QString& prompt)
+{
+    if (s_current)
+        s_current->runDialogs.append({owner, title, prompt});
+}
+} // namespace
+
+Fakes::Fakes()
+{
+    s_current = this;
+    ZEMMain::resetForTests();
+    MessageBox::setTestMode(true);
+    FileDialog::setTestMode(true);
+    setEndProgramHandler([this](int code) { endCodes.append(code); });
+    Shell::setBackend(&shell);
+    setPowerBackend(&power);
+    setRunDialogHook(&recordRunDialog);
+    menuhost::setPopupHook([this](QMenu*, const QPoint& pos) { popups.append(pos); });
+    ErrorLog::setProgramFolderForTests(m_dir.path());
+}
+
+Fakes::~Fakes()
+{
+    cleanUpWindows();
+    ErrorLog::setProgramFolderForTests(QString());
+    menuhost::setPopupHook(nullptr);
+    setRunDialogHook(nullptr);
+    setPowerBackend(nullptr);
+    Shell::setBackend(nullptr);
+    setEndProgramHandler(nullptr);
+    FileDialog::setTestMode(false);
+    MessageBox::setTestMode(false);
+    ZEMMain::resetForTests();
+    s_current = nullptr;
+}
+
+namespace {
+QStringList errlogLines(const QString& folder)
+{
+    QFile file(folder + u"/Errlog"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+QStringList Fakes::errlogEntries() const
+{
+    QStringList entries;
+    for (const QString& line : errlogLines(folder()))
+        entries.append(line.mid(line.indexOf(u": "_s) + 2));
+    return entries;
+}
+
+bool Fakes::errlogWellFormed() const
+{
+    QFile file(folder() + u"/Errlog"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = file.readAll();
+    if (!all.endsWith("not found...\r\n"))
+        return false;
+    for (const QString& line : errlogLines(folder())) {
+        // The date and time come first and are not empty.
+        if (line.indexOf(u": "_s) < 1 || !line.endsWith(u"not found..."_s) || line.contains(u'\n'))
+            return false;
+    }
+    return true;
+}
+
+QList<ZEMScene*> openScenes()
+{
+    QList<ZEMScene*> scenes;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* scene = qobject_cast<ZEMScene*>(w); scene && !scene->isClosing())
+            scenes.append(scene);
+    }
+    return scenes;
+}
+
+void flushDeletions()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void cleanUpWindows()
+{
+    flushDeletions();
+    // Scene windows and the dialogs the runtime opens; the menu host lives for the program.
+    QList<QPointer<QWidget>> doomed;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ZEMScene*>(w) || qobject_cast<QDialog*>(w))
+            doomed.append(w);
+    }
+    for (const QPointer<QWidget>& w : doomed)
+        delete w.data();
+    flushDeletions();
+}
+
+} // namespace zem::test

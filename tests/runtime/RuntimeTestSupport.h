@@ -1,0 +1,112 @@
+#pragma once
+
+#include "RecordingPowerBackend.h"
+#include "RecordingShellBackend.h"
+#include "SceneRecords.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class QWidget;
+
+namespace zem {
+
+class SceneStore;
+class ZEMScene;
+
+namespace test {
+
+// A scene file made with the scene library in the way the editor makes one.
+class SceneBuilder {
+public:
+    explicit SceneBuilder(const QString& path);
+    ~SceneBuilder();
+
+    SceneBuilder& global(const GlobalRecord& values, GlobalFields fields);
+    // Place and size in twips, with the background colour as ColourText.
+    SceneBuilder& window(const QRect& twips, const QString& bgColor = {});
+    // Adds the row with the next key; returns its key.
+    qint32 item(const ItemRecord& values, ItemFields fields);
+
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<SceneStore> m_store;
+    qint32 m_nextKey = 1;
+};
+
+// Rows as the editor writes them: geometry, tooltip, type and action, plus what the type uses.
+struct Row {
+    ItemRecord record;
+    ItemFields fields;
+};
+Row hotspotRow(const QRect& twips, const QString& tooltip = {}, qint16 action = 0);
+Row pictureRow(const QRect& twips, const QString& path, const QString& tooltip = {});
+Row embeddedPictureRow(const QRect& twips, const QByteArray& picture, const QString& tooltip = {});
+Row animationRow(const QRect& twips, const QString& inactive, const QString& over, const QString& activated,
+                 const QString& tooltip = {});
+Row textRow(const QRect& twips, const QString& text, const QString& colour, const QString& hoverColour,
+            const QString& font = QStringLiteral("DejaVu Sans|False|False|12|False|False"));
+Row timeDateRow(const QRect& twips, const QString& pattern, const QString& colour = QStringLiteral("0"),
+                const QString& font = QStringLiteral("DejaVu Sans|False|False|10|False|False"));
+Row actionRow(qint16 action, const QString& launchPath = {}, const QString& params = {}, qint16 style = 1);
+
+QImage solidImage(const QSize& size, const QColor& colour);
+// PNG files and bytes of one colour.
+QString writePicture(const QString& path, const QSize& size, const QColor& colour);
+QByteArray pictureBytes(const QSize& size, const QColor& colour);
+
+// ColourText of an RGB colour.
+QString colourText(const QColor& colour);
+
+// Every outside effect of the runtime replaced for one test: message boxes and file dialogs answer
+// from queues, ending the program is recorded, the shell, the power backend, the Run dialog and the
+// popup menu are recorded, and Errlog goes to a folder of the test's own.
+class Fakes {
+public:
+    Fakes();
+    ~Fakes();
+    Fakes(const Fakes&) = delete;
+    Fakes& operator=(const Fakes&) = delete;
+
+    QString folder() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    // Errlog entries without their date and time: "Picture /x/a.pngnot found...".
+    QStringList errlogEntries() const;
+    // Whether every line has the full form: date and time, ": ", the entry, CR LF.
+    bool errlogWellFormed() const;
+
+    RecordingShellBackend shell;
+    RecordingPowerBackend power;
+    QList<int> endCodes;
+    struct RunDialogCall {
+        QWidget* owner;
+        QString title;
+        QString prompt;
+    };
+    QList<RunDialogCall> runDialogs;
+    QList<QPoint> popups;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The scene windows that exist and are not closing.
+QList<ZEMScene*> openScenes();
+// Deletes every top-level window a test left and runs pending deletions.
+void cleanUpWindows();
+// Runs deferred deletions now.
+void flushDeletions();
+
+} // namespace test
+} // namespace zem

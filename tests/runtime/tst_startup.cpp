@@ -1,0 +1,341 @@
+// Start-up: which scene opens first, the stored default, and the "Program Defaults:" dialog.
+#include "RuntimeTestSupport.h"
+
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "Settings.h"
+#include "ZEMMain.h"
+#include "ZEMScene.h"
+#include "frmDefault.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+using namespace zem::test;
+
+namespace {
+const QString noDefaultMessage = u"You have not specified a default scene file.  Please specify one in the following "
+                                 u"dialog or indicate one on the command line in the future."_s;
+const QString cancelMessage = u"You must specify a scene file on the command line or specify a default scene in "
+                              u"order to execute this application"_s;
+
+QString doesNotExist(const QString& path)
+{
+    return path + u" does not exist.  Please specify a valid scene file."_s;
+}
+
+QString storedDefault()
+{
+    return GetSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"<absent>"_s);
+}
+
+// Through QSettings itself: it caches files, and a file removed behind its back may still be read.
+void clearSettings()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, u"ZEMDSK"_s);
+    settings.clear();
+    settings.sync();
+}
+
+QStringList texts(const QList<MessageBox::Record>& records)
+{
+    QStringList out;
+    for (const auto& r : records)
+        out.append(r.text);
+    return out;
+}
+
+// Acts on each modal frmDefault as it appears, one action per opening, until the actions run out.
+class DialogDriver : public QObject {
+public:
+    using Action = std::function<void(frmDefault*)>;
+    explicit DialogDriver(QList<Action> actions) : m_actions(std::move(actions))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(5);
+    }
+    int handled = 0;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<frmDefault*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last)
+            return;
+        m_last = dialog;
+        if (m_actions.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        ++handled;
+        m_actions.takeFirst()(dialog);
+    }
+    QList<Action> m_actions;
+    QTimer m_timer;
+    QPointer<frmDefault> m_last;
+};
+
+void chooseAndOk(frmDefault* dialog, const QString& path)
+{
+    FileDialog::queueFileName(path);
+    QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+    QTest::mouseClick(dialog->command2[0], Qt::LeftButton);
+}
+} // namespace
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void commandLineIsTheWholeTail_data();
+    void commandLineIsTheWholeTail();
+    void startFromCommandLineOrDefault_data();
+    void startFromCommandLineOrDefault();
+    void noDefaultAsksUntilOneIsStored();
+    void cancelAtStartEndsTheProgram();
+    void closeBoxAtStartAsksAgain();
+    void dialogLayout();
+    void okStoresOnlyTheChosenFile();
+    void browseCancelKeepsThePreviousChoice();
+    void sameFileTwiceGivesTwoWindows();
+};
+
+void tst_Startup::initTestCase()
+{
+    ZEMMain::setUpApplication();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_Startup::init()
+{
+    clearSettings();
+}
+
+void tst_Startup::commandLineIsTheWholeTail_data()
+{
+    QTest::addColumn<QStringList>("argv");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("none") << QStringList{u"ZEMDSK"_s} << QString();
+    QTest::newRow("one argument with a space") << QStringList{u"ZEMDSK"_s, u"/a b/c.zem"_s} << u"/a b/c.zem"_s;
+    QTest::newRow("split path joined by one space") << QStringList{u"ZEMDSK"_s, u"/a"_s, u"b.zem"_s} << u"/a b.zem"_s;
+    QTest::newRow("quotes kept") << QStringList{u"ZEMDSK"_s, u"\"/a.zem\""_s} << u"\"/a.zem\""_s;
+    QTest::newRow("not trimmed") << QStringList{u"ZEMDSK"_s, u" /a.zem "_s} << u" /a.zem "_s;
+    QTest::newRow("Qt's own options are part of the path")
+        << QStringList{u"ZEMDSK"_s, u"-style"_s, u"fusion"_s} << u"-style fusion"_s;
+}
+
+void tst_Startup::commandLineIsTheWholeTail()
+{
+    QFETCH(QStringList, argv);
+    QFETCH(QString, path);
+    QCOMPARE(ZEMMain::commandLineFromArguments(argv), path);
+}
+
+void tst_Startup::startFromCommandLineOrDefault_data()
+{
+    // <dir> is the test's folder; the folder holds "a.zem" and "b.zem  " (with two trailing spaces).
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QVariant>("stored"); // invalid: nothing stored
+    QTest::addColumn<QString>("opened");  // the scene file shown, empty for none
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<int>>("ends");
+
+    QTest::newRow("command line") << u"<dir>/a.zem"_s << QVariant(u"<dir>/b.zem  "_s) << u"<dir>/a.zem"_s
+                                  << QStringList() << QList<int>();
+    QTest::newRow("quoted command line does not exist")
+        << u"\"<dir>/a.zem\""_s << QVariant() << QString() << QStringList{doesNotExist(u"\"<dir>/a.zem\""_s)}
+        << QList<int>{1};
+    QTest::newRow("stored default") << QString() << QVariant(u"<dir>/a.zem"_s) << u"<dir>/a.zem"_s << QStringList()
+                                    << QList<int>();
+    QTest::newRow("stored default with trailing spaces is used as it is")
+        << QString() << QVariant(u"<dir>/b.zem  "_s) << u"<dir>/b.zem  "_s << QStringList() << QList<int>();
+    QTest::newRow("trailing spaces name another file") << QString() << QVariant(u"<dir>/a.zem "_s) << QString()
+                                                       << QStringList{doesNotExist(u"<dir>/a.zem "_s)} << QList<int>{1};
+    QTest::newRow("stored default deleted since") << QString() << QVariant(u"<dir>/gone.zem"_s) << QString()
+                                                  << QStringList{doesNotExist(u"<dir>/gone.zem"_s)} << QList<int>{1};
+    QTest::newRow("a folder is no file") << QString() << QVariant(u"<dir>"_s) << QString()
+                                         << QStringList{doesNotExist(u"<dir>"_s)} << QList<int>{1};
+}
+
+void tst_Startup::startFromCommandLineOrDefault()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, messages);
+    QFETCH(QList<int>, ends);
+    Fakes fakes;
+    const auto expand = [&](QString s) { return s.replace(u"<dir>"_s, fakes.folder()); };
+    SceneBuilder(fakes.file(u"a.zem"_s));
+    SceneBuilder(fakes.file(u"b.zem  "_s));
+    if (stored.isValid())
+        SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, expand(stored.toString()));
+    ZEMMain::setCommandLine(expand(commandLine));
+
+    ZEMMain::StartDesktop();
+
+    const QList<ZEMScene*> scenes = openScenes();
+    if (opened.isEmpty()) {
+        QCOMPARE(scenes.size(), 0);
+    } else {
+        QCOMPARE(scenes.size(), 1);
+        QCOMPARE(scenes[0]->scenePath(), expand(opened));
+    }
+    for (QString& m : messages)
+        m = expand(m);
+    QCOMPARE(texts(MessageBox::takeRecords()), messages);
+    QCOMPARE(fakes.endCodes, ends);
+    // The default is never changed by starting.
+    if (stored.isValid())
+        QCOMPARE(storedDefault(), expand(stored.toString()));
+}
+
+void tst_Startup::noDefaultAsksUntilOneIsStored()
+{
+    Fakes fakes;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"   "_s);
+    DialogDriver driver({
+        // OK without choosing a file stores an empty default: the question comes again.
+        [](frmDefault* d) { QTest::mouseClick(d->command2[0], Qt::LeftButton); },
+        [&](frmDefault* d) { chooseAndOk(d, scene.path()); },
+    });
+
+    ZEMMain::StartDesktop();
+
+    QCOMPARE(driver.handled, 2);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, noDefaultMessage}));
+    QCOMPARE(storedDefault(), scene.path());
+    QCOMPARE(openScenes().size(), 1);
+    QCOMPARE(openScenes()[0]->scenePath(), scene.path());
+    QVERIFY(fakes.endCodes.isEmpty());
+    const QList<FileDialog::Record> dialogs = FileDialog::takeRecords();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].title, u"Select Scene File:"_s);
+    QCOMPARE(dialogs[0].filter, u"Scene Files|*.zem|All Files|*.*"_s);
+}
+
+void tst_Startup::cancelAtStartEndsTheProgram()
+{
+    Fakes fakes;
+    DialogDriver driver({[](frmDefault* d) { QTest::mouseClick(d->command2[1], Qt::LeftButton); }});
+    ZEMMain::StartDesktop();
+    QCOMPARE(driver.handled, 1);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, cancelMessage}));
+    QCOMPARE(fakes.endCodes, QList<int>{1});
+    QCOMPARE(openScenes().size(), 0);
+    QCOMPARE(storedDefault(), u"<absent>"_s);
+}
+
+void tst_Startup::closeBoxAtStartAsksAgain()
+{
+    Fakes fakes;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    DialogDriver driver({
+        [](frmDefault* d) { d->close(); },
+        [&](frmDefault* d) { chooseAndOk(d, scene.path()); },
+    });
+    ZEMMain::StartDesktop();
+    QCOMPARE(driver.handled, 2);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, noDefaultMessage}));
+    QCOMPARE(openScenes().size(), 1);
+}
+
+void tst_Startup::dialogLayout()
+{
+    frmDefault dialog;
+    QCOMPARE(dialog.windowTitle(), u"Program Defaults:"_s);
+    QCOMPARE(dialog.size(), QSize(257, 112)); // 3855 x 1680 twips
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.Label1->text(), u"Default Scene File:"_s);
+    QCOMPARE(dialog.Label1->geometry(), QRect(8, 8, 241, 17));
+    QCOMPARE(dialog.Text1->text(), QString());
+    QCOMPARE(dialog.Text1->geometry(), QRect(8, 24, 241, 25));
+    QCOMPARE(dialog.Command1->text(), u"..."_s);
+    QCOMPARE(dialog.Command1->geometry(), QRect(224, 26, 23, 22));
+    QCOMPARE(dialog.Frame1->geometry(), QRect(8, 64, 241, 9));
+    QCOMPARE(dialog.command2[1]->text(), u"&Cancel"_s);
+    QCOMPARE(dialog.command2[1]->geometry(), QRect(96, 80, 73, 25));
+    QCOMPARE(dialog.command2[0]->text(), u"&OK"_s);
+    QCOMPARE(dialog.command2[0]->geometry(), QRect(176, 80, 73, 25));
+    // The browse button lies over the text box; it must stay on top of it.
+    QCOMPARE(dialog.childAt(235, 36), dialog.Command1);
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+void tst_Startup::okStoresOnlyTheChosenFile()
+{
+    Fakes fakes;
+    SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/old.zem"_s);
+    {
+        // Typed text is not stored; OK without a choice stores an empty default.
+        frmDefault dialog;
+        dialog.show();
+        QTest::keyClicks(dialog.Text1, u"/typed.zem"_s);
+        QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(storedDefault(), QString());
+    }
+    {
+        frmDefault dialog;
+        dialog.show();
+        FileDialog::queueFileName(u"/chosen.zem"_s);
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        QCOMPARE(dialog.Text1->text(), u"/chosen.zem"_s);
+        dialog.Text1->setText(u"/edited.zem"_s);
+        QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
+        QCOMPARE(storedDefault(), u"/chosen.zem"_s);
+    }
+    {
+        // The close box stores nothing.
+        frmDefault dialog;
+        dialog.show();
+        FileDialog::queueFileName(u"/other.zem"_s);
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        dialog.close();
+        QCOMPARE(storedDefault(), u"/chosen.zem"_s);
+    }
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QVERIFY(fakes.endCodes.isEmpty());
+}
+
+void tst_Startup::browseCancelKeepsThePreviousChoice()
+{
+    Fakes fakes;
+    frmDefault dialog;
+    dialog.show();
+    FileDialog::queueFileName(u"/first.zem"_s);
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    dialog.Text1->clear();
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton); // cancelled: the queue is empty
+    QCOMPARE(dialog.Text1->text(), u"/first.zem"_s);
+    QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
+    QCOMPARE(storedDefault(), u"/first.zem"_s);
+}
+
+void tst_Startup::sameFileTwiceGivesTwoWindows()
+{
+    Fakes fakes;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    ZEMScene* first = ZEMMain::OpenSceneWindow(scene.path());
+    ZEMScene* second = ZEMMain::OpenSceneWindow(scene.path());
+    QVERIFY(first && second && first != second);
+    QCOMPARE(openScenes().size(), 2);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"

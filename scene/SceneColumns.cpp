@@ -1,5 +1,7 @@
 #include "SceneColumns.h"
 
+#include "SceneFieldValue.h"
+
 #include "SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -205,7 +207,42 @@ QString textTooLong(const FieldDef& def)
     return u"%1 is longer than %2 characters."_s.arg(QLatin1String(def.name)).arg(def.size);
 }
 
+FieldValue valueOf(const std::optional<QString>& v)
+{
+    return v ? FieldValue(*v) : FieldValue();
+}
+FieldValue valueOf(const std::optional<bool>& v)
+{
+    return v ? FieldValue(*v) : FieldValue();
+}
+FieldValue valueOf(const std::optional<QByteArray>& v)
+{
+    return v ? FieldValue(*v) : FieldValue();
+}
+FieldValue valueOf(const std::optional<qint16>& v)
+{
+    return v ? FieldValue(qint64(*v)) : FieldValue();
+}
+FieldValue valueOf(const std::optional<qint32>& v)
+{
+    return v ? FieldValue(qint64(*v)) : FieldValue();
+}
+FieldValue valueOf(qint32 v)
+{
+    return FieldValue(qint64(v));
+}
+
 } // namespace
+
+FieldValue fieldValue(const GlobalRecord& record, GlobalField field)
+{
+    return std::visit([&](auto m) { return valueOf(record.*m); }, kGlobalMembers[std::size_t(field)]);
+}
+
+FieldValue fieldValue(const ItemRecord& record, ItemField field)
+{
+    return std::visit([&](auto m) { return valueOf(record.*m); }, kItemMembers[std::size_t(field)]);
+}
 
 qsizetype characterCount(const QString& text)
 {

@@ -1,0 +1,253 @@
+"""zemscene as users script it: new files read back with Python's sqlite3, the constraints the
+file itself enforces, check and dump on small files, and time/date patterns."""
+
+import hashlib
+import json
+import os
+import sqlite3
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+ZEMSCENE = None
+
+GLOBAL_COLUMNS = ["SceneInfo", "BGEmbedded", "BGPic", "SceneTop", "SceneLeft", "SceneWidth",
+                  "SceneHeight", "BGColor", "BGPath", "NewKey"]
+ITEM_COLUMNS = ["ItmTop", "ItmLeft", "ItmWidth", "ItmHeight", "Key", "ItmTooltip", "ItmType",
+                "ItmAction", "ItmPicEmbedded", "ItmPicture", "ItmPath", "ItmString",
+                "ItmHPicEmbedded", "ItmHPicture", "ItmHPath", "ItmLPicEmbedded", "ItmLPicture",
+                "ItmLPath", "ItmTextColor", "ItmHTextColor", "ItmFont", "ItmLaunchPath",
+                "ItmLaunchParams", "ItmLaunchStyle", "ItmPassword"]
+
+
+def run(*args):
+    return subprocess.run([ZEMSCENE, *args], capture_output=True, text=True, timeout=120)
+
+
+def png(width, height):
+    """A small, valid PNG made here, so the test needs no picture files."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    rows = b"".join(b"\x00" + b"\xff\x80\x00" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+class ZemsceneTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.tmp.name, name)
+
+    def new_scene(self, name="scene.zem"):
+        file = self.path(name)
+        result = run("create", file)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        return file
+
+    def connect(self, file):
+        db = sqlite3.connect(file, isolation_level=None)
+        self.addCleanup(db.close)
+        return db
+
+    def test_new_file_reads_back(self):
+        db = self.connect(self.new_scene())
+        self.assertEqual(db.execute("PRAGMA application_id").fetchone(), (1514490161,))
+        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (1,))
+        self.assertEqual(db.execute("PRAGMA journal_mode").fetchone(), ("delete",))
+        self.assertEqual([r[1] for r in db.execute("PRAGMA table_info(Global)")], GLOBAL_COLUMNS)
+        self.assertEqual([r[1] for r in db.execute("PRAGMA table_info(Items)")], ITEM_COLUMNS)
+        strict = {r[1]: r[5] for r in db.execute("PRAGMA table_list") if r[0] == "main"}
+        self.assertEqual(strict["Global"], 1)
+        self.assertEqual(strict["Items"], 1)
+        self.assertEqual(db.execute("PRAGMA index_list(Items)").fetchall()[0][1:3], ("Main", 1))
+        self.assertEqual(db.execute("PRAGMA index_info(Main)").fetchall()[0][2], "Key")
+        # One Global row: NewKey 1, SceneInfo "ZEM Desktop Template", BGEmbedded False, all else Null.
+        rows = db.execute("SELECT * FROM Global").fetchall()
+        self.assertEqual(rows, [("ZEM Desktop Template", 0, None, None, None, None, None, None, None, 1)])
+        self.assertEqual(db.execute("SELECT count(*) FROM Items").fetchone(), (0,))
+        # No default anywhere: a row with only Key holds Null in every other field.
+        db.execute("INSERT INTO Items (Key) VALUES (1)")
+        self.assertEqual(db.execute("SELECT * FROM Items").fetchone(), (None,) * 4 + (1,) + (None,) * 20)
+
+    def test_file_refuses_what_the_layout_forbids(self):
+        db = self.connect(self.new_scene())
+        db.execute("INSERT INTO Items (Key) VALUES (1)")
+        refused = {
+            "row without Key": "INSERT INTO Items (ItmType) VALUES (1)",
+            "duplicate Key": "INSERT INTO Items (Key) VALUES (1)",
+            "empty SceneInfo": "UPDATE Global SET SceneInfo = ''",
+            "256-character ItmPath": "INSERT INTO Items (Key, ItmPath) VALUES (2, '%s')" % ("p" * 256),
+            "ItmTop 40000": "INSERT INTO Items (Key, ItmTop) VALUES (3, 40000)",
+            "flag that is neither -1 nor 0": "INSERT INTO Items (Key, ItmPicEmbedded) VALUES (4, 1)",
+            "text in a number field": "INSERT INTO Items (Key, ItmLeft) VALUES (5, 'left')",
+            "21-character colour": "UPDATE Global SET BGColor = '%s'" % ("1" * 21),
+            "Key beyond 32 bits": "INSERT INTO Items (Key) VALUES (2147483648)",
+        }
+        for name, sql in refused.items():
+            with self.subTest(name):
+                with self.assertRaises(sqlite3.IntegrityError):
+                    db.execute(sql)
+        accepted = [
+            "UPDATE Global SET SceneInfo = NULL",
+            "INSERT INTO Items (Key, ItmPath, ItmTooltip, ItmTop) VALUES (6, '%s', '', -32768)" % ("p" * 255),
+        ]
+        for sql in accepted:
+            db.execute(sql)
+        self.assertEqual(db.execute("SELECT count(*) FROM Items").fetchone(), (2,))
+
+    def test_create_never_replaces_a_file(self):
+        file = self.path("precious.zem")
+        with open(file, "wb") as f:
+            f.write(b"not a scene, and it must stay exactly as it is\n")
+        before = open(file, "rb").read()
+        result = run("create", file)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('"%s" already exists' % file, result.stderr)
+        self.assertEqual(open(file, "rb").read(), before)
+        self.assertEqual(os.listdir(self.tmp.name), ["precious.zem"])
+
+    def test_usage(self):
+        self.assertEqual(run("--version").stdout.strip().split(" ")[0], "zemscene")
+        self.assertIn("create PATH", run("--help").stdout)
+        for args in [(), ("frobnicate",), ("create",), ("check", "a", "b"), ("format",),
+                     ("format", "d", "yesterday"), ("format", "d", "--locale")]:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertTrue(result.stderr.startswith("zemscene: "), result.stderr)
+                self.assertEqual(result.stdout, "")
+
+    def make_small_scene(self):
+        """A scene with one of each picture outcome, written as another tool would."""
+        file = self.new_scene("small.zem")
+        good = self.path("good.png")
+        with open(good, "wb") as f:
+            f.write(png(4, 3))
+        missing = self.path("missing.png")
+        db = self.connect(file)
+        db.execute("UPDATE Global SET BGEmbedded = 0, BGPath = ?", (missing,))
+        insert = "INSERT INTO Items (Key, ItmType, ItmPicEmbedded, ItmPicture, ItmPath, " \
+                 "ItmHPicEmbedded, ItmHPicture, ItmHPath, ItmString) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        db.execute(insert, (3, 2, -1, png(2, 2), None, -1, b"GIF89a but no more", None, None))
+        db.execute(insert, (1, 1, 0, None, missing, None, None, None, None))
+        db.execute(insert, (2, 1, 0, b"", good, None, None, None, None))
+        # A Text item: any old picture path in it is never shown, so never reported.
+        db.execute(insert, (4, 3, 0, None, missing, None, None, None, "Hello"))
+        db.close()
+        return file, missing
+
+    def test_check(self):
+        result = run("check", self.new_scene())
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+
+        file, missing = self.make_small_scene()
+        result = run("check", file)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stdout.splitlines()
+        self.assertEqual(len(lines), 3, result.stdout)
+        self.assertTrue(lines[0].startswith('Background: BGPath "%s" names no readable picture' % missing))
+        self.assertTrue(lines[1].startswith('Item with Key 1: ItmPath "%s" names no readable picture' % missing))
+        self.assertTrue(lines[2].startswith("Item with Key 3: the embedded picture in ItmHPicture cannot be shown"))
+
+    def test_check_reports_schema_and_malformed_values(self):
+        file = self.new_scene("broken.zem")
+        db = self.connect(file)
+        db.execute("ALTER TABLE Items DROP COLUMN ItmFont")
+        db.execute("ALTER TABLE Items DROP COLUMN ItmPassword")
+        db.close()
+        result = run("check", file)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            '"%s" is not a complete scene file:' % file,
+            "Table Items has no column ItmFont.",
+            "Table Items has no column ItmPassword."])
+
+        # Written by a tool without types or constraints: wrong values are reported, never read as 0.
+        loose = self.path("loose.zem")
+        db = self.connect(loose)
+        db.execute("PRAGMA application_id = 1514490161")
+        db.execute("PRAGMA user_version = 1")
+        db.execute("CREATE TABLE Global (%s)" % ", ".join(GLOBAL_COLUMNS))
+        db.execute("CREATE TABLE Items (%s)" % ", ".join(ITEM_COLUMNS))
+        db.execute("INSERT INTO Global (NewKey, SceneTop) VALUES (1, 99999)")
+        db.execute("INSERT INTO Items (Key, ItmLeft) VALUES (8, 'left')")
+        db.close()
+        result = run("check", loose)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "Global: SceneTop holds a value of the wrong type or out of range.",
+            "Item with Key 8: ItmLeft holds a value of the wrong type or out of range."])
+        dumped = json.loads(run("dump", loose).stdout)
+        self.assertEqual(dumped["items"][0]["ItmLeft"], None)
+        self.assertEqual(dumped["items"][0]["malformed"], ["ItmLeft"])
+
+    def test_check_refuses_what_is_not_a_scene(self):
+        other = self.path("other.db")
+        sqlite3.connect(other).execute("CREATE TABLE t (x)").connection.close()
+        for file, line in [(other, '"%s" is not a ZEM Desktop scene file.' % other),
+                           (self.path("none.zem"), '"%s" does not exist.' % self.path("none.zem")),
+                           (self.tmp.name, '"%s" is a folder, not a scene file.' % self.tmp.name)]:
+            with self.subTest(file=file):
+                result = run("check", file)
+                self.assertEqual((result.returncode, result.stdout), (1, line + "\n"))
+
+    def test_dump(self):
+        file, missing = self.make_small_scene()
+        result = run("dump", file)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        dumped = json.loads(result.stdout)
+        self.assertEqual(dumped["file"], file)
+        self.assertEqual(sorted(dumped["global"]), sorted(GLOBAL_COLUMNS))
+        self.assertEqual(dumped["global"]["BGEmbedded"], False)
+        self.assertEqual(dumped["global"]["BGPath"], missing)
+        self.assertIsNone(dumped["global"]["BGPic"])
+        self.assertEqual([item["Key"] for item in dumped["items"]], [1, 2, 3, 4])
+        for item in dumped["items"]:
+            self.assertEqual(sorted(item), sorted(ITEM_COLUMNS))
+        three = dumped["items"][2]
+        self.assertEqual(three["ItmPicEmbedded"], True)
+        picture = png(2, 2)
+        self.assertEqual(three["ItmPicture"], {"bytes": len(picture), "format": "png",
+                                               "sha256": hashlib.sha256(picture).hexdigest()})
+        self.assertEqual(three["ItmHPicture"]["format"], "gif")
+        self.assertEqual(dumped["items"][1]["ItmPicture"],
+                         {"bytes": 0, "format": None, "sha256": hashlib.sha256(b"").hexdigest()})
+        self.assertIsNone(dumped["items"][0]["ItmPicture"])
+        self.assertEqual(dumped["items"][3]["ItmString"], "Hello")
+
+    def test_format_en_us(self):
+        afternoon = "1998-07-26T14:05:09"
+        cases = [
+            ("hh:mm:ss", afternoon, "14:05:09"),
+            ("hh:mm AM/PM", afternoon, "02:05 PM"),
+            ("hh:mm a/p", afternoon, "02:05 p"),
+            ("h:nn", afternoon, "14:05"),
+            ("dd/mm/yyyy", afternoon, "26/07/1998"),
+            ("y", afternoon, "207"),
+            ("ddddd {y}", "1998-02-01T09:00:00", "2/1/98 {32}"),
+            ("d/m/y", afternoon, "26/7/207"),
+            ("dddddd", afternoon, "Sunday, July 26, 1998"),
+            ("ttttt", afternoon, "2:05:09 PM"),
+            ("", afternoon, "7/26/98 2:05:09 PM"),
+        ]
+        for pattern, when, expected in cases:
+            with self.subTest(pattern=pattern):
+                result = run("format", pattern, when, "--locale", "en_US")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, expected + "\n")
+        now = run("format", "yyyy", "--locale=en_US")
+        self.assertEqual(now.returncode, 0)
+        self.assertRegex(now.stdout, r"^\d{4}\n$")
+
+
+if __name__ == "__main__":
+    ZEMSCENE = sys.argv.pop(1)
+    unittest.main(verbosity=2)

@@ -1,0 +1,98 @@
+#include "SceneCheck.h"
+
+#include "PictureLoader.h"
+#include "SceneReader.h"
+#include "SceneStore.h"
+#include "SceneTypes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+const char* const kSlotPictures[] = {"ItmPicture", "ItmHPicture", "ItmLPicture"};
+const char* const kSlotPaths[] = {"ItmPath", "ItmHPath", "ItmLPath"};
+
+// A picture slot as it is shown: embedded bytes when the flag is True, else the file the path names.
+// Null or empty means no picture, which is not a problem.
+void checkSlot(const PictureSlot& slot, const QString& where, const char* pictureField, const char* pathField,
+               QStringList* problems)
+{
+    if (slot.isEmbedded()) {
+        if (!slot.picture || slot.picture->isEmpty())
+            return;
+        const Picture picture = loadPictureBytes(*slot.picture);
+        if (picture.failed())
+            problems->append(u"%1: the embedded picture in %2 cannot be shown: %3"_s.arg(
+                where, QLatin1String(pictureField), picture.error));
+        return;
+    }
+    if (!slot.path || slot.path->isEmpty())
+        return;
+    const Picture picture = loadPictureFile(*slot.path);
+    if (picture.failed())
+        problems->append(u"%1: %2 \"%3\" names no readable picture: %4"_s.arg(where, QLatin1String(pathField),
+                                                                              *slot.path, picture.error));
+}
+
+template<typename Field>
+void listMalformed(FieldSet<Field> malformed, int count, const QString& where, QStringList* problems)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto field = static_cast<Field>(i);
+        if (malformed.contains(field))
+            problems->append(u"%1: %2 holds a value of the wrong type or out of range."_s.arg(
+                where, QLatin1String(fieldDef(field).name)));
+    }
+}
+
+} // namespace
+
+QStringList checkScene(const QString& path)
+{
+    QStringList problems;
+    QString error;
+    std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
+    if (!reader)
+        return error.split(u'\n');
+
+    if (auto* store = dynamic_cast<SceneStore*>(reader.get())) {
+        QStringList damage;
+        if (!store->quickCheck(&damage, &error))
+            problems.append(error);
+        for (const QString& line : damage)
+            problems.append(u"Database check: %1"_s.arg(line));
+    }
+
+    if (const std::optional<GlobalRecord> global = reader->readGlobal(&error)) {
+        listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
+        checkSlot(global->background(), u"Background"_s, "BGPic", "BGPath", &problems);
+    } else {
+        problems.append(error);
+    }
+
+    std::vector<ItemRecord> items;
+    if (!reader->readItems(&items, &error)) {
+        problems.append(error);
+        return problems;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ItemRecord& item = items[i];
+        const QString where = item.malformed.contains(ItemField::Key)
+                                  ? u"Item %1 in key order (its Key is unusable)"_s.arg(i + 1)
+                                  : u"Item with Key %1"_s.arg(item.key);
+        listMalformed(item.malformed, kItemFieldCount, where, &problems);
+        // Only the shownSlots the item shows: a Picture its first, an Animation all three.
+        int shownSlots = 0;
+        if (item.itmType == qint16(ItemType::Picture))
+            shownSlots = 1;
+        else if (item.itmType == qint16(ItemType::Animation))
+            shownSlots = 3;
+        for (int slot = 0; slot < shownSlots; ++slot)
+            checkSlot(item.pictureSlot(slot), where, kSlotPictures[slot], kSlotPaths[slot], &problems);
+    }
+    return problems;
+}
+
+} // namespace zem

@@ -1,0 +1,169 @@
+// zemscene: a command-line tool for people who script scene files, and for tests.
+#include "DateTimeFormat.h"
+#include "DbMapped.h"
+#include "SceneCheck.h"
+#include "SceneDump.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+const char kUsage[] = "Usage: zemscene COMMAND ARGUMENTS\n"
+                      "Create, check and inspect ZEM Desktop scene files.\n"
+                      "\n"
+                      "Commands:\n"
+                      "  create PATH      Create a new, empty scene file. An existing file is never replaced.\n"
+                      "  check PATH       Open the scene file as the desktop does and report, one line each,\n"
+                      "                   every problem: what keeps it from opening, database damage, malformed\n"
+                      "                   values, and pictures that cannot be shown. Exits 0 only when there is\n"
+                      "                   nothing to report.\n"
+                      "  dump PATH        Print the Global row and every Items row as JSON.\n"
+                      "  format PATTERN [DATETIME] [--locale NAME]\n"
+                      "                   Print DATETIME (ISO 8601, for example 1998-07-26T14:05:09; default: now)\n"
+                      "                   formatted with a time/date pattern such as \"dd/mm/yyyy hh:mm AM/PM\",\n"
+                      "                   in the locale NAME (for example en_US; default: the system's).\n"
+                      "\n"
+                      "Options:\n"
+                      "  -h, --help       Show this help and exit.\n"
+                      "  --version        Show the version and exit.\n"
+                      "\n"
+                      "Exit status: 0 on success, 1 when the command failed or check found problems, 2 for a\n"
+                      "usage error.\n";
+
+void out(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+void err(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+int usageError(const QString& why)
+{
+    err(u"zemscene: %1\nTry \"zemscene --help\".\n"_s.arg(why));
+    return kUsageError;
+}
+
+int create(const QString& path)
+{
+    QString error;
+    if (!CreateSceneFile(path, &error)) {
+        err(error + u'\n');
+        return kFailed;
+    }
+    return 0;
+}
+
+int check(const QString& path)
+{
+    const QStringList problems = checkScene(path);
+    for (const QString& line : problems)
+        out(line + u'\n');
+    return problems.isEmpty() ? 0 : kFailed;
+}
+
+int dump(const QString& path)
+{
+    QByteArray json;
+    QString error;
+    if (!dumpScene(path, &json, &error)) {
+        err(error + u'\n');
+        return kFailed;
+    }
+    std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    return 0;
+}
+
+int format(const QStringList& args)
+{
+    QStringList positional;
+    std::optional<QString> localeName;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!optionsEnded && arg == u"--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == u"--locale") {
+            if (i + 1 >= args.size())
+                return usageError(u"--locale needs a locale name, for example en_US."_s);
+            localeName = args.at(++i);
+        } else if (!optionsEnded && arg.startsWith(u"--locale=")) {
+            localeName = arg.mid(9);
+        } else if (!optionsEnded && arg.startsWith(u"--")) {
+            return usageError(u"unknown option \"%1\"."_s.arg(arg));
+        } else {
+            positional.append(arg);
+        }
+    }
+    if (positional.isEmpty() || positional.size() > 2)
+        return usageError(u"format takes a PATTERN and an optional DATETIME."_s);
+
+    QDateTime when = QDateTime::currentDateTime();
+    if (positional.size() == 2) {
+        when = QDateTime::fromString(positional.at(1), Qt::ISODateWithMs);
+        if (!when.isValid())
+            when = QDateTime::fromString(positional.at(1), Qt::ISODate);
+        if (!when.isValid())
+            return usageError(
+                u"\"%1\" is not an ISO 8601 date and time such as 1998-07-26T14:05:09."_s.arg(positional.at(1)));
+    }
+    DateTimeLocale locale = DateTimeLocale::system();
+    if (localeName) {
+        const QLocale chosen(*localeName);
+        // QLocale gives the C locale for names it does not know.
+        if (chosen == QLocale::c() && *localeName != u"C" && *localeName != u"POSIX")
+            return usageError(u"unknown locale \"%1\"."_s.arg(*localeName));
+        locale = DateTimeLocale::fromQLocale(chosen);
+    }
+    out(FormatDateTime(when, positional.at(0), locale) + u'\n');
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"zemscene"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEM_VERSION));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usageError(u"no command given."_s);
+    const QString& command = args.first();
+    if (command == u"-h" || command == u"--help" || command == u"help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == u"--version") {
+        out(u"zemscene %1\n"_s.arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    const QStringList rest = args.mid(1);
+    if (command == u"format")
+        return format(rest);
+    if (command == u"create" || command == u"check" || command == u"dump") {
+        if (rest.size() != 1)
+            return usageError(u"%1 takes exactly one PATH."_s.arg(command));
+        if (command == u"create")
+            return create(rest.first());
+        if (command == u"check")
+            return check(rest.first());
+        return dump(rest.first());
+    }
+    return usageError(u"unknown command \"%1\"."_s.arg(command));
+}

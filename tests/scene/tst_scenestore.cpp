@@ -26,6 +26,7 @@ class TestSceneStore : public QObject {
 private slots:
     void init();
     void newFile();
+    void documentedLayoutIsTheOneCreated();
     void createRefusesExistingName_data();
     void createRefusesExistingName();
     void createLeavesNothingAfterFailure();
@@ -132,6 +133,14 @@ void TestSceneStore::newFile()
     QCOMPARE(problems, QStringList());
     // The rollback journal is gone once the file is written: no side files.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"new.zem"_s});
+}
+
+void TestSceneStore::documentedLayoutIsTheOneCreated()
+{
+    // Other tools write scene files from this page, so it must show the DDL in use.
+    QFile doc(QStringLiteral(ZEM_TEST_DATA_DIR "/../../docs/scene-format.md"));
+    QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
+    QVERIFY(doc.readAll().contains(sceneSchemaSql()));
 }
 
 void TestSceneStore::createRefusesExistingName_data()

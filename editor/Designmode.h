@@ -1,0 +1,172 @@
+#pragma once
+
+#include "ColourText.h"
+#include "DesignElement.h"
+#include "ElementFamily.h"
+#include "SceneRecords.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace zem {
+
+class DesignSurface;
+class DragOutline;
+class SceneStore;
+class menuhost;
+
+// The editor's main window: the scene at its window rectangle, with its background and one element
+// per displayable item. No title bar; the user moves it by its background and sizes it by its border.
+// Closing it writes the layout back into the scene file and ends the program.
+//
+// What the property dialogs use:
+// - setBackgroundColour(), setBackgroundPicture(): the scene-wide look, at once.
+// - nextImageIndex() / nextLabelIndex(): raise ImageCount / LabelCount and give the new index;
+//   createElement(family, index) then makes the hidden copy of that family's template. An Animation
+//   takes the same index in objimage, objhimage and objlimage.
+// - element(family, index): the element an item's menu was opened on (CurrentIndex), or nullptr.
+// - DesignElement's setters: setTwipsGeometry(), moveTwips(), setPicture() (natural size),
+//   setCaption(), setForeColour(), setFont()/setFontSpec(), setTag(), setVisible().
+// - store(): the window's own connection to the scene file (the dialogs open their own as well).
+class Designmode : public QWidget, private ElementEventSink {
+    Q_OBJECT
+public:
+    explicit Designmode(QWidget* parent = nullptr);
+    ~Designmode() override;
+
+    // The width of the sizing border around the client area, in pixels.
+    static constexpr int kBorderPixels = 4;
+
+    // Loads the scene (LoadScene). False when the file could not be opened or read: the error was
+    // shown and the program asked to end; the window must then not be shown.
+    bool Form_Load();
+    bool LoadScene();
+    // Shows the window at the rectangle LoadScene chose.
+    void showOnScreen();
+
+    // Background mouse, client twips; buttons 1 left, 2 right.
+    void Form_MouseDown(int Button, int Shift, float X, float Y);
+    void Form_MouseUp(int Button, int Shift, float X, float Y);
+    void Form_DragDrop(DesignElement* Source, float X, float Y);
+
+    // Element mouse, twips relative to the element.
+    void objimage_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
+    void objimage_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
+    void objimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objhimage_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
+    void objhimage_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
+    void objhimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objlimage_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
+    void objlimage_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
+    void objlimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objlabel_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
+    void objlabel_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
+    void objlabel_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+
+    // Writes the layout (never cancels the close); then Form_Unload ends the program.
+    void Form_QueryUnload();
+    void Form_Unload();
+
+    // The element being dragged, or nullptr; the drag ends with the next left-button release.
+    DesignElement* dragSource() const { return m_dragSource; }
+
+    // Families and the shared counters' elements.
+    ElementFamily& objimage() { return *m_families[0]; }
+    ElementFamily& objhimage() { return *m_families[1]; }
+    ElementFamily& objlimage() { return *m_families[2]; }
+    ElementFamily& objlabel() { return *m_families[3]; }
+    ElementFamily& family(Family family) { return *m_families[size_t(family)]; }
+    DesignElement* element(Family family, qint16 index) const;
+    DesignElement* createElement(Family family, qint16 index);
+    bool removeElement(Family family, qint16 index);
+    qint16 nextImageIndex();
+    qint16 nextLabelIndex();
+
+    void setBackgroundColour(const QColor& colour);
+    // False (colour unchanged) for an invalid OLE value.
+    bool setBackgroundColour(OleColour colour);
+    QColor backgroundColour() const;
+    // A null image removes the picture.
+    void setBackgroundPicture(const QImage& picture);
+    QImage backgroundPicture() const;
+
+    // The embedded pictures of the row last read: BGPic while Global is read, then ItmPicture,
+    // ItmHPicture and ItmLPicture of each Items row.
+    const std::array<QByteArray, 3>& datapic() const { return m_datapic; }
+
+    SceneStore* store() const { return m_store.get(); }
+    menuhost* menus() const { return m_menuhost; }
+    DesignSurface* surface() const { return m_surface; }
+
+    // The window's outer rectangle in screen twips, as the layout save writes it.
+    QRectF windowTwips() const;
+    // The outer rectangle LoadScene asked for, in pixels.
+    QRect requestedOuterPixels() const { return m_requestedPixels; }
+
+    // Called by the surface around the Form_ handlers, for moving the window by its background.
+    void backgroundPressed(const QPoint& globalPos);
+    void backgroundDragged(const QPoint& globalPos);
+    void backgroundReleased();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void elementMouseDown(DesignElement* element, int button, int shift, float x, float y) override;
+    void elementMouseUp(DesignElement* element, int button, int shift, float x, float y,
+                        const QPoint& globalPos) override;
+    void elementMouseMove(DesignElement* element, const QPoint& globalPos) override;
+
+    void onElementMouseDown(Family family, qint16 index, int button, float x, float y);
+    void onElementMouseUp(Family family, qint16 index, int button);
+    void onElementDragDrop(Family family, qint16 index, DesignElement* source, float x, float y);
+    void finishDrag(const QPoint& globalPos);
+    void cancelDrag();
+
+    void loadItem(const ItemRecord& item);
+    void placeElement(DesignElement* element, const ItemRecord& item);
+    void givePicture(DesignElement* element, const PictureSlot& slot, int holder);
+    void applyLabel(DesignElement* element, const ItemRecord& item);
+    bool fail(const QString& error);
+
+    Qt::Edges edgesAt(const QPoint& pos) const;
+    void updateBorderCursor(const QPoint& pos);
+
+    DesignSurface* m_surface = nullptr;
+    DragOutline* m_outline = nullptr;
+    menuhost* m_menuhost = nullptr;
+    std::array<std::unique_ptr<ElementFamily>, 4> m_families;
+    std::unique_ptr<SceneStore> m_store;
+    std::array<QByteArray, 3> m_datapic;
+
+    // Where LoadScene put the window; kept in twips so that an unmoved window writes back what it read.
+    QRect m_requestedPixels;
+    std::optional<QRectF> m_requestedTwips;
+
+    QPointer<DesignElement> m_dragSource;
+
+    // Moving and sizing by hand, where the window manager does not do it.
+    bool m_manualMove = false;
+    QPoint m_pressGlobal;
+    QPoint m_moveStart;
+    Qt::Edges m_resizeEdges;
+    QRect m_resizeStart;
+
+    bool m_unloaded = false;
+    int m_exitCode = 0;
+};
+
+} // namespace zem

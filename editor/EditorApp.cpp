@@ -1,0 +1,46 @@
+#include "EditorApp.h"
+
+#include "IntroPicture.h"
+
+#include <QApplication>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+QString editorApplicationTitle()
+{
+    return u"ZEM Desktop Scene Editor"_s;
+}
+
+void setUpEditorApplication(QApplication& app)
+{
+    QApplication::setApplicationName(u"ZEMEdit"_s);
+    QApplication::setApplicationDisplayName(editorApplicationTitle());
+    QApplication::setApplicationVersion(QString::fromLatin1(kEditorVersion));
+    QApplication::setWindowIcon(editorIcon());
+    // The editor ends through its own windows' close handlers, never because some window was hidden.
+    app.setQuitOnLastWindowClosed(false);
+}
+
+QString commandLineTail(int argc, char** argv)
+{
+    QStringList parts;
+    for (int i = 1; i < argc; ++i)
+        parts << QString::fromLocal8Bit(argv[i]);
+    return parts.join(u' ');
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace zem

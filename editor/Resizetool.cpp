@@ -1,0 +1,98 @@
+#include "Resizetool.h"
+
+#include "DesignElement.h"
+#include "MessageBox.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+std::optional<qint16> parseSizeEntry(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok) // the user's own decimal separator is accepted as well
+        value = QLocale().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(rounded);
+}
+
+Resizetool::Resizetool(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(u"Resize Object"_s);
+    setFixedSize(twipsToPixels(3240), twipsToPixels(915));
+
+    m_label1[0] = new QLabel(u"Height: "_s, this);
+    m_label1[0]->setGeometry(twipsToPixels(0, 120, 735, 255));
+    m_label1[1] = new QLabel(u"Width: "_s, this);
+    m_label1[1]->setGeometry(twipsToPixels(0, 555, 735, 255));
+    for (QLabel* label : m_label1)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_text1[0] = new QLineEdit(this);
+    m_text1[0]->setGeometry(twipsToPixels(840, 45, 735, 360));
+    m_text1[1] = new QLineEdit(this);
+    m_text1[1]->setGeometry(twipsToPixels(840, 480, 735, 360));
+
+    m_command1 = new QPushButton(u"&Update Object"_s, this);
+    m_command1->setGeometry(twipsToPixels(1680, 45, 1455, 800));
+    m_command1->setDefault(true);
+    connect(m_command1, &QPushButton::clicked, this, &Resizetool::Command1_Click);
+
+    Form_Load();
+}
+
+void Resizetool::Form_Load()
+{
+    const DesignElement* element = zemmodule().CurrentElement;
+    if (!element)
+        return;
+    m_text1[0]->setText(QString::number(element->twipsHeight()));
+    m_text1[1]->setText(QString::number(element->twipsWidth()));
+}
+
+void Resizetool::Command1_Click()
+{
+    DesignElement* element = zemmodule().CurrentElement;
+    if (!element)
+        return;
+    const QString invalid = u"The value entered is not valid.  Please use integers only."_s;
+    // Height first, then width; each failure gets its own message.
+    const std::optional<qint16> height = parseSizeEntry(m_text1[0]->text());
+    if (!height || !element->setTwipsHeight(*height))
+        MessageBox::show(this, invalid);
+    const std::optional<qint16> width = parseSizeEntry(m_text1[1]->text());
+    if (!width || !element->setTwipsWidth(*width))
+        MessageBox::show(this, invalid);
+}
+
+void Resizetool::showEvent(QShowEvent* event)
+{
+    if (!m_centred && parentWidget()) {
+        m_centred = true;
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+} // namespace zem

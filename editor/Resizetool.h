@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zem {
+
+// A resize entry as a 16-bit whole number of twips: a decimal number, fractions rounded (halves
+// to the even neighbour), surrounding spaces allowed. nullopt for anything else or out of range.
+std::optional<qint16> parseSizeEntry(const QString& text);
+
+// "Resize Object": sets the height and width of CurrentElement from two boxes. Each bad entry is
+// reported on its own and leaves its dimension as it was; the dialog stays open after an update.
+class Resizetool : public QDialog {
+    Q_OBJECT
+public:
+    explicit Resizetool(QWidget* owner);
+
+    QLineEdit* Text1(int index) const { return m_text1[index]; }
+    QLabel* Label1(int index) const { return m_label1[index]; }
+    QPushButton* Command1() const { return m_command1; }
+
+    void Form_Load();
+    void Command1_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* m_label1[2];
+    QLineEdit* m_text1[2];
+    QPushButton* m_command1;
+    bool m_centred = false;
+};
+
+} // namespace zem

@@ -1,0 +1,150 @@
+#include "frmIntro.h"
+
+#include "DbMapped.h"
+#include "Designmode.h"
+#include "EditorApp.h"
+#include "FileDialog.h"
+#include "IntroPicture.h"
+#include "MessageBox.h"
+#include "ProgramControl.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+frmIntro::frmIntro(const QString& commandLineTail, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_tail(commandLineTail)
+{
+    setWindowTitle(editorApplicationTitle());
+    setFixedSize(twipsToPixels(5790), twipsToPixels(4110));
+    m_mydlg.Filter = sceneFileFilter();
+    m_mydlg.DefaultExt = u"zem"_s;
+
+    m_image1 = new IntroPicture(this);
+    m_image1->setGeometry(twipsToPixels(120, 120, 2055, 3015));
+
+    m_label1[0] = new QLabel(u"Welcome to ZEM Desktop Scene Editor!"_s, this);
+    m_label1[0]->setGeometry(twipsToPixels(2400, 600, 3135, 495));
+    QFont welcome = m_label1[0]->font();
+    welcome.setBold(true);
+    welcome.setPointSizeF(welcome.pointSizeF() * 1.25);
+    m_label1[0]->setFont(welcome);
+    m_label1[1] = new QLabel(
+        u"This application will help you create new scene files or modify previous ones for use with ZEM Desktop.  "_s,
+        this);
+    m_label1[1]->setGeometry(twipsToPixels(2400, 1200, 3135, 855));
+    for (QLabel* label : m_label1) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    m_option1[0] = new QRadioButton(u"Create a new scene "_s, this);
+    m_option1[0]->setGeometry(twipsToPixels(2400, 2280, 3615, 375));
+    m_option1[1] = new QRadioButton(u"Edit an existing scene"_s, this);
+    m_option1[1]->setGeometry(twipsToPixels(2400, 2640, 3615, 375));
+    m_option1[0]->setChecked(true);
+
+    m_frame1 = new QFrame(this);
+    m_frame1->setFrameShape(QFrame::HLine);
+    m_frame1->setFrameShadow(QFrame::Sunken);
+    m_frame1->setGeometry(twipsToPixels(120, 3240, 5535, 135));
+
+    m_command1 = new QPushButton(u"Go!"_s, this);
+    m_command1->setGeometry(twipsToPixels(4200, 3600, 1455, 375));
+    m_command1->setAutoDefault(false);
+    m_command1->setDefault(false);
+    connect(m_command1, &QPushButton::clicked, this, &frmIntro::Command1_Click);
+}
+
+frmIntro::~frmIntro() = default;
+
+QString frmIntro::sceneFileFilter()
+{
+    return u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s;
+}
+
+void frmIntro::Form_Load()
+{
+    if (!m_tail.isEmpty()) {
+        // A tail of blanks only is taken too: it becomes the empty path, which fails to open.
+        openDesignmode(trimBlanks(m_tail));
+        return;
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+void frmIntro::Command1_Click()
+{
+    if (m_option1[0]->isChecked())
+        StartNewScene();
+    else
+        StartExistingScene();
+}
+
+void frmIntro::StartNewScene()
+{
+    m_mydlg.DialogTitle = u"Name your new scene file"_s;
+    const QString fileName = FileDialog::getSaveFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
+    if (trimBlanks(fileName).isEmpty())
+        return;
+    QString error;
+    if (!CreateSceneFile(fileName, &error)) {
+        MessageBox::show(this, error);
+        m_handedOver = true; // the editor is ending; closing this form must not end it twice
+        EndProgram(1);
+        return;
+    }
+    openDesignmode(fileName);
+}
+
+void frmIntro::StartExistingScene()
+{
+    m_mydlg.DialogTitle = u"Select scene file"_s;
+    const QString fileName = FileDialog::getOpenFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
+    if (trimBlanks(fileName).isEmpty())
+        return;
+    openDesignmode(fileName);
+}
+
+bool frmIntro::openDesignmode(const QString& path)
+{
+    zemmodule().ScenePath = path;
+    m_handedOver = true;
+    auto designmode = std::make_unique<Designmode>();
+    if (!designmode->Form_Load()) {
+        hide();
+        return false;
+    }
+    m_designmode = std::move(designmode);
+    m_designmode->showOnScreen();
+    hide();
+    close();
+    return true;
+}
+
+void frmIntro::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // Closed by its close box before a scene was chosen: no other window is open, so the editor ends.
+    if (!m_handedOver)
+        EndProgram(0);
+}
+
+} // namespace zem

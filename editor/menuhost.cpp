@@ -1,0 +1,142 @@
+#include "menuhost.h"
+
+#include "Designmode.h"
+#include "MessageBox.h"
+#include "ProgramControl.h"
+#include "PropertyDialogs.h"
+#include "Resizetool.h"
+#include "SceneStore.h"
+#include "SceneTypes.h"
+#include "frmAbout.h"
+#include "zemmodule.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+menuhost::menuhost(Designmode* designmode) : QWidget(designmode), m_designmode(designmode)
+{
+    hide();
+    m_mnupopup = new QMenu(this);
+    m_mnusceneprops = addCommand(m_mnupopup, u"Scene Properties..."_s, &menuhost::mnusceneprops_Click);
+    m_mnuaddnew = addCommand(m_mnupopup, u"Add new Object..."_s, &menuhost::mnuaddnew_Click);
+    m_mnupopup->addSeparator();
+    m_mnuAbout = addCommand(m_mnupopup, u"About..."_s, &menuhost::mnuAbout_Click);
+    m_mnuExit = addCommand(m_mnupopup, u"Exit"_s, &menuhost::mnuExit_Click);
+
+    m_oc = new QMenu(this);
+    m_mnuSize = addCommand(m_oc, u"Resize Object..."_s, &menuhost::mnuSize_Click);
+    m_objprops = addCommand(m_oc, u"Properties..."_s, &menuhost::objprops_Click);
+    m_oc->addSeparator();
+    m_objDelete = addCommand(m_oc, u"Delete this Object"_s, &menuhost::objDelete_Click);
+    m_oc->addSeparator();
+    m_mnuExit2 = addCommand(m_oc, u"Exit"_s, &menuhost::mnuExit2_Click);
+}
+
+QAction* menuhost::addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)())
+{
+    QAction* action = menu->addAction(text);
+    // Queued, so the menu has closed and its pointer grab is gone before a modal dialog opens.
+    connect(action, &QAction::triggered, this, handler, Qt::QueuedConnection);
+    return action;
+}
+
+void menuhost::showMenu(QMenu* menu)
+{
+    menu->popup(QCursor::pos());
+}
+
+void menuhost::mnusceneprops_Click()
+{
+    zemmodule().DialogReady = false;
+    showScenePropertiesDialog(m_designmode);
+}
+
+void menuhost::mnuaddnew_Click()
+{
+    zemmodule().CurrentKey = u"N"_s;
+    showItemPropertiesDialog(m_designmode);
+}
+
+void menuhost::mnuAbout_Click()
+{
+    frmAbout about(AboutVariant::editor(), m_designmode);
+    about.exec();
+}
+
+void menuhost::mnuExit_Click()
+{
+    m_designmode->close();
+    EndProgram(0);
+}
+
+void menuhost::mnuSize_Click()
+{
+    Resizetool tool(m_designmode);
+    tool.exec();
+}
+
+void menuhost::objprops_Click()
+{
+    zemmodule().DialogReady = false;
+    showItemPropertiesDialog(m_designmode);
+}
+
+void menuhost::objDelete_Click()
+{
+    ZemModule& module = zemmodule();
+    if (MessageBox::show(m_designmode, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
+                         u"Delete object?"_s) != MsgAnswer::Ok)
+        return;
+
+    SceneStore* store = m_designmode->store();
+    const QString key = module.CurrentKey;
+    bool isNumber = false;
+    const qint32 keyValue = key.toInt(&isNumber);
+    QString error;
+    std::optional<ItemRecord> row;
+    if (isNumber && store)
+        row = store->findItem(keyValue, &error);
+    if (!row) {
+        if (!error.isEmpty()) {
+            // The file failed under us: show the database's text and end, as for any other such failure.
+            MessageBox::show(m_designmode, error);
+            EndProgram(1);
+            return;
+        }
+        MessageBox::show(m_designmode, u"Internal Error: Key "_s + key + u" not found..."_s);
+        return;
+    }
+
+    switch (row->itmType.value_or(-1)) {
+    case qint16(ItemType::Hotspot):
+    case qint16(ItemType::Picture):
+    case qint16(ItemType::Animation):
+        m_designmode->removeElement(Family::objimage, module.CurrentIndex);
+        break;
+    case qint16(ItemType::Text):
+    case qint16(ItemType::TimeDate):
+        m_designmode->removeElement(Family::objlabel, module.CurrentIndex);
+        break;
+    default:
+        break;
+    }
+
+    bool found = false;
+    if (!store->deleteItem(keyValue, &found, &error)) {
+        MessageBox::show(m_designmode, error);
+        EndProgram(1);
+    }
+}
+
+void menuhost::mnuExit2_Click()
+{
+    m_designmode->close();
+    EndProgram(0);
+}
+
+} // namespace zem

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+namespace zem {
+
+class Designmode;
+
+// Hosts the design surface's two context menus and their commands; never shown itself.
+// mnupopup opens on the background, oc on an element.
+class menuhost : public QWidget {
+    Q_OBJECT
+public:
+    explicit menuhost(Designmode* designmode);
+
+    QMenu* mnupopup() const { return m_mnupopup; }
+    QMenu* oc() const { return m_oc; }
+    QAction* mnusceneprops() const { return m_mnusceneprops; }
+    QAction* mnuaddnew() const { return m_mnuaddnew; }
+    QAction* mnuAbout() const { return m_mnuAbout; }
+    QAction* mnuExit() const { return m_mnuExit; }
+    QAction* mnuSize() const { return m_mnuSize; }
+    QAction* objprops() const { return m_objprops; }
+    QAction* objDelete() const { return m_objDelete; }
+    QAction* mnuExit2() const { return m_mnuExit2; }
+
+    // Opens a menu at the pointer; its command runs when the user picks it.
+    void showMenu(QMenu* menu);
+
+    void mnusceneprops_Click();
+    void mnuaddnew_Click();
+    void mnuAbout_Click();
+    void mnuExit_Click();
+    void mnuSize_Click();
+    void objprops_Click();
+    void objDelete_Click();
+    void mnuExit2_Click();
+
+private:
+    QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
+
+    Designmode* m_designmode;
+    QMenu* m_mnupopup;
+    QMenu* m_oc;
+    QAction* m_mnusceneprops;
+    QAction* m_mnuaddnew;
+    QAction* m_mnuAbout;
+    QAction* m_mnuExit;
+    QAction* m_mnuSize;
+    QAction* m_objprops;
+    QAction* m_objDelete;
+    QAction* m_mnuExit2;
+};
+
+} // namespace zem

@@ -1,0 +1,169 @@
+#include "EditorFixture.h"
+
+#include "DbMapped.h"
+#include "EditorApp.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "ProgramControl.h"
+#include "PropertyDialogs.h"
+#include "SceneTypes.h"
+#include "zemmodule.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+QList<int>& EditorTestEnvironment::endCalls()
+{
+    static QList<int> calls;
+    return calls;
+}
+
+void EditorTestEnvironment::setUp()
+{
+    QApplication::setApplicationDisplayName(editorApplicationTitle());
+    MessageBox::setTestMode(true);
+    FileDialog::setTestMode(true);
+    endCalls().clear();
+    setEndProgramHandler([](int code) { endCalls() << code; });
+    setPropertyDialogHook([](PropertyDialog, Designmode*) {});
+    resetZemModule();
+}
+
+void EditorTestEnvironment::tearDown()
+{
+    // Test modes stay on: nothing may block or end the test program after a test either.
+    setPropertyDialogHook({});
+}
+
+SceneFixture::SceneFixture()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString SceneFixture::path(const QString& name) const
+{
+    return m_dir.filePath(name);
+}
+
+QString SceneFixture::createScene(const QString& name)
+{
+    const QString scene = path(name);
+    QString error;
+    if (!CreateSceneFile(scene, &error))
+        qFatal("cannot create %s: %s", qPrintable(scene), qPrintable(error));
+    return scene;
+}
+
+std::unique_ptr<SceneStore> SceneFixture::open(const QString& scene) const
+{
+    QString error;
+    auto store = SceneStore::open(scene, SceneStore::Mode::ReadWrite, &error);
+    if (!store)
+        qFatal("cannot open %s: %s", qPrintable(scene), qPrintable(error));
+    return store;
+}
+
+void SceneFixture::setGlobal(const QString& scene, const GlobalRecord& values, GlobalFields fields)
+{
+    QString error;
+    if (!open(scene)->updateGlobal(values, fields, &error))
+        qFatal("cannot write Global: %s", qPrintable(error));
+}
+
+void SceneFixture::addItem(const QString& scene, const ItemRecord& item)
+{
+    ItemFields all;
+    for (int f = 0; f < kItemFieldCount; ++f)
+        all.insert(ItemField(f));
+    QString error;
+    if (!open(scene)->addItem(item, all, &error))
+        qFatal("cannot add item %d: %s", int(item.key), qPrintable(error));
+}
+
+std::optional<ItemRecord> SceneFixture::item(const QString& scene, qint32 key) const
+{
+    QString error;
+    auto row = open(scene)->findItem(key, &error);
+    if (!error.isEmpty())
+        qFatal("cannot read item %d: %s", int(key), qPrintable(error));
+    return row;
+}
+
+GlobalRecord SceneFixture::global(const QString& scene) const
+{
+    QString error;
+    auto row = open(scene)->readGlobal(&error);
+    if (!row)
+        qFatal("cannot read Global: %s", qPrintable(error));
+    return *row;
+}
+
+QString SceneFixture::writePicture(const QString& name, const QSize& size, const QColor& colour) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString file = path(name);
+    if (!image.save(file, "PNG"))
+        qFatal("cannot write %s", qPrintable(file));
+    return file;
+}
+
+QByteArray SceneFixture::pictureBytes(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+namespace {
+ItemRecord placed(qint32 key, ItemType type, std::optional<qint16> left, qint16 top, qint16 width, qint16 height)
+{
+    ItemRecord item;
+    item.key = key;
+    item.itmType = qint16(type);
+    item.itmAction = qint16(ItemAction::Launch);
+    item.itmTooltip = QString();
+    item.itmLeft = left;
+    if (left) {
+        item.itmTop = top;
+        item.itmWidth = width;
+        item.itmHeight = height;
+    }
+    return item;
+}
+} // namespace
+
+ItemRecord hotspotItem(qint32 key, std::optional<qint16> left, qint16 top, qint16 width, qint16 height)
+{
+    return placed(key, ItemType::Hotspot, left, top, width, height);
+}
+
+ItemRecord pictureItem(qint32 key, std::optional<qint16> left, qint16 top, const QString& path)
+{
+    ItemRecord item = placed(key, ItemType::Picture, left, top, 10, 10);
+    item.itmPicEmbedded = false;
+    item.itmPath = path;
+    return item;
+}
+
+ItemRecord textItem(qint32 key, std::optional<qint16> left, qint16 top, const QString& text)
+{
+    ItemRecord item = placed(key, ItemType::Text, left, top, 2200, 255);
+    item.itmString = text;
+    item.itmTextColor = u"-2147483641"_s;
+    item.itmHTextColor = u"-2147483634"_s;
+    item.itmFont = u"DejaVu Sans|False|False|8.25|False|False"_s;
+    return item;
+}
+
+} // namespace zem

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SceneRecords.h"
+#include "SceneStore.h"
+
+#include <QColor>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zem {
+
+// Puts every outside effect of the editor into test mode: message boxes, file dialogs, the
+// property dialogs and ending the program are recorded instead of happening.
+class EditorTestEnvironment {
+public:
+    static void setUp();
+    static void tearDown();
+    // Exit codes EndProgram was called with since setUp().
+    static QList<int>& endCalls();
+};
+
+// Scene files and pictures in a temporary folder.
+class SceneFixture {
+public:
+    SceneFixture();
+
+    QString path(const QString& name) const;
+    // A new scene file made the way the editor makes one.
+    QString createScene(const QString& name = QStringLiteral("scene.zem"));
+    std::unique_ptr<SceneStore> open(const QString& scene) const;
+
+    // Writes the listed Global fields.
+    void setGlobal(const QString& scene, const GlobalRecord& values, GlobalFields fields);
+    // Adds a row with every field of item (its Nulls included).
+    void addItem(const QString& scene, const ItemRecord& item);
+    // The row as stored now, nullopt when it is gone.
+    std::optional<ItemRecord> item(const QString& scene, qint32 key) const;
+    GlobalRecord global(const QString& scene) const;
+
+    // A PNG of one colour.
+    QString writePicture(const QString& name, const QSize& size, const QColor& colour) const;
+    static QByteArray pictureBytes(const QSize& size, const QColor& colour);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Rows for the common item kinds, at a place in twips (no place when left is Null).
+ItemRecord hotspotItem(qint32 key, std::optional<qint16> left, qint16 top, qint16 width, qint16 height);
+ItemRecord pictureItem(qint32 key, std::optional<qint16> left, qint16 top, const QString& path);
+ItemRecord textItem(qint32 key, std::optional<qint16> left, qint16 top, const QString& text);
+
+} // namespace zem

@@ -1,0 +1,195 @@
+// Writing the layout back when the design surface closes.
+
+#include "DesignElement.h"
+#include "Designmode.h"
+#include "EditorFixture.h"
+#include "MessageBox.h"
+#include "SceneTypes.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+class TestLayoutSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void writesWindowAndElements();
+    void unmovedSceneWritesWhatItRead();
+    void emptyGlobalWritesNothing();
+    void elementOutOfRangeSkipsOnlyItsRow();
+    void deletedRowIsSkipped();
+    void windowOutOfRangeWritesNothing();
+
+private:
+    std::unique_ptr<Designmode> openScene();
+    QRectF stored(qint32 key) const;
+
+    std::unique_ptr<SceneFixture> m_fixture;
+    QString m_scene;
+    QString m_picture;
+};
+
+void TestLayoutSave::init()
+{
+    EditorTestEnvironment::setUp();
+    m_fixture = std::make_unique<SceneFixture>();
+    m_scene = m_fixture->createScene();
+    m_picture = m_fixture->writePicture(u"p.png"_s, QSize(20, 10), Qt::red);
+    m_fixture->addItem(m_scene, hotspotItem(1, 150, 300, 750, 750));
+    m_fixture->addItem(m_scene, pictureItem(2, 1500, 1500, m_picture)); // stored 10 x 10
+    ItemRecord animation = pictureItem(3, 3000, 300, m_picture);
+    animation.itmType = qint16(ItemType::Animation);
+    m_fixture->addItem(m_scene, animation);
+    m_fixture->addItem(m_scene, textItem(4, 1000, 2000, u"Label"_s));
+}
+
+void TestLayoutSave::cleanup()
+{
+    EditorTestEnvironment::tearDown();
+    m_fixture.reset();
+}
+
+std::unique_ptr<Designmode> TestLayoutSave::openScene()
+{
+    zemmodule().ScenePath = m_scene;
+    auto d = std::make_unique<Designmode>();
+    if (!d->Form_Load())
+        return nullptr;
+    d->showOnScreen();
+    return d;
+}
+
+QRectF TestLayoutSave::stored(qint32 key) const
+{
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, key);
+    if (!row || !row->itmLeft || !row->itmTop || !row->itmWidth || !row->itmHeight)
+        return {};
+    return QRectF(*row->itmLeft, *row->itmTop, *row->itmWidth, *row->itmHeight);
+}
+
+void TestLayoutSave::writesWindowAndElements()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    d->move(20, 30);
+    d->resize(400, 300);
+    d->Form_DragDrop(d->element(Family::objimage, 1), -90, 600); // grab 0, 0: negative is kept
+    d->element(Family::objlabel, 1)->setTwipsGeometry(45, 60, 3000, 510);
+    // Only the animation's main element counts; its hidden state elements are never written.
+    d->element(Family::objimage, 3)->moveTwips(4500, 450);
+    d->element(Family::objhimage, 3)->moveTwips(9000, 9000);
+    d->close();
+
+    const GlobalRecord g = m_fixture->global(m_scene);
+    QCOMPARE(g.sceneLeft, qint16(300));
+    QCOMPARE(g.sceneTop, qint16(450));
+    QCOMPARE(g.sceneWidth, qint16(6000));
+    QCOMPARE(g.sceneHeight, qint16(4500));
+    QCOMPARE(stored(1), QRectF(-90, 600, 750, 750));
+    QCOMPARE(stored(2), QRectF(1500, 1500, 300, 150)); // the picture's natural size, not 10 x 10
+    QCOMPARE(stored(3), QRectF(4500, 450, 300, 150));
+    QCOMPARE(stored(4), QRectF(45, 60, 3000, 510));
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+
+    // Closing again (the window manager after Exit) writes nothing more.
+    m_fixture->setGlobal(m_scene, GlobalRecord{}, {GlobalField::SceneLeft});
+    d->close();
+    QVERIFY(!m_fixture->global(m_scene).sceneLeft);
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+}
+
+void TestLayoutSave::unmovedSceneWritesWhatItRead()
+{
+    // Values that are no whole number of pixels come back unchanged when nothing moved.
+    GlobalRecord g;
+    g.sceneLeft = 1000;
+    g.sceneTop = 1001;
+    g.sceneWidth = 5002;
+    g.sceneHeight = 4003;
+    m_fixture->setGlobal(
+        m_scene, g, {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight});
+    ItemRecord odd = hotspotItem(5, 1007, 2003, 1009, 1011);
+    m_fixture->addItem(m_scene, odd);
+    auto d = openScene();
+    QVERIFY(d);
+    d->close();
+    const GlobalRecord after = m_fixture->global(m_scene);
+    QCOMPARE(after.sceneLeft, g.sceneLeft);
+    QCOMPARE(after.sceneTop, g.sceneTop);
+    QCOMPARE(after.sceneWidth, g.sceneWidth);
+    QCOMPARE(after.sceneHeight, g.sceneHeight);
+    QCOMPARE(stored(5), QRectF(1007, 2003, 1009, 1011));
+}
+
+void TestLayoutSave::emptyGlobalWritesNothing()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    d->Form_DragDrop(d->element(Family::objimage, 1), 3000, 3000);
+    // The Global row disappears while the editor runs.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "DELETE FROM Global", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    d->close();
+    QCOMPARE(stored(1), QRectF(150, 300, 750, 750));
+    QCOMPARE(stored(2), QRectF(1500, 1500, 10, 10));
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+}
+
+void TestLayoutSave::elementOutOfRangeSkipsOnlyItsRow()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    d->element(Family::objimage, 1)->moveTwips(40000, 300);
+    d->element(Family::objlabel, 1)->moveTwips(600, 900);
+    d->close();
+    QCOMPARE(stored(1), QRectF(150, 300, 750, 750));
+    QCOMPARE(stored(4), QRectF(600, 900, 2200, 255));
+    QCOMPARE(stored(2), QRectF(1500, 1500, 300, 150));
+    QVERIFY(m_fixture->global(m_scene).sceneTop);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+}
+
+void TestLayoutSave::deletedRowIsSkipped()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    bool found = false;
+    QString error;
+    QVERIFY(m_fixture->open(m_scene)->deleteItem(2, &found, &error));
+    d->element(Family::objimage, 3)->moveTwips(600, 600);
+    d->close();
+    QVERIFY(!m_fixture->item(m_scene, 2));
+    QCOMPARE(stored(3), QRectF(600, 600, 300, 150)); // a higher index is still written
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+}
+
+void TestLayoutSave::windowOutOfRangeWritesNothing()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    d->move(2500, 0); // 37500 twips
+    d->element(Family::objimage, 1)->moveTwips(600, 600);
+    d->close();
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(m_scene), qPrintable(boxes[0].text));
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
+    QVERIFY(!m_fixture->global(m_scene).sceneTop);
+    QCOMPARE(stored(1), QRectF(150, 300, 750, 750));
+}
+
+QTEST_MAIN(TestLayoutSave)
+#include "tst_layoutsave.moc"

@@ -1,0 +1,265 @@
+// Loading a scene onto the design surface: window, background and one element per item.
+
+#include "DesignElement.h"
+#include "DesignSurface.h"
+#include "Designmode.h"
+#include "EditorFixture.h"
+#include "MessageBox.h"
+#include "OleColours.h"
+#include "SceneTypes.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QDate>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+class TestLoadScene : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { EditorTestEnvironment::setUp(); }
+    void cleanup() { EditorTestEnvironment::tearDown(); }
+
+    void newSceneKeepsDefaults();
+    void storedWindowAndBackground_data();
+    void storedWindowAndBackground();
+    void everyItemType();
+    void missingPicturesAreReported();
+    void unreadableSceneEndsEditor();
+
+private:
+    static QStringList messageTexts();
+};
+
+QStringList TestLoadScene::messageTexts()
+{
+    QStringList texts;
+    for (const MessageBox::Record& r : MessageBox::takeRecords()) {
+        // Every message of loading has only OK and the application title.
+        texts << r.text + (r.title == u"ZEM Desktop Scene Editor"_s && r.buttons == MsgButtons::Ok
+                               ? QString()
+                               : u" [title %1]"_s.arg(r.title));
+    }
+    return texts;
+}
+
+void TestLoadScene::newSceneKeepsDefaults()
+{
+    SceneFixture fixture;
+    zemmodule().ScenePath = fixture.createScene();
+    zemmodule().ImageCount = 7; // left over from before: the load starts counting afresh
+    Designmode d;
+    QVERIFY(d.Form_Load());
+    d.showOnScreen();
+    // Client 5205 x 3930 twips at (60, 60): the outer corner at the screen's corner.
+    QCOMPARE(d.frameGeometry(), QRect(0, 0, 355, 270));
+    QCOMPARE(d.surface()->geometry(), QRect(4, 4, 347, 262));
+    QCOMPARE(d.backgroundColour(), *systemColour(15));
+    QVERIFY(d.backgroundPicture().isNull());
+    QCOMPARE(zemmodule().ImageCount, qint16(0));
+    QCOMPARE(zemmodule().LabelCount, qint16(0));
+    for (Family f : {Family::objimage, Family::objhimage, Family::objlimage, Family::objlabel})
+        QVERIFY(d.family(f).indices().isEmpty());
+    QVERIFY(!d.element(Family::objimage, 0)->isVisible());
+    QCOMPARE(d.element(Family::objlabel, 0)->caption(), u"Label1"_s);
+    QVERIFY(messageTexts().isEmpty());
+}
+
+void TestLoadScene::storedWindowAndBackground_data()
+{
+    QTest::addColumn<QString>("colourText");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("rgb") << u"255"_s << QColor(255, 0, 0);
+    QTest::newRow("system reference") << u"-2147483643"_s << *systemColour(5);
+    QTest::newRow("empty keeps default") << QString() << *systemColour(15);
+    QTest::newRow("no number keeps default") << u"teal"_s << *systemColour(15);
+}
+
+void TestLoadScene::storedWindowAndBackground()
+{
+    QFETCH(QString, colourText);
+    QFETCH(QColor, colour);
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    GlobalRecord g;
+    g.sceneLeft = 1500;
+    g.sceneTop = 1200;
+    g.sceneWidth = 6000;
+    g.sceneHeight = 4500;
+    g.bgColor = colourText;
+    g.bgEmbedded = true;
+    g.bgPic = SceneFixture::pictureBytes(QSize(30, 20), Qt::blue);
+    fixture.setGlobal(scene, g,
+                      {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight,
+                       GlobalField::BGColor, GlobalField::BGEmbedded, GlobalField::BGPic});
+    zemmodule().ScenePath = scene;
+    Designmode d;
+    QVERIFY(d.Form_Load());
+    d.showOnScreen();
+    QCOMPARE(d.frameGeometry(), QRect(100, 80, 400, 300));
+    QCOMPARE(d.backgroundColour(), colour);
+    QCOMPARE(d.backgroundPicture().size(), QSize(30, 20));
+    QCOMPARE(d.backgroundPicture().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(d.datapic()[0], *g.bgPic);
+    QVERIFY(messageTexts().isEmpty());
+}
+
+void TestLoadScene::everyItemType()
+{
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    const QString red = fixture.writePicture(u"red.png"_s, QSize(20, 10), Qt::red);
+    const QString green = fixture.writePicture(u"green.png"_s, QSize(8, 6), Qt::green);
+
+    fixture.addItem(scene, hotspotItem(1, 300, 450, 1500, 750));
+    fixture.addItem(scene, pictureItem(2, 600, 600, red)); // stored 10 x 10, shown 300 x 150
+    ItemRecord emptyPicture = pictureItem(3, 900, 90, QString());
+    emptyPicture.itmWidth = 900;
+    emptyPicture.itmHeight = 600;
+    fixture.addItem(scene, emptyPicture);
+    ItemRecord text = textItem(4, std::nullopt, 0, u"Hello"_s); // no place: the template's
+    text.itmTextColor = u"65280"_s;
+    text.itmFont = u"DejaVu Sans|True|False|12|False|True"_s;
+    fixture.addItem(scene, text);
+    ItemRecord unknown = hotspotItem(5, 0, 0, 100, 100);
+    unknown.itmType = 5;
+    fixture.addItem(scene, unknown);
+    ItemRecord animation = pictureItem(6, 1500, 1500, green);
+    animation.itmType = qint16(ItemType::Animation);
+    animation.itmHPicEmbedded = false;
+    animation.itmHPath = red;
+    animation.itmLPicEmbedded = true;
+    animation.itmLPicture = SceneFixture::pictureBytes(QSize(4, 4), Qt::white);
+    fixture.addItem(scene, animation);
+    ItemRecord clock = textItem(7, 3000, 300, u"yyyy"_s);
+    clock.itmType = qint16(ItemType::TimeDate);
+    fixture.addItem(scene, clock);
+    ItemRecord embedded = pictureItem(8, std::nullopt, 0, u"/not/used.png"_s);
+    embedded.itmPicEmbedded = true;
+    embedded.itmPicture = SceneFixture::pictureBytes(QSize(12, 12), Qt::yellow);
+    fixture.addItem(scene, embedded);
+    ItemRecord malformed = textItem(9, 150, 150, u"Still here"_s);
+    malformed.itmFont = u"no separators"_s;
+    malformed.itmTextColor = u"bright"_s;
+    fixture.addItem(scene, malformed);
+
+    zemmodule().ScenePath = scene;
+    Designmode d;
+    QVERIFY(d.Form_Load());
+    d.showOnScreen();
+
+    QCOMPARE(d.objimage().indices(), (QList<qint16>{1, 2, 3, 4, 5}));
+    QCOMPARE(d.objhimage().indices(), QList<qint16>{4});
+    QCOMPARE(d.objlimage().indices(), QList<qint16>{4});
+    QCOMPARE(d.objlabel().indices(), (QList<qint16>{1, 2, 3}));
+    QCOMPARE(zemmodule().ImageCount, qint16(5));
+    QCOMPARE(zemmodule().LabelCount, qint16(3));
+
+    struct Expected {
+        Family family;
+        qint16 index;
+        QString tag;
+        QRectF twips;
+        bool visible;
+        bool picture;
+    };
+    const Expected expected[] = {
+        {Family::objimage, 1, u"1"_s, {300, 450, 1500, 750}, true, false}, // hotspot: stored size
+        {Family::objimage, 2, u"2"_s, {600, 600, 300, 150}, true, true},   // natural size
+        {Family::objimage, 3, u"3"_s, {900, 90, 900, 600}, true, false},   // empty picture
+        {Family::objimage, 4, u"6"_s, {1500, 1500, 120, 90}, true, true},  // animation, inactive
+        {Family::objhimage, 4, u"6"_s, {1500, 1500, 300, 150}, false, true},
+        {Family::objlimage, 4, u"6"_s, {1500, 1500, 60, 60}, false, true},
+        {Family::objimage, 5, u"8"_s, {120, 1080, 180, 180}, true, true},  // template place, embedded
+        {Family::objlabel, 1, u"4"_s, {120, 720, 2295, 255}, true, false}, // template place
+        {Family::objlabel, 2, u"7"_s, {3000, 300, 2200, 255}, true, false},
+        {Family::objlabel, 3, u"9"_s, {150, 150, 2200, 255}, true, false},
+    };
+    for (const Expected& e : expected) {
+        const DesignElement* element = d.element(e.family, e.index);
+        QVERIFY(element);
+        QCOMPARE(element->tag(), e.tag);
+        QCOMPARE(element->twipsGeometry(), e.twips);
+        QCOMPARE(element->geometry(), twipsToPixels(e.twips.x(), e.twips.y(), e.twips.width(), e.twips.height()));
+        QCOMPARE(element->isVisible(), e.visible);
+        QCOMPARE(element->hasPicture(), e.picture);
+    }
+    QCOMPARE(d.element(Family::objimage, 2)->picture().pixelColor(3, 3), QColor(Qt::red));
+
+    const DesignElement* label = d.element(Family::objlabel, 1);
+    QCOMPARE(label->caption(), u"Hello"_s);
+    QCOMPARE(label->foreColour(), QColor(0, 255, 0));
+    QVERIFY(label->font().bold());
+    QVERIFY(label->font().underline());
+    QCOMPARE(label->font().pointSizeF(), 12.0);
+    QCOMPARE(d.element(Family::objlabel, 2)->caption(), QString::number(QDate::currentDate().year()));
+    // Values that do not convert keep the template's, and the row still loads.
+    const DesignElement* kept = d.element(Family::objlabel, 3);
+    QCOMPARE(kept->caption(), u"Still here"_s);
+    QCOMPARE(kept->foreColour(), d.element(Family::objlabel, 0)->foreColour());
+    QCOMPARE(kept->font(), d.element(Family::objlabel, 0)->font());
+
+    QVERIFY(messageTexts().isEmpty());
+}
+
+void TestLoadScene::missingPicturesAreReported()
+{
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    const QString green = fixture.writePicture(u"green.png"_s, QSize(8, 6), Qt::green);
+    const QString missingBackground = fixture.path(u"gone-bg.bmp"_s);
+    const QString missingPicture = fixture.path(u"gone.gif"_s);
+    const QString missingOver = fixture.path(u"gone-over.jpg"_s);
+    const QString notAPicture = fixture.path(u"scene.zem"_s);
+    GlobalRecord g;
+    g.bgEmbedded = false;
+    g.bgPath = missingBackground;
+    fixture.setGlobal(scene, g, {GlobalField::BGEmbedded, GlobalField::BGPath});
+    fixture.addItem(scene, pictureItem(1, 300, 300, missingPicture));
+    ItemRecord animation = pictureItem(2, 1500, 1500, green);
+    animation.itmType = qint16(ItemType::Animation);
+    animation.itmHPicEmbedded = false;
+    animation.itmHPath = missingOver;
+    animation.itmLPicEmbedded = false;
+    animation.itmLPath = QString(); // empty: no picture and no message
+    fixture.addItem(scene, animation);
+    fixture.addItem(scene, pictureItem(3, 600, 600, notAPicture));
+
+    zemmodule().ScenePath = scene;
+    Designmode d;
+    QVERIFY(d.Form_Load());
+    d.showOnScreen();
+    QCOMPARE(messageTexts(),
+             (QStringList{u"Picture not found: "_s + missingBackground, u"Picture not found: "_s + missingPicture,
+                          u"Picture not found: "_s + missingOver, u"Picture not found: "_s + notAPicture}));
+    // Each element stays, at its stored place, without the picture that failed.
+    const DesignElement* failed = d.element(Family::objimage, 1);
+    QVERIFY(failed->isVisible());
+    QVERIFY(!failed->hasPicture());
+    QCOMPARE(failed->twipsGeometry(), QRectF(300, 300, 10, 10));
+    QVERIFY(d.element(Family::objimage, 2)->hasPicture());
+    QVERIFY(!d.element(Family::objhimage, 2)->hasPicture());
+    QVERIFY(!d.element(Family::objlimage, 2)->hasPicture());
+    QVERIFY(d.backgroundPicture().isNull());
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestLoadScene::unreadableSceneEndsEditor()
+{
+    SceneFixture fixture;
+    const QString bogus = fixture.writePicture(u"bogus.zem"_s, QSize(4, 4), Qt::red);
+    zemmodule().ScenePath = bogus;
+    Designmode d;
+    QVERIFY(!d.Form_Load());
+    const QStringList texts = messageTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].contains(bogus), qPrintable(texts[0]));
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
+    d.close(); // nothing of a file that did not load is written
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
+}
+
+QTEST_MAIN(TestLoadScene)
+#include "tst_loadscene.moc"

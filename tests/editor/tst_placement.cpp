@@ -1,0 +1,417 @@
+// Dragging elements, moving the window, the two context menus and their commands.
+
+#include "DesignElement.h"
+#include "DesignSurface.h"
+#include "Designmode.h"
+#include "DropPlacement.h"
+#include "EditorFixture.h"
+#include "MessageBox.h"
+#include "PropertyDialogs.h"
+#include "Resizetool.h"
+#include "SceneTypes.h"
+#include "frmAbout.h"
+#include "menuhost.h"
+#include "zemmodule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+class TestPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void dropArithmetic_data();
+    void dropArithmetic();
+    void dropHandlers();
+    void dragWithTheMouse();
+    void dragOntoAnotherElement();
+    void releaseOutsideMovesNothing();
+    void backgroundMovesWindow();
+    void rightClickMenus();
+    void otherButtonsDoNothing();
+    void dialogCommands();
+    void resizeCommand();
+    void aboutCommand();
+    void deleteCancelled();
+    void deleteRemovesRowAtOnce();
+    void deleteMissingRow();
+    void exitWritesLayoutAndEnds();
+
+private:
+    // Three hotspots (keys 1, 2, 3) and a label (key 4).
+    std::unique_ptr<Designmode> openScene();
+    static QStringList captions(QMenu* menu);
+
+    std::unique_ptr<SceneFixture> m_fixture;
+    QString m_scene;
+    QList<PropertyDialog> m_dialogs;
+};
+
+void TestPlacement::init()
+{
+    EditorTestEnvironment::setUp();
+    m_dialogs.clear();
+    setPropertyDialogHook([this](PropertyDialog which, Designmode*) { m_dialogs << which; });
+    m_fixture = std::make_unique<SceneFixture>();
+    m_scene = m_fixture->createScene();
+    m_fixture->addItem(m_scene, hotspotItem(1, 150, 300, 750, 750));   // pixels 10, 20, 50 x 50
+    m_fixture->addItem(m_scene, hotspotItem(2, 1500, 1500, 750, 750)); // pixels 100, 100
+    m_fixture->addItem(m_scene, hotspotItem(3, 3000, 300, 300, 300));
+    m_fixture->addItem(m_scene, textItem(4, 300, 3000, u"Label"_s));
+}
+
+void TestPlacement::cleanup()
+{
+    EditorTestEnvironment::tearDown();
+    m_fixture.reset();
+}
+
+std::unique_ptr<Designmode> TestPlacement::openScene()
+{
+    zemmodule().ScenePath = m_scene;
+    auto d = std::make_unique<Designmode>();
+    if (!d->Form_Load())
+        return nullptr;
+    d->showOnScreen();
+    if (!QTest::qWaitForWindowExposed(d.get()))
+        return nullptr;
+    return d;
+}
+
+QStringList TestPlacement::captions(QMenu* menu)
+{
+    QStringList result;
+    for (const QAction* a : menu->actions())
+        result << (a->isSeparator() ? u"-"_s : a->text());
+    return result;
+}
+
+void TestPlacement::dropArithmetic_data()
+{
+    QTest::addColumn<QPointF>("grab");
+    QTest::addColumn<QPointF>("drop");
+    QTest::addColumn<QPointF>("target");
+    QTest::addColumn<QPointF>("corner");
+    QTest::newRow("grabbed at 30,45") << QPointF(30, 45) << QPointF(1000, 2000) << QPointF(500, 700)
+                                      << QPointF(970, 1955);
+    QTest::newRow("negative") << QPointF(300, 450) << QPointF(100, 15) << QPointF(-60, 0) << QPointF(-200, -435);
+    QTest::newRow("fractions") << QPointF(7.5, 0.25) << QPointF(1000.5, 20) << QPointF(1000, 0) << QPointF(993, 19.75);
+}
+
+void TestPlacement::dropArithmetic()
+{
+    QFETCH(QPointF, grab);
+    QFETCH(QPointF, drop);
+    QFETCH(QPointF, target);
+    QFETCH(QPointF, corner);
+    QCOMPARE(dropOnBackground(drop, grab), corner);
+    // The same point seen from an element under it gives the same corner.
+    QCOMPARE(dropOnElement(target, drop - target, grab), corner);
+}
+
+void TestPlacement::dropHandlers()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    DesignElement* one = d->element(Family::objimage, 1);
+    DesignElement* two = d->element(Family::objimage, 2);
+
+    d->objimage_MouseDown(1, 1, 0, 30, 45);
+    QCOMPARE(zemmodule().GrabX, 30.0f);
+    QCOMPARE(zemmodule().GrabY, 45.0f);
+    d->Form_DragDrop(one, 1000, 2000);
+    QCOMPARE(one->twipsGeometry(), QRectF(970, 1955, 750, 750));
+
+    // Onto another element, at (1000, 2000) on the background: 1500 + (-500) - 30 ...
+    d->objimage_DragDrop(2, one, 1000 - 1500, 2000 - 1500);
+    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(970, 1955));
+    // Onto itself: moved by the distance the pointer travelled.
+    d->objimage_DragDrop(1, one, 30 + 90, 45 - 60);
+    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(1060, 1895));
+    // Near the left edge: negative, and kept.
+    d->Form_DragDrop(one, 10, 20);
+    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(-20, -25));
+    QCOMPARE(two->twipsGeometry().topLeft(), QPointF(1500, 1500));
+}
+
+void TestPlacement::dragWithTheMouse()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    DesignElement* one = d->element(Family::objimage, 1);
+    QCOMPARE(one->geometry(), QRect(10, 20, 50, 50));
+
+    // Grabbed 2, 3 pixels inside: 30, 45 twips. Dropped at pixel 67, 134 = 1005, 2010 twips.
+    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
+    QCOMPARE(zemmodule().GrabX, 30.0f);
+    QCOMPARE(zemmodule().GrabY, 45.0f);
+    QCOMPARE(d->dragSource(), one);
+    QTest::mouseMove(d->surface(), QPoint(67, 134));
+    // An outline of the element's size follows the pointer; the element waits for the drop.
+    const auto outlines = d->surface()->findChildren<DragOutline*>();
+    QCOMPARE(outlines.size(), 1);
+    QVERIFY(outlines[0]->isVisible());
+    QCOMPARE(outlines[0]->geometry(), QRect(65, 131, 50, 50));
+    QCOMPARE(one->geometry(), QRect(10, 20, 50, 50));
+
+    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(67, 134));
+    QCOMPARE(one->twipsGeometry(), QRectF(975, 1965, 750, 750));
+    QVERIFY(!outlines[0]->isVisible());
+    QVERIFY(!d->dragSource());
+    QVERIFY(!d->menus()->oc()->isVisible());
+}
+
+void TestPlacement::dragOntoAnotherElement()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    DesignElement* one = d->element(Family::objimage, 1);
+    DesignElement* label = d->element(Family::objlabel, 1);
+    // Pixel 110, 120 lies on hotspot 2 (100, 100, 50 x 50); the corner goes where the pointer says.
+    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
+    QTest::mouseMove(d->surface(), QPoint(110, 120));
+    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(110, 120));
+    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(1650 - 30, 1800 - 45));
+
+    // A label dragged onto itself moves by the distance travelled.
+    const QPointF before = label->twipsGeometry().topLeft();
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(label, QPoint(9, 7));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(9, 7));
+    QCOMPARE(label->twipsGeometry().topLeft(), before + QPointF(60, 30));
+}
+
+void TestPlacement::releaseOutsideMovesNothing()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    DesignElement* one = d->element(Family::objimage, 1);
+    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
+    QTest::mouseMove(d->surface(), QPoint(-40, 30));
+    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(-40, 30));
+    QCOMPARE(one->twipsGeometry(), QRectF(150, 300, 750, 750));
+    QVERIFY(!d->dragSource());
+    // On the sizing border is outside the client area too.
+    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
+    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(-2, 30));
+    QCOMPARE(one->twipsGeometry(), QRectF(150, 300, 750, 750));
+}
+
+void TestPlacement::backgroundMovesWindow()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    const QPoint start = d->pos();
+    // No window manager here: the window follows the pointer itself.
+    const QPoint pointer = d->surface()->mapToGlobal(QPoint(230, 210));
+    QTest::mousePress(d->surface(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(d->surface(), QPoint(230, 210));
+    // Released where the pointer is now, over the window that moved with it.
+    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, d->surface()->mapFromGlobal(pointer));
+    QCOMPARE(d->pos(), start + QPoint(30, 10));
+    QCOMPARE(d->windowTwips().topLeft(), QPointF(450, 150));
+    QVERIFY(!d->menus()->mnupopup()->isVisible());
+}
+
+void TestPlacement::rightClickMenus()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    QCOMPARE(captions(d->menus()->mnupopup()),
+             (QStringList{u"Scene Properties..."_s, u"Add new Object..."_s, u"-"_s, u"About..."_s, u"Exit"_s}));
+    QCOMPARE(captions(d->menus()->oc()), (QStringList{u"Resize Object..."_s, u"Properties..."_s, u"-"_s,
+                                                      u"Delete this Object"_s, u"-"_s, u"Exit"_s}));
+
+    QTest::mouseClick(d->surface(), Qt::RightButton, {}, QPoint(40, 100));
+    QCOMPARE(zemmodule().NewItemX, 600.0f);
+    QCOMPARE(zemmodule().NewItemY, 1500.0f);
+    QTRY_VERIFY(d->menus()->mnupopup()->isVisible());
+    d->menus()->mnupopup()->hide();
+
+    DesignElement* two = d->element(Family::objimage, 2);
+    QTest::mouseClick(two, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(zemmodule().CurrentKey, u"2"_s);
+    QCOMPARE(zemmodule().CurrentIndex, qint16(2));
+    QCOMPARE(zemmodule().CurrentElement.data(), two);
+    QTRY_VERIFY(d->menus()->oc()->isVisible());
+    d->menus()->oc()->hide();
+    QCOMPARE(zemmodule().NewItemX, 600.0f); // the background's spot is kept
+    QCOMPARE(two->twipsGeometry().topLeft(), QPointF(1500, 1500));
+}
+
+void TestPlacement::otherButtonsDoNothing()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    const QPoint start = d->pos();
+    d->Form_MouseDown(2, 0, 300, 300);
+    d->Form_MouseUp(1, 0, 300, 300);
+    d->objimage_MouseDown(1, 2, 0, 30, 45);
+    d->objimage_MouseUp(1, 1, 0, 30, 45);
+    QCOMPARE(d->pos(), start);
+    QVERIFY(!d->dragSource());
+    QVERIFY(!d->menus()->mnupopup()->isVisible());
+    QVERIFY(!d->menus()->oc()->isVisible());
+    QVERIFY(zemmodule().CurrentKey.isEmpty());
+}
+
+void TestPlacement::dialogCommands()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    menuhost* m = d->menus();
+    zemmodule().DialogReady = true;
+    m->mnusceneprops_Click();
+    QCOMPARE(m_dialogs, QList<PropertyDialog>{PropertyDialog::Sceneprops});
+    QCOMPARE(zemmodule().DialogReady, false);
+
+    zemmodule().DialogReady = true;
+    zemmodule().CurrentKey = u"3"_s;
+    m->mnuaddnew_Click();
+    QCOMPARE(zemmodule().CurrentKey, u"N"_s);
+    QCOMPARE(zemmodule().DialogReady, true); // adding leaves it as it was
+
+    zemmodule().CurrentKey = u"2"_s;
+    m->objprops_Click();
+    QCOMPARE(zemmodule().DialogReady, false);
+    QCOMPARE(zemmodule().CurrentKey, u"2"_s);
+    QCOMPARE(m_dialogs,
+             (QList<PropertyDialog>{PropertyDialog::Sceneprops, PropertyDialog::itmprop, PropertyDialog::itmprop}));
+
+    // Picking an entry runs the same command once the menu has closed.
+    m->mnusceneprops()->trigger();
+    QTRY_COMPARE(m_dialogs.size(), 4);
+    QCOMPARE(m_dialogs.last(), PropertyDialog::Sceneprops);
+}
+
+void TestPlacement::resizeCommand()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    DesignElement* three = d->element(Family::objimage, 3);
+    zemmodule().CurrentElement = three;
+    QString seen;
+    QTimer::singleShot(0, this, [&seen] {
+        auto* tool = qobject_cast<Resizetool*>(QApplication::activeModalWidget());
+        if (!tool)
+            return;
+        seen = tool->windowTitle() + u'|' + tool->Text1(0)->text() + u'|' + tool->Text1(1)->text();
+        tool->Text1(0)->setText(u"450"_s);
+        tool->Command1_Click();
+        tool->close();
+    });
+    d->menus()->mnuSize_Click();
+    QCOMPARE(seen, u"Resize Object|300|300"_s);
+    QCOMPARE(three->twipsGeometry(), QRectF(3000, 300, 300, 450));
+}
+
+void TestPlacement::aboutCommand()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    QString seen;
+    QTimer::singleShot(0, this, [&seen] {
+        if (auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget())) {
+            seen = about->windowTitle();
+            if (about->variant().product != AboutVariant::Product::Editor)
+                seen += u" (not the editor's)"_s;
+            about->close();
+        }
+    });
+    d->menus()->mnuAbout_Click(); // modal: returns once the box is closed
+    QCOMPARE(seen, u"About ZEM Desktop Scene Editor"_s);
+}
+
+void TestPlacement::deleteCancelled()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    zemmodule().CurrentKey = u"2"_s;
+    zemmodule().CurrentIndex = 2;
+    MessageBox::queueAnswer(MsgAnswer::Cancel);
+    d->menus()->objDelete_Click();
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Are you sure you wish to delete this object?"_s);
+    QCOMPARE(boxes[0].title, u"Delete object?"_s);
+    QCOMPARE(boxes[0].buttons, MsgButtons::OkCancel);
+    QVERIFY(d->element(Family::objimage, 2));
+    QVERIFY(m_fixture->item(m_scene, 2));
+}
+
+void TestPlacement::deleteRemovesRowAtOnce()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    // Through the menu, as the user does it.
+    QTest::mouseClick(d->element(Family::objimage, 2), Qt::RightButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(d->menus()->oc()->isVisible());
+    d->menus()->oc()->hide();
+    MessageBox::queueAnswer(MsgAnswer::Ok);
+    d->menus()->objDelete()->trigger();
+    QTRY_VERIFY(!d->element(Family::objimage, 2));
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
+    QVERIFY(!m_fixture->item(m_scene, 2)); // gone from the file before anything closes
+    QVERIFY(m_fixture->item(m_scene, 1));
+    QVERIFY(!zemmodule().CurrentElement);
+    QCOMPARE(d->objimage().indices(), (QList<qint16>{1, 3}));
+    // The freed index stays free: the next element gets 4.
+    QCOMPARE(d->nextImageIndex(), qint16(4));
+
+    // A label goes from its own family.
+    zemmodule().CurrentKey = u"4"_s;
+    zemmodule().CurrentIndex = 1;
+    d->menus()->objDelete_Click();
+    QVERIFY(d->objlabel().indices().isEmpty());
+    QVERIFY(!m_fixture->item(m_scene, 4));
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestPlacement::deleteMissingRow()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    bool found = false;
+    QString error;
+    QVERIFY(m_fixture->open(m_scene)->deleteItem(3, &found, &error));
+    zemmodule().CurrentKey = u"3"_s;
+    zemmodule().CurrentIndex = 3;
+    d->menus()->objDelete_Click();
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[1].text, u"Internal Error: Key 3 not found..."_s);
+    QCOMPARE(boxes[1].title, u"ZEM Desktop Scene Editor"_s);
+    QCOMPARE(boxes[1].buttons, MsgButtons::Ok);
+    QVERIFY(d->element(Family::objimage, 3)); // nothing changes
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestPlacement::exitWritesLayoutAndEnds()
+{
+    for (const bool fromElementMenu : {false, true}) {
+        EditorTestEnvironment::setUp();
+        auto d = openScene();
+        QVERIFY(d);
+        d->Form_DragDrop(d->element(Family::objimage, 1), 600, 900);
+        if (fromElementMenu)
+            d->menus()->mnuExit2_Click();
+        else
+            d->menus()->mnuExit_Click();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(EditorTestEnvironment::endCalls().value(0, -1), 0);
+        QCOMPARE(m_fixture->item(m_scene, 1)->itmLeft, qint16(600));
+        QCOMPARE(m_fixture->global(m_scene).sceneWidth, qint16(355 * 15));
+    }
+}
+
+QTEST_MAIN(TestPlacement)
+#include "tst_placement.moc"

@@ -1,0 +1,134 @@
+// The "Resize Object" dialog: its entries and the one-message-per-bad-entry rule.
+
+#include "DesignElement.h"
+#include "Designmode.h"
+#include "EditorFixture.h"
+#include "MessageBox.h"
+#include "Resizetool.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+class TestResizetool : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { EditorTestEnvironment::setUp(); }
+    void cleanup() { EditorTestEnvironment::tearDown(); }
+
+    void parseSizeEntry_data();
+    void parseSizeEntry();
+    void layoutAndLoad();
+    void update_data();
+    void update();
+    void enterUpdatesAndDialogStays();
+};
+
+void TestResizetool::parseSizeEntry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value"); // -1 for none
+    QTest::newRow("whole") << u"400"_s << 400;
+    QTest::newRow("spaces") << u"  400 "_s << 400;
+    QTest::newRow("fraction rounds") << u"400.6"_s << 401;
+    QTest::newRow("half to even") << u"400.5"_s << 400;
+    QTest::newRow("top of range") << u"32767"_s << 32767;
+    QTest::newRow("above range") << u"32768"_s << -1;
+    QTest::newRow("letters") << u"abc"_s << -1;
+    QTest::newRow("empty") << QString() << -1;
+    QTest::newRow("number and letters") << u"400px"_s << -1;
+    QTest::newRow("infinite") << u"inf"_s << -1;
+}
+
+void TestResizetool::parseSizeEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    const std::optional<qint16> parsed = zem::parseSizeEntry(text);
+    QCOMPARE(parsed.has_value(), value != -1);
+    if (parsed)
+        QCOMPARE(int(*parsed), value);
+}
+
+void TestResizetool::layoutAndLoad()
+{
+    QWidget surface;
+    DesignElement element(Family::objimage, 1, nullptr, &surface);
+    element.setTwipsGeometry(100, 200, 750, 375);
+    zemmodule().CurrentElement = &element;
+    Resizetool tool(&surface);
+    QCOMPARE(tool.windowTitle(), u"Resize Object"_s);
+    QCOMPARE(tool.size(), QSize(216, 61)); // 3240 x 915 twips
+    QCOMPARE(tool.Label1(0)->text(), u"Height: "_s);
+    QCOMPARE(tool.Label1(1)->text(), u"Width: "_s);
+    QVERIFY(tool.Label1(0)->alignment() & Qt::AlignRight);
+    QCOMPARE(tool.Text1(0)->geometry(), twipsToPixels(840, 45, 735, 360));
+    QCOMPARE(tool.Command1()->text(), u"&Update Object"_s);
+    QVERIFY(tool.Command1()->isDefault());
+    QCOMPARE(tool.Text1(0)->text(), u"375"_s);
+    QCOMPARE(tool.Text1(1)->text(), u"750"_s);
+}
+
+void TestResizetool::update_data()
+{
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QSizeF>("size"); // width x height afterwards
+    QTest::addColumn<int>("messages");
+    QTest::newRow("both good") << u"600"_s << u"900"_s << QSizeF(900, 600) << 0;
+    QTest::newRow("height good, width letters") << u"400"_s << u"wide"_s << QSizeF(750, 400) << 1;
+    QTest::newRow("both bad") << u"tall"_s << u"99999"_s << QSizeF(750, 375) << 2;
+    QTest::newRow("negative refused") << u"-15"_s << u"0"_s << QSizeF(0, 375) << 1;
+}
+
+void TestResizetool::update()
+{
+    QFETCH(QString, height);
+    QFETCH(QString, width);
+    QFETCH(QSizeF, size);
+    QFETCH(int, messages);
+    QWidget surface;
+    DesignElement element(Family::objlabel, 1, nullptr, &surface);
+    element.setTwipsGeometry(100, 200, 750, 375);
+    zemmodule().CurrentElement = &element;
+    Resizetool tool(&surface);
+    tool.Text1(0)->setText(height);
+    tool.Text1(1)->setText(width);
+    tool.Command1_Click();
+    QCOMPARE(element.twipsGeometry(), QRectF(QPointF(100, 200), size));
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), messages);
+    for (const MessageBox::Record& box : boxes) {
+        QCOMPARE(box.text, u"The value entered is not valid.  Please use integers only."_s);
+        QCOMPARE(box.title, u"ZEM Desktop Scene Editor"_s);
+        QCOMPARE(box.buttons, MsgButtons::Ok);
+    }
+}
+
+void TestResizetool::enterUpdatesAndDialogStays()
+{
+    SceneFixture fixture;
+    const QString red = fixture.writePicture(u"red.png"_s, QSize(20, 10), Qt::red);
+    QWidget surface;
+    DesignElement element(Family::objimage, 1, nullptr, &surface);
+    element.setPicture(QImage(red));
+    zemmodule().CurrentElement = &element;
+    Resizetool tool(&surface);
+    tool.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tool));
+    tool.Text1(1)->setText(u"600"_s);
+    QTest::keyClick(tool.Text1(1), Qt::Key_Return);
+    QVERIFY(tool.isVisible());
+    // Only the rectangle changes; the picture is not stretched.
+    QCOMPARE(element.twipsGeometry().size(), QSizeF(600, 150));
+    QCOMPARE(element.picture().size(), QSize(20, 10));
+}
+
+QTEST_MAIN(TestResizetool)
+#include "tst_resizetool.moc"

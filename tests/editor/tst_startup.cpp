@@ -1,0 +1,255 @@
+// The start form: the command-line rule and both ways through "Go!".
+
+#include "Designmode.h"
+#include "EditorApp.h"
+#include "EditorFixture.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "Twips.h"
+#include "frmIntro.h"
+#include "zemmodule.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { EditorTestEnvironment::setUp(); }
+    void cleanup() { EditorTestEnvironment::tearDown(); }
+
+    void commandLineTail_data();
+    void commandLineTail();
+    void commandLineOpensScene_data();
+    void commandLineOpensScene();
+    void commandLineThatCannotOpen_data();
+    void commandLineThatCannotOpen();
+    void emptyTailShowsForm();
+    void newScene();
+    void newSceneCancelled();
+    void newSceneOverExistingFile();
+    void existingScene();
+    void existingSceneThatDoesNotExist();
+    void closeBoxEndsEditor();
+};
+
+void TestStartup::commandLineTail_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("none") << QStringList() << QString() << QString();
+    QTest::newRow("one") << QStringList{u"a.zem"_s} << u"a.zem"_s << u"a.zem"_s;
+    QTest::newRow("split path") << QStringList{u"my"_s, u"scene.zem"_s} << u"my scene.zem"_s << u"my scene.zem"_s;
+    QTest::newRow("outer blanks") << QStringList{u"  x.zem "_s} << u"  x.zem "_s << u"x.zem"_s;
+    QTest::newRow("blanks only") << QStringList{u"   "_s} << u"   "_s << QString();
+    QTest::newRow("quotes kept") << QStringList{u"\"q.zem\""_s} << u"\"q.zem\""_s << u"\"q.zem\""_s;
+    QTest::newRow("tab is no blank") << QStringList{u"\tt.zem"_s} << u"\tt.zem"_s << u"\tt.zem"_s;
+}
+
+void TestStartup::commandLineTail()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, tail);
+    QFETCH(QString, trimmed);
+    QList<QByteArray> bytes{QByteArrayLiteral("ZEMEdit")};
+    for (const QString& a : args)
+        bytes << a.toLocal8Bit();
+    QList<char*> argv;
+    for (QByteArray& b : bytes)
+        argv << b.data();
+    QCOMPARE(zem::commandLineTail(int(argv.size()), argv.data()), tail);
+    QCOMPARE(trimBlanks(tail), trimmed);
+}
+
+void TestStartup::commandLineOpensScene_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("plain") << QString() << QString();
+    QTest::newRow("outer blanks") << u"   "_s << u"  "_s;
+}
+
+void TestStartup::commandLineOpensScene()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, suffix);
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+
+    frmIntro intro(prefix + scene + suffix);
+    intro.Form_Load();
+    QVERIFY(intro.designmode());
+    QVERIFY(intro.designmode()->isVisible());
+    QVERIFY(!intro.isVisible());
+    QCOMPARE(zemmodule().ScenePath, scene);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestStartup::commandLineThatCannotOpen_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("scenePath");
+    QTest::newRow("blanks only") << u"   "_s << QString();
+    QTest::newRow("missing file") << u"/nonexistent/folder/none.zem"_s << u"/nonexistent/folder/none.zem"_s;
+}
+
+void TestStartup::commandLineThatCannotOpen()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, scenePath);
+    frmIntro intro(tail);
+    intro.Form_Load();
+    QVERIFY(!intro.designmode());
+    QVERIFY(!intro.isVisible());
+    QCOMPARE(zemmodule().ScenePath, scenePath);
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(scenePath), qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].buttons, MsgButtons::Ok);
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
+}
+
+void TestStartup::emptyTailShowsForm()
+{
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    QVERIFY(intro.isVisible());
+    QVERIFY(!intro.designmode());
+    QCOMPARE(intro.windowTitle(), u"ZEM Desktop Scene Editor"_s);
+    QCOMPARE(intro.size(), QSize(386, 274)); // 5790 x 4110 twips
+    QVERIFY(intro.Option1(0)->isChecked());
+    QVERIFY(!intro.Option1(1)->isChecked());
+    QCOMPARE(intro.Option1(0)->text(), u"Create a new scene "_s);
+    QCOMPARE(intro.Option1(1)->text(), u"Edit an existing scene"_s);
+    QCOMPARE(intro.Label1(0)->text(), u"Welcome to ZEM Desktop Scene Editor!"_s);
+    QCOMPARE(
+        intro.Label1(1)->text(),
+        u"This application will help you create new scene files or modify previous ones for use with ZEM Desktop.  "_s);
+    QCOMPARE(intro.Command1()->text(), u"Go!"_s);
+    QVERIFY(!intro.Command1()->isDefault());
+    QCOMPARE(intro.Command1()->geometry(), twipsToPixels(4200, 3600, 1455, 375));
+    QCOMPARE(intro.Option1(1)->geometry(), twipsToPixels(2400, 2640, 3615, 375));
+    QCOMPARE(intro.Frame1()->geometry(), twipsToPixels(120, 3240, 5535, 135));
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestStartup::newScene()
+{
+    SceneFixture fixture;
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    // Typed without extension: the dialog adds ".zem".
+    FileDialog::queueFileName(fixture.path(u"fresh"_s));
+    QTest::mouseClick(intro.Command1(), Qt::LeftButton);
+
+    const QList<FileDialog::Record> dialogs = FileDialog::takeRecords();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].title, u"Name your new scene file"_s);
+    QCOMPARE(dialogs[0].filter, u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s);
+    QVERIFY(dialogs[0].save);
+    const QString scene = fixture.path(u"fresh.zem"_s);
+    QCOMPARE(zemmodule().ScenePath, scene);
+    QVERIFY(QFile::exists(scene));
+    QVERIFY(intro.designmode());
+    QVERIFY(intro.designmode()->isVisible());
+    QVERIFY(!intro.isVisible());
+    QCOMPARE(fixture.global(scene).sceneInfo, u"ZEM Desktop Template"_s);
+}
+
+void TestStartup::newSceneCancelled()
+{
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    QTest::mouseClick(intro.Command1(), Qt::LeftButton); // empty queue: cancelled
+    intro.Option1(1)->setChecked(true);
+    QTest::mouseClick(intro.Command1(), Qt::LeftButton);
+    QCOMPARE(FileDialog::takeRecords().size(), 2);
+    QVERIFY(intro.isVisible());
+    QVERIFY(!intro.designmode());
+    QVERIFY(zemmodule().ScenePath.isEmpty());
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestStartup::newSceneOverExistingFile()
+{
+    SceneFixture fixture;
+    const QString existing = fixture.path(u"precious.zem"_s);
+    const QByteArray content = QByteArrayLiteral("not to be touched");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    FileDialog::queueFileName(existing);
+    intro.Command1_Click();
+
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(existing), qPrintable(boxes[0].text));
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
+    QVERIFY(!intro.designmode());
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+}
+
+void TestStartup::existingScene()
+{
+    SceneFixture fixture;
+    const QString scene = fixture.createScene(u"old.zem"_s);
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    intro.Option1(1)->setChecked(true);
+    FileDialog::queueFileName(scene);
+    QTest::mouseClick(intro.Command1(), Qt::LeftButton);
+
+    const QList<FileDialog::Record> dialogs = FileDialog::takeRecords();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].title, u"Select scene file"_s);
+    QCOMPARE(dialogs[0].filter, u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s);
+    QVERIFY(!dialogs[0].save);
+    QCOMPARE(zemmodule().ScenePath, scene);
+    QVERIFY(intro.designmode());
+    QVERIFY(!intro.isVisible());
+    QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestStartup::existingSceneThatDoesNotExist()
+{
+    SceneFixture fixture;
+    const QString missing = fixture.path(u"typed.zem"_s);
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    intro.Option1(1)->setChecked(true);
+    FileDialog::queueFileName(missing);
+    intro.Command1_Click();
+
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.contains(missing), qPrintable(boxes[0].text));
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
+    QVERIFY(!QFile::exists(missing)); // opening never creates a file
+}
+
+void TestStartup::closeBoxEndsEditor()
+{
+    frmIntro intro{QString()};
+    intro.Form_Load();
+    intro.close();
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -298,8 +299,10 @@ void TestAbout::setConfiguredCommand(const QString& command)
         SaveSetting(kSettingsApp, u"SystemInfo"_s, u"Command"_s, command);
         return;
     }
-    // The store has no removal; remove the key from its file directly.
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kSettingsApp);
+    // The store has no removal; remove the key from its file, $XDG_CONFIG_HOME/<application>.conf.
+    const QString file =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + kSettingsApp + u".conf"_s;
+    QSettings settings(file, QSettings::IniFormat);
     settings.remove(u"SystemInfo/Command"_s);
     settings.sync();
     QString left;

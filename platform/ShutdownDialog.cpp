@@ -16,6 +16,7 @@ namespace zem {
 namespace {
 
 PowerBackend* g_backend = nullptr;
+void (*g_hook)(QWidget*) = nullptr;
 
 QString failureText(PowerBackend::Request request, const QString& error)
 {
@@ -34,8 +35,17 @@ QString failureText(PowerBackend::Request request, const QString& error)
 
 void ShowShutdownDialog(QWidget* owner)
 {
+    if (g_hook) {
+        g_hook(owner);
+        return;
+    }
     ShutdownDialog dialog(owner);
     dialog.exec();
+}
+
+void setShutdownDialogHook(void (*hook)(QWidget* owner))
+{
+    g_hook = hook;
 }
 
 PowerBackend& powerBackend()

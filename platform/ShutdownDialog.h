@@ -22,6 +22,9 @@ public:
 // (systemd-logind over D-Bus by default); a refusal is reported in a message box.
 void ShowShutdownDialog(QWidget* owner);
 
+// Test hook: when set, called instead of showing the dialog.
+void setShutdownDialogHook(void (*hook)(QWidget* owner));
+
 PowerBackend& powerBackend();
 // nullptr restores the logind backend. Not owned. Tests must always install a fake.
 void setPowerBackend(PowerBackend* backend);

@@ -77,6 +77,15 @@ void choose(ShutdownDialog& dialog, PowerBackend::Request request)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+QWidget* g_hookOwner = nullptr;
+int g_hookCalls = 0;
+
+void recordingHook(QWidget* owner)
+{
+    g_hookOwner = owner;
+    ++g_hookCalls;
+}
+
 } // namespace
 
 class TestShutdown : public QObject {
@@ -88,6 +97,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void hookReplacesDialog();
     void offersThreeChoicesShutDownFirst();
     void okAsksForTheChosenAction_data();
     void okAsksForTheChosenAction();
@@ -180,6 +190,17 @@ void TestShutdown::cleanupTestCase()
 bool TestShutdown::privateBusReady()
 {
     return !m_address.isEmpty();
+}
+
+void TestShutdown::hookReplacesDialog()
+{
+    QWidget owner;
+    setShutdownDialogHook(&recordingHook);
+    ShowShutdownDialog(&owner);
+    setShutdownDialogHook(nullptr);
+    QCOMPARE(g_hookCalls, 1);
+    QCOMPARE(g_hookOwner, &owner);
+    QVERIFY(m_power.requests().isEmpty());
 }
 
 void TestShutdown::offersThreeChoicesShutDownFirst()

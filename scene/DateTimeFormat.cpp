@@ -72,10 +72,12 @@ int hour12(int hour)
     return h == 0 ? 12 : h;
 }
 
-qsizetype runLength(const QString& text, qsizetype at)
+// How often the character at `at` repeats, counting no further than `limit`, so that long runs
+// stay linear.
+qsizetype runLength(const QString& text, qsizetype at, qsizetype limit = 8)
 {
     qsizetype end = at;
-    while (end < text.size() && text.at(end) == text.at(at))
+    while (end < text.size() && end - at < limit && text.at(end) == text.at(at))
         ++end;
     return end - at;
 }
@@ -284,7 +286,7 @@ QString renderLocaleFormat(const QDateTime& dateTime, const QString& format, con
             out += used == 3 ? padded(time.msec(), 3) : QString::number(time.msec());
             break;
         case u't':
-            used = run; // time zones are left out
+            used = run; // time zones are left out, however long the run
             break;
         case u'a':
         case u'A': {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -145,7 +146,7 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
     const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                       SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_EXRESCODE;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(absolute.toUtf8().constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &raw, flags, nullptr);
     DbPtr db(raw);
     if (rc != SQLITE_OK)
         return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));

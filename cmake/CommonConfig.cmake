@@ -37,10 +37,11 @@ function(zem_add_test)
         ZEM_SHARED_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(_home "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.home")
+    # The system bus address has nothing behind it, so that no test can reach the machine's logind.
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "unit;${T_LABELS}"
         TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_STATE_HOME=${_home}/state;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_RUNTIME_DIR=${_home}/run;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${_home}/no-system-bus;QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_STATE_HOME=${_home}/state;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_RUNTIME_DIR=${_home}/run;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     file(MAKE_DIRECTORY "${_home}/config" "${_home}/state" "${_home}/data" "${_home}/cache" "${_home}/run")
     file(CHMOD "${_home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
@@ -54,8 +55,9 @@ function(zem_add_e2e_test)
     endif()
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME ${T_NAME} COMMAND ${Python3_EXECUTABLE} -u ${T_SCRIPT})
+    # As for unit tests: the programs under test find no system bus, so a shut-down request cannot go through.
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "e2e"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "ZEM_BUILD_DIR=${PROJECT_BINARY_DIR};ZEM_SOURCE_DIR=${PROJECT_SOURCE_DIR};PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${PROJECT_BINARY_DIR}/no-system-bus;ZEM_BUILD_DIR=${PROJECT_BINARY_DIR};ZEM_SOURCE_DIR=${PROJECT_SOURCE_DIR};PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

@@ -5,11 +5,12 @@
 
 namespace zem {
 
-// The application name serves as the organisation, so the file is $XDG_CONFIG_HOME/<application>.conf.
+// The application name serves as the organisation, so the file is $XDG_CONFIG_HOME/<application>.conf;
+// on Linux the native format is an INI file (IniFormat would name it .ini).
 
 QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& defaultValue)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, application);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, application);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
     if (!value.isValid())
@@ -22,7 +23,7 @@ QString GetSetting(const QString& application, const QString& section, const QSt
 
 void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, application);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, application);
     settings.beginGroup(section);
     settings.setValue(key, value);
     // Written now: the program may end without running destructors.

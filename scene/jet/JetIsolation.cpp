@@ -122,8 +122,29 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 [[noreturn]] void runChild(int fd, const QByteArray& file, const QStringList& tableNames)
 {
+    // The library warns on stderr about every oddity it meets; the answer says what matters. Sanitizer
+    // builds keep stderr for the sanitizers' reports.
+    if (!kSanitized) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
     if (g_childHook)
         g_childHook();
     Database db;

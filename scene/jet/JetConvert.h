@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace zem {
+
+// Makes a new SQLite scene file at `to` from the Jet scene file `from`: every field and Null as they
+// are, keys and NewKey unchanged, embedded pictures as the picture files inside their stored form.
+// `from` is only read. `to` must not exist yet (an existing file is refused and left untouched).
+// A source value that no scene field can hold is not guessed at: the conversion is refused, naming
+// each one. On failure nothing is left at `to` and *error says why.
+bool convertJetScene(const QString& from, const QString& to, QString* error);
+
+} // namespace zem

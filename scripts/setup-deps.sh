@@ -8,9 +8,9 @@ packages=(
     libsqlite3-dev sqlite3
     libglib2.0-dev mdbtools-dev mdbtools
     fonts-dejavu-core
-    xvfb xauth x11-utils xdotool openbox imagemagick dbus
+    xvfb xauth x11-utils xdotool openbox imagemagick dbus xclip
     clang libclang-rt-14-dev
-    desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev
+    desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
 )
 
 missing=()

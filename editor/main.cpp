@@ -1,17 +1,45 @@
 #include "Designmode.h"
 #include "EditorApp.h"
+#include "InfoOptions.h"
 #include "ProgramControl.h"
+#include "QpaChoice.h"
 #include "TerminationSignal.h"
 #include "frmIntro.h"
 
 #include <QApplication>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString helpText()
+{
+    return u"Usage: ZEMEdit [SCENE-FILE]\n"
+           u"Create and edit ZEM Desktop scene files.\n"
+           u"\n"
+           u"Everything after the program name, without leading and trailing blanks, is the\n"
+           u"path of the scene file to edit; quotes are kept. Without it, a start window\n"
+           u"offers to create a new scene file or to open an existing one.\n"
+           u"\n"
+           u"  --help       Show this help and exit.\n"
+           u"  --version    Show the version and exit.\n"
+           u"These two count only as the whole command line, blanks around them aside;\n"
+           u"anything more makes a path.\n"_s;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // QApplication takes its own options out of argv; the scene path is the whole original tail.
     const QString tail = zem::commandLineTail(argc, argv);
+    // Answered before anything else, so that they need no display.
+    if (zem::InfoOptions::handle(zem::trimBlanks(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
+        return 0;
+    const zem::QpaChoice::Outcome platform = zem::QpaChoice::applyToProcess(u"ZEMEdit"_s);
     QApplication app(argc, argv);
+    zem::QpaChoice::restoreForChildren(platform);
     zem::setUpEditorApplication(app);
 
     zem::frmIntro intro(tail);

@@ -1,7 +1,33 @@
+#include "InfoOptions.h"
+#include "QpaChoice.h"
 #include "ZEMMain.h"
 
 #include <QApplication>
 #include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString helpText()
+{
+    return u"Usage: ZEMDSK [SCENE-FILE]\n"
+           u"Show a ZEM Desktop scene file in its own borderless window.\n"
+           u"\n"
+           u"Everything after the program name is the path of the scene file, taken as it\n"
+           u"stands: not trimmed, not split, quotes kept. Without it, the default scene\n"
+           u"stored in the settings is shown, or a dialog asks for one.\n"
+           u"\n"
+           u"  --help       Show this help and exit.\n"
+           u"  --version    Show the version and exit.\n"
+           u"These two count only as the whole command line; anything more makes a path.\n"
+           u"\n"
+           u"Settings: $XDG_CONFIG_HOME/ZEMDSK.conf (~/.config/ZEMDSK.conf).\n"
+           u"Error log: Errlog beside the program, or $XDG_STATE_HOME/ZEMDSK/Errlog\n"
+           u"(~/.local/state/ZEMDSK/Errlog) when that folder cannot be written.\n"_s;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,10 +37,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    // Options of the program's own (--help, --version) would be recognised here, before the tail
-    // is taken as a path.
+    // Answered before anything else, so that they need no display.
+    if (zem::InfoOptions::handle(zem::ZEMMain::commandLineFromArguments(arguments),
+                                 u"ZEMDSK "_s + zem::ZEMMain::applicationVersion(), helpText()))
+        return 0;
+    const zem::QpaChoice::Outcome platform = zem::QpaChoice::applyToProcess(u"ZEMDSK"_s);
 
     QApplication app(argc, argv);
+    zem::QpaChoice::restoreForChildren(platform);
     zem::ZEMMain::setUpApplication();
     zem::ZEMMain::setCommandLine(zem::ZEMMain::commandLineFromArguments(arguments));
 

@@ -43,7 +43,7 @@ QString storedDefault()
 // Through QSettings itself: it caches files, and a file removed behind its back may still be read.
 void clearSettings()
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, u"ZEMDSK"_s);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
     settings.clear();
     settings.sync();
 }

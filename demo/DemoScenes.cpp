@@ -1,0 +1,426 @@
+// Writes the two demo scene files, and the pictures they link to, into the folder given on the
+// command line. Run at build time; linked paths are absolute paths into that folder.
+#include "DemoArt.h"
+
+#include "DbMapped.h"
+#include "FontSpec.h"
+#include "SceneStore.h"
+#include "SceneTypes.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+using namespace zem::demo;
+
+namespace {
+
+constexpr int kTwips = 15; // per pixel
+
+QString colourText(int r, int g, int b)
+{
+    return QString::number(r | g << 8 | b << 16);
+}
+
+const QString kWhite = colourText(0xff, 0xff, 0xff);
+const QString kGold = colourText(0xff, 0xd1, 0x66);
+const QString kMist = colourText(0xc8, 0xdc, 0xf0);
+const QString kFontFamily = u"DejaVu Sans"_s;
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+[[noreturn]] void fail(const QString& what)
+{
+    std::fprintf(stderr, "zem_demo_gen: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// One scene file being written, item by item, as the editor would.
+class DemoScene {
+public:
+    DemoScene(const QString& path, const QRect& windowPixels)
+    {
+        QFile::remove(path);
+        QString error;
+        if (!CreateSceneFile(path, &error))
+            fail(error);
+        m_store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
+        if (!m_store)
+            fail(error);
+        GlobalRecord g;
+        g.sceneInfo = u"ZEM Desktop demo scene"_s;
+        g.sceneLeft = qint16(windowPixels.left() * kTwips);
+        g.sceneTop = qint16(windowPixels.top() * kTwips);
+        g.sceneWidth = qint16(windowPixels.width() * kTwips);
+        g.sceneHeight = qint16(windowPixels.height() * kTwips);
+        g.bgColor = colourText(0x17, 0x22, 0x3e);
+        write(g, {GlobalField::SceneInfo, GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth,
+                  GlobalField::SceneHeight, GlobalField::BGColor});
+    }
+
+    void embeddedBackground(const QImage& image)
+    {
+        GlobalRecord g;
+        g.bgEmbedded = true;
+        g.bgPic = pngBytes(image);
+        g.bgPath = QString();
+        write(g, {GlobalField::BGEmbedded, GlobalField::BGPic, GlobalField::BGPath});
+    }
+
+    void linkedBackground(const QString& path)
+    {
+        GlobalRecord g;
+        g.bgEmbedded = false;
+        g.bgPic = QByteArray();
+        g.bgPath = path;
+        write(g, {GlobalField::BGEmbedded, GlobalField::BGPic, GlobalField::BGPath});
+    }
+
+    // A picture slot: embedded bytes, or a path to a file written here.
+    struct Slot {
+        QImage image;
+        QString linkedPath; // empty: embedded
+    };
+
+    void picture(const QPoint& at, const Slot& slot, const QString& tooltip, ItemAction action,
+                 const QString& launchPath = {}, const QString& params = {})
+    {
+        ItemRecord item = base(QRect(at, QSize(kIconSize, kIconSize)), ItemType::Picture, tooltip, action);
+        ItemFields fields = baseFields() | launchFields(item, launchPath, params);
+        setSlot(item, fields, 0, slot);
+        add(item, fields);
+    }
+
+    void animation(const QPoint& at, const Slot (&frames)[3], const QString& tooltip, ItemAction action,
+                   const QString& launchPath = {}, const QString& params = {})
+    {
+        ItemRecord item = base(QRect(at, QSize(kIconSize, kIconSize)), ItemType::Animation, tooltip, action);
+        ItemFields fields = baseFields() | launchFields(item, launchPath, params);
+        for (int i = 0; i < 3; ++i)
+            setSlot(item, fields, i, frames[i]);
+        add(item, fields);
+    }
+
+    void hotspot(const QRect& rect, const QString& tooltip, ItemAction action, const QString& launchPath = {})
+    {
+        ItemRecord item = base(rect, ItemType::Hotspot, tooltip, action);
+        add(item, baseFields() | launchFields(item, launchPath, {}));
+    }
+
+    void text(const QRect& rect, const QString& text, const FontSpec& font, const QString& colour,
+              const QString& hoverColour, const QString& tooltip, ItemAction action, const QString& launchPath = {})
+    {
+        ItemRecord item = base(rect, ItemType::Text, tooltip, action);
+        item.itmString = text;
+        item.itmFont = composeFontSpec(font);
+        item.itmTextColor = colour;
+        item.itmHTextColor = hoverColour;
+        add(item, baseFields() | launchFields(item, launchPath, {}) |
+                      ItemFields{ItemField::ItmString, ItemField::ItmFont, ItemField::ItmTextColor,
+                                 ItemField::ItmHTextColor});
+    }
+
+    // A caption centred under an icon whose centre is at centreX.
+    void caption(int centreX, int top, const QString& label, const QString& tooltip, ItemAction action,
+                 const QString& launchPath = {})
+    {
+        const FontSpec font = spec(10, true);
+        const int width = QFontMetrics(qfont(font)).horizontalAdvance(label);
+        text(QRect(centreX - width / 2, top, width + 12, 22), label, font, kMist, kGold, tooltip, action, launchPath);
+    }
+
+    void timeDate(const QRect& rect, const QString& pattern, const FontSpec& font, const QString& colour,
+                  const QString& tooltip)
+    {
+        ItemRecord item = base(rect, ItemType::TimeDate, tooltip, ItemAction::Launch);
+        item.itmString = pattern;
+        item.itmFont = composeFontSpec(font);
+        item.itmTextColor = colour;
+        add(item, baseFields() | ItemFields{ItemField::ItmString, ItemField::ItmFont, ItemField::ItmTextColor});
+    }
+
+    static FontSpec spec(float size, bool bold = false, bool italic = false)
+    {
+        FontSpec f;
+        f.name = kFontFamily;
+        f.size = size;
+        f.bold = bold;
+        f.italic = italic;
+        return f;
+    }
+
+    static QFont qfont(const FontSpec& spec)
+    {
+        QFont font(spec.name);
+        font.setPointSizeF(spec.size);
+        font.setBold(spec.bold);
+        font.setItalic(spec.italic);
+        return font;
+    }
+
+private:
+    void write(const GlobalRecord& g, GlobalFields fields)
+    {
+        QString error;
+        if (!m_store->updateGlobal(g, fields, &error))
+            fail(error);
+    }
+
+    static ItemRecord base(const QRect& rect, ItemType type, const QString& tooltip, ItemAction action)
+    {
+        ItemRecord item;
+        item.itmLeft = qint16(rect.left() * kTwips);
+        item.itmTop = qint16(rect.top() * kTwips);
+        item.itmWidth = qint16(rect.width() * kTwips);
+        item.itmHeight = qint16(rect.height() * kTwips);
+        item.itmTooltip = tooltip;
+        item.itmType = qint16(type);
+        item.itmAction = qint16(action);
+        return item;
+    }
+
+    static ItemFields baseFields()
+    {
+        return {ItemField::ItmLeft,    ItemField::ItmTop,  ItemField::ItmWidth, ItemField::ItmHeight,
+                ItemField::ItmTooltip, ItemField::ItmType, ItemField::ItmAction};
+    }
+
+    // The launch fields are written only for the actions that use them, as the editor does.
+    static ItemFields launchFields(ItemRecord& item, const QString& path, const QString& params)
+    {
+        const auto action = ItemAction(*item.itmAction);
+        if (action == ItemAction::Launch && !path.isEmpty()) {
+            item.itmLaunchPath = path;
+            item.itmLaunchParams = params;
+            item.itmLaunchStyle = qint16(RunStyle::Normal);
+            return {ItemField::ItmLaunchPath, ItemField::ItmLaunchParams, ItemField::ItmLaunchStyle};
+        }
+        if (action == ItemAction::OpenScene || action == ItemAction::SwitchScene) {
+            item.itmLaunchPath = path;
+            return {ItemField::ItmLaunchPath};
+        }
+        return {};
+    }
+
+    static void setSlot(ItemRecord& item, ItemFields& fields, int index, const Slot& slot)
+    {
+        PictureSlot s;
+        s.embedded = slot.linkedPath.isEmpty();
+        if (slot.linkedPath.isEmpty())
+            s.picture = pngBytes(slot.image);
+        else
+            s.path = slot.linkedPath;
+        item.setPictureSlot(index, s);
+        static constexpr ItemField flags[] = {ItemField::ItmPicEmbedded, ItemField::ItmHPicEmbedded,
+                                              ItemField::ItmLPicEmbedded};
+        static constexpr ItemField blobs[] = {ItemField::ItmPicture, ItemField::ItmHPicture, ItemField::ItmLPicture};
+        static constexpr ItemField paths[] = {ItemField::ItmPath, ItemField::ItmHPath, ItemField::ItmLPath};
+        fields.insert(flags[index]);
+        fields.insert(slot.linkedPath.isEmpty() ? blobs[index] : paths[index]);
+    }
+
+    void add(ItemRecord& item, ItemFields fields)
+    {
+        QString error;
+        const std::optional<qint32> key = m_store->takeNewKey(&error);
+        if (!key)
+            fail(error);
+        item.key = *key;
+        if (!m_store->addItem(item, fields, &error))
+            fail(error);
+    }
+
+    std::unique_ptr<SceneStore> m_store;
+};
+
+// The three pictures of an animation, embedded or written beside the scenes.
+class Pictures {
+public:
+    explicit Pictures(const QDir& folder) : m_folder(folder) {}
+
+    DemoScene::Slot linked(const QImage& image, const QString& name) const
+    {
+        const QString path = m_folder.absoluteFilePath(name);
+        if (!image.save(path, "PNG"))
+            fail(u"cannot write "_s + path);
+        return {image, path};
+    }
+
+    static DemoScene::Slot embedded(const QImage& image) { return {image, {}}; }
+
+    void animation(Glyph glyph, const QString& linkedName, DemoScene::Slot (&out)[3]) const
+    {
+        static constexpr IconState states[] = {IconState::Inactive, IconState::MouseOver, IconState::Activated};
+        static const char* suffixes[] = {"inactive", "over", "activated"};
+        for (int i = 0; i < 3; ++i) {
+            const QImage image = drawIcon(glyph, states[i]);
+            out[i] = linkedName.isEmpty() ? embedded(image)
+                                          : linked(image, linkedName + u'-' + QLatin1String(suffixes[i]) + u".png"_s);
+        }
+    }
+
+private:
+    QDir m_folder;
+};
+
+void writeMainScene(const QDir& folder, const QString& secondPath)
+{
+    const Pictures pictures(folder);
+    const QSize size(640, 320);
+    DemoScene scene(folder.absoluteFilePath(u"demo.zem"_s), QRect(QPoint(60, 60), size));
+    scene.embeddedBackground(drawMainBackground(size));
+
+    // The logo drawn in the background is a hotspot: an invisible rectangle that takes the mouse.
+    scene.hotspot(QRect(22, 18, 42, 42), u"A hotspot: double-click to open the second scene in a new window"_s,
+                  ItemAction::OpenScene, secondPath);
+    scene.text(QRect(74, 16, 320, 42), u"ZEM Desktop"_s, DemoScene::spec(24, true), kWhite, kGold,
+               u"Right-click the background for preferences, another scene, About and Exit"_s, ItemAction::Launch);
+    scene.text(QRect(76, 60, 380, 22), u"A neat customizable program launching thingy."_s,
+               DemoScene::spec(9.75f, false, true), kMist, kWhite, {}, ItemAction::Launch);
+    scene.timeDate(QRect(468, 16, 160, 40), u"hh:mm:ss"_s, DemoScene::spec(24, true), kWhite,
+                   u"The time, kept current"_s);
+    scene.timeDate(QRect(470, 60, 160, 22), u"ddd, d mmm yyyy"_s, DemoScene::spec(10), kMist, u"Today's date"_s);
+
+    struct Entry {
+        Glyph glyph;
+        QString label;
+        QString tooltip;
+        ItemAction action;
+        QString launchPath;
+        QString params;
+        enum { AnimationLinked, AnimationEmbedded, PictureEmbedded, PictureLinked } kind;
+    };
+    const Entry entries[] = {
+        {Glyph::Terminal,
+         u"Terminal"_s,
+         u"Starts a terminal (x-terminal-emulator)"_s,
+         ItemAction::Launch,
+         u"x-terminal-emulator"_s,
+         {},
+         Entry::AnimationLinked},
+        {Glyph::Globe,
+         u"Web"_s,
+         u"Opens https://www.debian.org/ in the web browser"_s,
+         ItemAction::Launch,
+         u"https://www.debian.org/"_s,
+         {},
+         Entry::AnimationEmbedded},
+        {Glyph::NewWindow,
+         u"New window"_s,
+         u"Opens the second scene in a window of its own"_s,
+         ItemAction::OpenScene,
+         secondPath,
+         {},
+         Entry::PictureEmbedded},
+        {Glyph::Switch,
+         u"Switch"_s,
+         u"Replaces this scene by the second one"_s,
+         ItemAction::SwitchScene,
+         secondPath,
+         {},
+         Entry::PictureLinked},
+        {Glyph::Run,
+         u"Run..."_s,
+         u"Shows the Run dialog"_s,
+         ItemAction::ShowRunDialog,
+         {},
+         {},
+         Entry::AnimationEmbedded},
+        {Glyph::Power,
+         u"Exit"_s,
+         u"Ends ZEM Desktop, after asking"_s,
+         ItemAction::ExitDesktop,
+         {},
+         {},
+         Entry::AnimationLinked},
+    };
+    const int step = 100;
+    const int first = (size.width() - (step * 5 + kIconSize)) / 2;
+    int n = 0;
+    for (const Entry& e : entries) {
+        const QPoint at(first + n * step, 126);
+        const QString name = u"demo-"_s + e.label.toLower().remove(u'.').replace(u' ', u'-');
+        if (e.kind == Entry::AnimationLinked || e.kind == Entry::AnimationEmbedded) {
+            DemoScene::Slot frames[3];
+            pictures.animation(e.glyph, e.kind == Entry::AnimationLinked ? name : QString(), frames);
+            scene.animation(at, frames, e.tooltip, e.action, e.launchPath, e.params);
+        } else {
+            const QImage image = drawIcon(e.glyph, IconState::Inactive);
+            scene.picture(at,
+                          e.kind == Entry::PictureLinked ? pictures.linked(image, name + u".png"_s)
+                                                         : Pictures::embedded(image),
+                          e.tooltip, e.action, e.launchPath, e.params);
+        }
+        scene.caption(at.x() + kIconSize / 2, at.y() + kIconSize + 8, e.label, e.tooltip, e.action, e.launchPath);
+        ++n;
+    }
+
+    scene.text(QRect(24, size.height() - 30, 600, 22),
+               u"Double-click an icon to use it  \u00b7  right-click the background for the menu"_s,
+               DemoScene::spec(9.75f), kMist, kWhite, {}, ItemAction::Launch);
+}
+
+void writeSecondScene(const QDir& folder, const QString& mainPath)
+{
+    const Pictures pictures(folder);
+    const QSize size(420, 260);
+    DemoScene scene(folder.absoluteFilePath(u"second.zem"_s), QRect(QPoint(300, 420), size));
+    const DemoScene::Slot background = pictures.linked(drawSecondBackground(size), u"second-background.png"_s);
+    scene.linkedBackground(background.linkedPath);
+
+    scene.text(QRect(20, 16, 250, 36), u"Second scene"_s, DemoScene::spec(18, true), kWhite, kGold,
+               u"A scene file of its own: second.zem"_s, ItemAction::Launch);
+    scene.timeDate(QRect(296, 14, 110, 24), u"hh:mm AM/PM"_s, DemoScene::spec(13, true), kWhite,
+                   u"The time on the 12-hour clock"_s);
+    scene.timeDate(QRect(296, 38, 110, 20), u"ddddd"_s, DemoScene::spec(9.75f), kMist,
+                   u"The date in the short date format"_s);
+
+    DemoScene::Slot close[3];
+    pictures.animation(Glyph::Close, {}, close);
+    scene.animation(QPoint(48, 92), close, u"Closes this scene window"_s, ItemAction::CloseScene);
+    scene.caption(48 + kIconSize / 2, 92 + kIconSize + 8, u"Close"_s, u"Closes this scene window"_s,
+                  ItemAction::CloseScene);
+
+    const DemoScene::Slot back = pictures.linked(drawIcon(Glyph::Back, IconState::Inactive), u"second-back.png"_s);
+    scene.picture(QPoint(158, 92), back, u"Replaces this scene by the first one"_s, ItemAction::SwitchScene, mainPath);
+    scene.caption(158 + kIconSize / 2, 92 + kIconSize + 8, u"Switch back"_s, u"Replaces this scene by the first one"_s,
+                  ItemAction::SwitchScene, mainPath);
+
+    // The sun drawn in the background is a hotspot.
+    scene.hotspot(QRect(size.width() - 122, 92, 80, 80), u"A hotspot on the sun: double-click for the Run dialog"_s,
+                  ItemAction::ShowRunDialog);
+    scene.text(QRect(20, size.height() - 30, 380, 22), u"Opened from the first scene: close it, or switch back."_s,
+               DemoScene::spec(9.75f, false, true), kWhite, kGold, {}, ItemAction::Launch);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv); // fonts, for measuring captions
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zem_demo_gen OUTPUT-FOLDER\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(u"."_s))
+        fail(u"cannot make "_s + folder.path());
+    folder.setPath(folder.absolutePath());
+    writeMainScene(folder, folder.absoluteFilePath(u"second.zem"_s));
+    writeSecondScene(folder, folder.absoluteFilePath(u"demo.zem"_s));
+    return 0;
+}

@@ -1,0 +1,78 @@
+"""Starting the real ZEMDSK without a scene on the command line and without a stored default."""
+
+import os
+
+from zemtest import check, colour_text, run_tests, session, wait_until, write_scene
+
+TITLE = "ZEM Desktop"
+
+
+def settings_file(s):
+    return os.path.join(s.env["XDG_CONFIG_HOME"], "ZEMDSK.conf")
+
+
+def wait_named(s, proc, name):
+    """The visible window of the process with this title, once it is there and has focus. Qt adds
+    " \u2014 ZEM Desktop" to the titles of windows other than the message boxes."""
+    def find():
+        for w in s.windows(pid=proc.pid):
+            if s.window_name(w) in (name, name + " \u2014 " + TITLE):
+                return w
+        return None
+    w = wait_until(find, what="window %r" % name)
+    s.xdotool("windowfocus", "--sync", w)
+    return w
+
+
+def wait_gone(s, proc, window):
+    wait_until(lambda: window not in s.windows(pid=proc.pid), what="window %d to close" % window)
+
+
+def test_no_default_asks_and_stores_the_chosen_file():
+    with session() as s:
+        scene = write_scene(os.path.join(s.tmp, "chosen scene.zem"), {
+            "SceneLeft": 300, "SceneTop": 300, "SceneWidth": 3000, "SceneHeight": 1500,
+            "BGColor": colour_text((10, 120, 10)), "BGPath": "",
+        })
+        proc = s.start([s.private_program("ZEMDSK")])
+        box = wait_named(s, proc, TITLE)
+        s.key("Return")
+        wait_gone(s, proc, box)
+        dialog = wait_named(s, proc, "Program Defaults:")
+        # "..." is the text box's neighbour in the tab order.
+        s.key("Tab")
+        s.key("space")
+        chooser = wait_named(s, proc, "Select Scene File:")
+        s.type_text(scene)
+        s.key("Return")
+        wait_gone(s, proc, chooser)
+        s.xdotool("windowfocus", "--sync", dialog)
+        s.key("alt+o")
+        wait_until(lambda: os.path.exists(settings_file(s)), what="the settings file")
+        with open(settings_file(s), encoding="utf-8") as f:
+            stored = f.read()
+        check("DefaultScene=%s" % scene in stored, "the chosen file is the default: %r" % stored)
+        s.wait_pixel(25, 25, (10, 120, 10))
+        check(proc.poll() is None, "the scene is open")
+
+
+def test_cancel_ends_with_its_message():
+    with session() as s:
+        proc = s.start([s.private_program("ZEMDSK")])
+        box = wait_named(s, proc, TITLE)
+        s.key("Return")
+        wait_gone(s, proc, box)
+        wait_named(s, proc, "Program Defaults:")
+        s.key("alt+c")
+        wait_until(lambda: any(s.window_name(w) == TITLE for w in s.windows(pid=proc.pid)),
+                   what="the Cancel message")
+        check(proc.poll() is None, "the message waits for OK")
+        wait_named(s, proc, TITLE)
+        s.key("Return")
+        check(s.wait_exit(proc) == 1, "Cancel ends the program")
+        check(not os.path.exists(settings_file(s)) or "DefaultScene" not in open(settings_file(s)).read(),
+              "nothing stored")
+
+
+if __name__ == "__main__":
+    run_tests([test_no_default_asks_and_stores_the_chosen_file, test_cancel_ends_with_its_message])

@@ -196,16 +196,23 @@ private slots:
         if (stateHome == u"unwritable")
             QVERIFY(::chmod(QFile::encodeName(home).constData(), 0555) == 0);
 
+        // A copy of this program in the temporary folder, because the build folder may be one that
+        // nobody cannot enter (a checkout under /root on CI).
+        const QString self = m_dir->filePath(u"tst_errlog_helper"_s);
+        if (!QFile::exists(self))
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), self));
+        QVERIFY(::chmod(QFile::encodeName(self).constData(), 0755) == 0);
+
         QProcess helper;
         helper.setProcessEnvironment(env);
         helper.setWorkingDirectory(home);
         const QStringList args{u"--append-as-helper"_s, program, u"Picture "_s, u"/p/q.bmp"_s};
         if (::geteuid() == 0) {
             helper.start(u"setpriv"_s, QStringList{u"--reuid=%1"_s.arg(kNobody), u"--regid=%1"_s.arg(kNobody),
-                                                   u"--clear-groups"_s, QCoreApplication::applicationFilePath()} +
+                                                   u"--clear-groups"_s, self} +
                                            args);
         } else {
-            helper.start(QCoreApplication::applicationFilePath(), args);
+            helper.start(self, args);
         }
         QVERIFY(helper.waitForFinished(60000));
         const QByteArray out = helper.readAllStandardOutput();

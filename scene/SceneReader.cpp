@@ -1,5 +1,6 @@
 #include "SceneReader.h"
 
+#include "JetScene.h"
 #include "SceneContainer.h"
 #include "SceneFiles.h"
 #include "SceneStore.h"
@@ -17,9 +18,8 @@ std::unique_ptr<SceneReader> openSceneForReading(const QString& path, QString* e
     if (!absolute.isEmpty() && checkRegularFile(absolute, &why))
         head = readFileHead(absolute, kSceneSniffBytes, &readable, &why);
     if (readable && sniffSceneContainer(head) == SceneContainer::Jet) {
-        if (error)
-            *error = u"%1 is a Jet database; this build cannot read it."_s.arg(quotedPath(absolute));
-        return nullptr;
+        QString ignored;
+        return JetScene::open(absolute, error ? error : &ignored);
     }
     // Everything else gets the SQLite store's own checks and messages.
     return SceneStore::open(path, SceneStore::Mode::ReadOnly, error);

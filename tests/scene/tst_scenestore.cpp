@@ -213,7 +213,8 @@ void TestSceneStore::refusesBadFiles_data()
     QTest::newRow("text file") << u"bytes"_s << QByteArray("hello\n") << QStringList{notScene};
     QTest::newRow("empty file") << u"bytes"_s << QByteArray() << QStringList{notScene};
     QTest::newRow("Jet database") << u"bytes"_s << QByteArray("\0\1\0\0Standard Jet DB\0", 20)
-                                  << QStringList{u"is a Jet database; this build cannot read it."_s};
+                                  << QStringList{
+                                         u"cannot be read as a scene file: it is too short to be a Jet database."_s};
     QTest::newRow("other SQLite database")
         << u"scene"_s << QByteArray("PRAGMA application_id = 42;") << QStringList{notScene};
     QTest::newRow("newer format") << u"scene"_s << QByteArray("PRAGMA user_version = 2;")

@@ -1,6 +1,7 @@
 // zemscene: a command-line tool for people who script scene files, and for tests.
 #include "DateTimeFormat.h"
 #include "DbMapped.h"
+#include "JetConvert.h"
 #include "SceneCheck.h"
 #include "SceneDump.h"
 
@@ -29,6 +30,8 @@ const char kUsage[] = "Usage: zemscene COMMAND ARGUMENTS\n"
                       "                   values, and pictures that cannot be shown. Exits 0 only when there is\n"
                       "                   nothing to report.\n"
                       "  dump PATH        Print the Global row and every Items row as JSON.\n"
+                      "  convert OLD NEW  Make the new scene file NEW from the Jet (Access) scene file OLD, with\n"
+                      "                   every value as it is. OLD is only read; an existing NEW is never replaced.\n"
                       "  format PATTERN [DATETIME] [--locale NAME]\n"
                       "                   Print DATETIME (ISO 8601, for example 1998-07-26T14:05:09; default: now)\n"
                       "                   formatted with a time/date pattern such as \"dd/mm/yyyy hh:mm AM/PM\",\n"
@@ -86,6 +89,16 @@ int dump(const QString& path)
         return kFailed;
     }
     std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    return 0;
+}
+
+int convert(const QString& from, const QString& to)
+{
+    QString error;
+    if (!convertJetScene(from, to, &error)) {
+        err(error + u'\n');
+        return kFailed;
+    }
     return 0;
 }
 
@@ -156,6 +169,11 @@ int main(int argc, char** argv)
     const QStringList rest = args.mid(1);
     if (command == u"format")
         return format(rest);
+    if (command == u"convert") {
+        if (rest.size() != 2)
+            return usageError(u"convert takes an OLD and a NEW path."_s);
+        return convert(rest.at(0), rest.at(1));
+    }
     if (command == u"create" || command == u"check" || command == u"dump") {
         if (rest.size() != 1)
             return usageError(u"%1 takes exactly one PATH."_s.arg(command));

@@ -1,6 +1,7 @@
 #include "JetConvert.h"
 
 #include "DbMapped.h"
+#include "JetHeader.h"
 #include "JetScene.h"
 #include "SceneFiles.h"
 #include "SceneStore.h"
@@ -66,6 +67,20 @@ private:
 
 bool convertJetScene(const QString& from, const QString& to, QString* error)
 {
+    const QString absolute = absoluteScenePath(from);
+    QString why;
+    bool readable = false;
+    const QByteArray head = absolute.isEmpty() || !checkRegularFile(absolute, &why)
+                                ? QByteArray()
+                                : readFileHead(absolute, 32, &readable, &why);
+    if (!readable) {
+        *error = why.isEmpty() ? u"%1 cannot be read."_s.arg(quotedPath(from)) : why;
+        return false;
+    }
+    if (!jet::hasJetSignature(head)) {
+        *error = u"%1 is not a Jet (Access) scene file; only those can be converted."_s.arg(quotedPath(absolute));
+        return false;
+    }
     const std::unique_ptr<JetScene> source = JetScene::open(from, error);
     if (!source)
         return false;

@@ -124,7 +124,7 @@ void TestJetConvert::refusesAndLeavesNothing_data()
     jetfix::Table noRow = jetfix::sceneGlobalTable();
     QTest::newRow("no Global row") << jetfix::writeJet({noRow, itemsWithKeys({1})}) << u"has no row"_s;
     QTest::newRow("not a Jet file") << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
-                                    << u"it is not a Jet database"_s;
+                                    << u"is not a Jet (Access) scene file; only those can be converted"_s;
 }
 
 void TestJetConvert::refusesAndLeavesNothing()

@@ -3,11 +3,28 @@
 #include "IntroPicture.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace zem {
+
+namespace {
+
+// Message texts carry paths and database errors; the user can select and copy them.
+class EditorStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MessageBox_TextInteractionFlags)
+            return Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 QString editorApplicationTitle()
 {
@@ -20,6 +37,7 @@ void setUpEditorApplication(QApplication& app)
     QApplication::setApplicationDisplayName(editorApplicationTitle());
     QApplication::setApplicationVersion(QString::fromLatin1(kEditorVersion));
     QApplication::setWindowIcon(editorIcon());
+    QApplication::setStyle(new EditorStyle);
     // The editor ends through its own windows' close handlers, never because some window was hidden.
     app.setQuitOnLastWindowClosed(false);
 }

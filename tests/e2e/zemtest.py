@@ -214,6 +214,18 @@ class Session:
     def move_mouse(self, x, y):
         self.xdotool("mousemove", "--sync", x, y)
 
+    def mouse_location(self):
+        """(x, y) of the pointer on the root window."""
+        out = self.xdotool("getmouselocation", "--shell")
+        vals = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(vals["X"]), int(vals["Y"])
+
+    def move_mouse_to(self, x, y):
+        """As move_mouse, but also when the pointer is there already (mousemove --sync would wait
+        for a motion that never comes)."""
+        if self.mouse_location() != (x, y):
+            self.move_mouse(x, y)
+
     def click(self, x, y, button=1, repeat=1):
         self.move_mouse(x, y)
         self.xdotool("click", "--repeat", repeat, "--delay", 60, button)
@@ -235,6 +247,11 @@ class Session:
 
     def type_text(self, text):
         self.xdotool("type", "--delay", 20, text)
+
+    def clipboard_text(self):
+        """The text a program of the session last copied (CLIPBOARD selection), or None."""
+        r = self.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"], check=False)
+        return r.stdout.decode(errors="replace") if r.returncode == 0 else None
 
     def screenshot(self):
         blob = self.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"]).stdout

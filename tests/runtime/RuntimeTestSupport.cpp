@@ -194,6 +194,12 @@ void recordRunDialog(QWidget* owner, const QString& title, const QString& prompt
     if (s_current)
         s_current->runDialogs.append({owner, title, prompt});
 }
+
+void recordShutdownDialog(QWidget* owner)
+{
+    if (s_current)
+        s_current->shutdownDialogs.append(owner);
+}
 } // namespace
 
 Fakes::Fakes()
@@ -206,6 +212,7 @@ Fakes::Fakes()
     Shell::setBackend(&shell);
     setPowerBackend(&power);
     setRunDialogHook(&recordRunDialog);
+    setShutdownDialogHook(&recordShutdownDialog);
     menuhost::setPopupHook([this](QMenu*, const QPoint& pos) { popups.append(pos); });
     ErrorLog::setProgramFolderForTests(m_dir.path());
 }
@@ -215,6 +222,7 @@ Fakes::~Fakes()
     cleanUpWindows();
     ErrorLog::setProgramFolderForTests(QString());
     menuhost::setPopupHook(nullptr);
+    setShutdownDialogHook(nullptr);
     setRunDialogHook(nullptr);
     setPowerBackend(nullptr);
     Shell::setBackend(nullptr);

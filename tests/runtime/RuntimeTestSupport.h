@@ -95,6 +95,7 @@ public:
         QString prompt;
     };
     QList<RunDialogCall> runDialogs;
+    QList<QWidget*> shutdownDialogs; // the owner each was shown with
     QList<QPoint> popups;
 
 private:

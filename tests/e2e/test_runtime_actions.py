@@ -1,0 +1,187 @@
+"""Double-clicking items in the real ZEMDSK, and its popup menu, under Xvfb."""
+
+import os
+import stat
+
+from zemtest import check, close_colour, colour_text, run_tests, session, wait_until, write_scene
+
+TITLE = "ZEM Desktop"
+BG = (30, 60, 200)
+HOVER = (250, 40, 200)
+FONT = "DejaVu Sans|True|False|16|False|False"
+
+
+def twips(px):
+    return px * 15
+
+
+def hotspot(left, top, action, **fields):
+    row = dict(ItmLeft=twips(left), ItmTop=twips(top), ItmWidth=twips(40), ItmHeight=twips(40),
+               ItmType=0, ItmAction=action, ItmTooltip="")
+    row.update(fields)
+    return row
+
+
+def label(left, top, text):
+    """A text item that changes colour under the mouse: proof that the window took the events before."""
+    return dict(ItmLeft=twips(left), ItmTop=twips(top), ItmWidth=twips(120), ItmHeight=twips(30), ItmType=3,
+                ItmAction=0, ItmTooltip="", ItmString=text, ItmTextColor=colour_text((255, 255, 255)),
+                ItmHTextColor=colour_text(HOVER), ItmFont=FONT)
+
+
+def scene_file(s, name, items, left=0, top=0):
+    return write_scene(os.path.join(s.tmp, name), {
+        "SceneLeft": twips(left), "SceneTop": twips(top), "SceneWidth": twips(300), "SceneHeight": twips(200),
+        "BGColor": colour_text(BG), "BGPath": "",
+    }, items)
+
+
+def named(s, proc, name):
+    """Windows titled name; Qt adds " \u2014 ZEM Desktop" to titles other than the application's own."""
+    return [w for w in s.windows(pid=proc.pid) if s.window_name(w) in (name, name + " \u2014 " + TITLE)]
+
+
+def scene_windows(s, proc):
+    return [w for w in s.windows(pid=proc.pid) if s.window_name(w).endswith(".zem \u2014 " + TITLE)]
+
+
+def answer_box(s, proc, key, title=TITLE, text_check=None):
+    box = wait_until(lambda: (named(s, proc, title) or [None])[0], what="message box %r" % title)
+    s.xdotool("windowfocus", "--sync", box)
+    s.key(key)
+    wait_until(lambda: box not in s.windows(pid=proc.pid), what="the message box to close")
+
+
+def hover_proves_events(s, x, y):
+    """Moves onto a label at (x, y) and waits for its hover colour, then off it again."""
+    def highlighted():
+        shot = s.screenshot()
+        return any(close_colour(shot.pixel(px, py), HOVER, 40)
+                   for px in range(x - 5, x + 100) for py in range(y - 12, y + 12))
+    s.move_mouse(x, y)
+    wait_until(highlighted, what="the label's hover colour")
+    s.move_mouse(290, 190)
+
+
+def test_launch_runs_the_script_with_exactly_its_arguments():
+    with session() as s:
+        out = os.path.join(s.tmp, "args.txt")
+        script = os.path.join(s.tmp, "record args.sh")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done > "%s.tmp"\nmv "%s.tmp" "%s"\n'
+                    % (out, out, out))
+        os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
+        # Double quotes group; everything else, shell syntax included, stays text.
+        params = """one "two words" "three;$(touch pwned)" |four `id` > x"""
+        scene = scene_file(s, "launch.zem", [
+            hotspot(10, 10, 0, ItmLaunchPath="   ", ItmLaunchParams="x", ItmLaunchStyle=1),
+            hotspot(60, 10, 0, ItmLaunchPath=script, ItmLaunchParams=params, ItmLaunchStyle=1),
+        ])
+        proc = s.start([s.private_program("ZEMDSK"), scene])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        s.double_click(30, 30)   # a path of spaces: nothing
+        s.double_click(80, 30)
+        wait_until(lambda: os.path.exists(out), what="the script to run")
+        with open(out) as f:
+            args = f.read().split("\n")[:-1]
+        check(args == ["one", "two words", "three;$(touch pwned)", "|four", "`id`", ">", "x"],
+              "arguments as a shell splits them, never interpreted: %r" % args)
+        check(not os.path.exists(os.path.join(s.tmp, "pwned")), "nothing was interpreted")
+        check(proc.poll() is None, "the runtime goes on")
+
+
+def test_open_scene_twice_and_close_from_its_own_item():
+    with session() as s:
+        path = os.path.join(s.tmp, "self.zem")
+        scene_file(s, "self.zem", [hotspot(10, 10, 1, ItmLaunchPath=path), hotspot(60, 10, 2)])
+        proc = s.start([s.private_program("ZEMDSK"), path])
+        first = wait_until(lambda: scene_windows(s, proc), what="the scene window")[0]
+        s.double_click(30, 30)
+        both = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(scene_windows(s, proc)),
+                          what="a second window of the same scene")
+        second = [w for w in both if w != first][0]
+        # Both windows lie on each other; the newer one, on top, closes itself. (Each click goes to a
+        # new place: a pointer that does not move would keep xdotool waiting for the motion.)
+        s.double_click(80, 30)
+        wait_until(lambda: scene_windows(s, proc) == [first], what="the second window to close")
+        check(proc.poll() is None, "the first window keeps the program running")
+        check(second not in s.windows(pid=proc.pid), "closed")
+        s.double_click(81, 31)
+        check(s.wait_exit(proc) == 0, "closing the last window ends the program")
+
+
+def test_switch_to_missing_scene_says_so_then_closes():
+    with session() as s:
+        missing = os.path.join(s.tmp, "missing.zem")
+        scene = scene_file(s, "switch.zem", [hotspot(10, 10, 3, ItmLaunchPath=missing)])
+        proc = s.start([s.private_program("ZEMDSK"), scene])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        s.double_click(30, 30)
+        box = wait_until(lambda: (named(s, proc, TITLE) or [None])[0], what="the not-found message")
+        check(scene_windows(s, proc), "the window stays until the message is answered")
+        s.xdotool("windowfocus", "--sync", box)
+        s.key("Return")
+        check(s.wait_exit(proc) == 0, "the last window closed: the program ends")
+
+
+def test_cancel_on_exit_question_leaves_everything():
+    with session() as s:
+        scene = scene_file(s, "exit.zem", [hotspot(10, 10, 4), label(10, 100, "label")])
+        proc = s.start([s.private_program("ZEMDSK"), scene])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        s.double_click(30, 30)
+        answer_box(s, proc, "Escape", title="Exit ZEM?")
+        hover_proves_events(s, 20, 115)
+        check(proc.poll() is None and scene_windows(s, proc), "everything stays open")
+        s.double_click(31, 31)
+        answer_box(s, proc, "Return", title="Exit ZEM?")
+        check(s.wait_exit(proc) == 0, "OK ends the program")
+
+
+def menu_windows(s, proc):
+    return [w for w in s.windows(pid=proc.pid) if w not in scene_windows(s, proc)]
+
+
+def test_menu_on_background_only_with_unload_disabled_and_exit_at_once():
+    with session() as s:
+        path = os.path.join(s.tmp, "menu.zem")
+        scene_file(s, "menu.zem", [hotspot(10, 10, 1, ItmLaunchPath=path), label(10, 100, "label")])
+        proc = s.start([s.private_program("ZEMDSK"), path])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        # On an item: no menu. The hover that follows shows that the click was taken and nothing grabbed
+        # the mouse.
+        s.click(30, 30, button=3)
+        hover_proves_events(s, 20, 115)
+        check(not menu_windows(s, proc), "no menu over an item")
+
+        # On the background: the menu. Down three times from the top skips the disabled "Unload this
+        # Scene" and lands on "About...".
+        s.click(200, 60, button=3)
+        wait_until(lambda: menu_windows(s, proc), what="the menu")
+        for _ in range(3):
+            s.key("Down")
+        s.key("Return")
+        about = wait_until(lambda: [w for w in s.windows(pid=proc.pid) if s.window_name(w).startswith("About ")],
+                           what="the about box")[0]
+        s.xdotool("windowfocus", "--sync", about)
+        s.key("Escape")
+        wait_until(lambda: about not in s.windows(pid=proc.pid), what="the about box to close")
+
+        # A second window, then "Exit" (the last entry) ends everything without a question.
+        s.double_click(30, 30)
+        wait_until(lambda: len(scene_windows(s, proc)) == 2, what="a second window")
+        s.click(200, 60, button=3)
+        wait_until(lambda: menu_windows(s, proc), what="the menu")
+        s.key("Up")
+        s.key("Return")
+        check(s.wait_exit(proc) == 0, "Exit ends the program at once")
+
+
+if __name__ == "__main__":
+    run_tests([
+        test_launch_runs_the_script_with_exactly_its_arguments,
+        test_open_scene_twice_and_close_from_its_own_item,
+        test_switch_to_missing_scene_says_so_then_closes,
+        test_cancel_on_exit_question_leaves_everything,
+        test_menu_on_background_only_with_unload_disabled_and_exit_at_once,
+    ])

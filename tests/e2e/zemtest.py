@@ -339,7 +339,7 @@ def query(db_path, sql, params=()):
 
 # --- scene files and pictures written from Python --------------------------------------------
 
-SCENE_APPLICATION_ID = 1514490161  # as the scene library writes it (scene/SceneTypes.h)
+SCENE_APPLICATION_ID = 1514490161  # docs/scene-format.md
 SCENE_FORMAT_VERSION = 1
 GLOBAL_COLUMNS = [
     ("SceneInfo", "TEXT"), ("BGEmbedded", "INTEGER"), ("BGPic", "BLOB"), ("SceneTop", "INTEGER"),

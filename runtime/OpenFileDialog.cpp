@@ -6,7 +6,7 @@ namespace zem {
 
 bool OpenFileDialog::ShowOpen(QWidget* parent)
 {
-    const QString chosen = FileDialog::getOpenFileName(parent, m_title, m_filter);
+    const QString chosen = FileDialog::getOpenFileName(parent, m_title, m_filter, {}, {}, true);
     if (chosen.isEmpty())
         return false;
     m_fileName = chosen;

@@ -9,7 +9,8 @@ class QWidget;
 namespace zem {
 
 // An open-file dialog with a fixed title and filter that remembers the file last chosen with it:
-// a cancelled dialog leaves the previous name in place.
+// a cancelled dialog leaves the previous name in place. It accepts only files that exist, so that a
+// mistyped name is caught in the dialog rather than by the program.
 class OpenFileDialog {
 public:
     OpenFileDialog(QString title, QString filter) : m_title(std::move(title)), m_filter(std::move(filter)) {}

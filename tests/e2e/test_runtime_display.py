@@ -155,8 +155,11 @@ def test_hover_swaps_animation_and_label_colour():
         scene_window(s, proc)
         s.move_mouse(200, 150)
         s.wait_pixel(40, 40, RED)
+        check(len(s.windows(pid=proc.pid)) == 1, "only the scene window")
         s.move_mouse(40, 40)
         s.wait_pixel(40, 40, GREEN)
+        # Its tooltip shows although the scene window need not be the active one.
+        wait_until(lambda: len(s.windows(pid=proc.pid)) >= 2, what="the tooltip")
         s.move_mouse(150, 40)
         s.wait_pixel(40, 40, RED)
         wait_until(lambda: any_pixel(s.screenshot(), (100, 20, 280, 60), MAGENTA), what="label in its hover colour")

@@ -421,7 +421,10 @@ void tst_Actions::menuLoadScene()
     QCOMPARE(dialogs.size(), 3);
     QCOMPARE(dialogs[0].title, u"Open Scene..."_s);
     QCOMPARE(dialogs[0].filter, u"Scene Files|*.zem|All Files|*.*"_s);
+    QVERIFY(dialogs[0].mustExist);
     QVERIFY(fakes.endCodes.isEmpty());
+
+    // A file that vanished between the dialog and the opening still ends the program.
 
     const QString missing = fakes.file(u"missing.zem"_s);
     FileDialog::queueFileName(missing);

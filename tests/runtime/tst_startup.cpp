@@ -225,6 +225,7 @@ void tst_Startup::noDefaultAsksUntilOneIsStored()
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs[0].title, u"Select Scene File:"_s);
     QCOMPARE(dialogs[0].filter, u"Scene Files|*.zem|All Files|*.*"_s);
+    QVERIFY(dialogs[0].mustExist);
 }
 
 void tst_Startup::cancelAtStartEndsTheProgram()

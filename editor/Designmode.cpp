@@ -566,7 +566,9 @@ void Designmode::objlabel_DragDrop(qint16 Index, DesignElement* Source, float X,
 
 QRectF Designmode::windowTwips() const
 {
-    const QRect outer = frameGeometry();
+    // Frameless, so the outer rectangle is the geometry. Qt's frame margins are not to be trusted
+    // here: under a reparenting window manager they can come out as nonsense (a 1 x 1 "frame").
+    const QRect outer = geometry();
     if (m_requestedTwips && outer == m_requestedPixels)
         return *m_requestedTwips;
     return QRectF(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),

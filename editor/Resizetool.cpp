@@ -89,7 +89,7 @@ void Resizetool::showEvent(QShowEvent* event)
 {
     if (!m_centred && parentWidget()) {
         m_centred = true;
-        const QRect owner = parentWidget()->window()->frameGeometry();
+        const QRect owner = parentWidget()->window()->geometry();
         move(owner.center() - rect().center());
     }
     QDialog::showEvent(event);

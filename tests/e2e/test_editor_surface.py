@@ -25,7 +25,7 @@ def click(s, x, y, button=1):
 
 def message_text(s, box):
     """The text of a message box, copied out of it the way a user would: click it, select all, copy."""
-    x, y, _, _ = s.geometry(box)
+    x, y, _, _ = s.client_rect(box)
 
     def copy():
         click(s, x + 40, y + 17)
@@ -129,8 +129,8 @@ def choose(s, *keys):
         s.key(k)
 
 
-def test_drag_delete_and_exit():
-    with zt.session() as s:
+def drag_delete_and_exit(window_manager):
+    with zt.session(window_manager=window_manager) as s:
         d = s.tmp
         scene = zt.write_scene(os.path.join(d, "drag.zem"), {
             "SceneLeft": 0, "SceneTop": 0, "SceneWidth": 6000, "SceneHeight": 4500, "BGColor": zt.colour_text(NAVY),
@@ -184,7 +184,7 @@ def test_drag_delete_and_exit():
         choose(s, "Up", "Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         check(zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global") ==
-              [(0, 0, 6000, 4500)], "the window's rectangle")
+              [(0, 0, 6000, 4500)], "the window's rectangle: %s" % zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global"))
         rows = dict((k, (l, t, w, h)) for k, l, t, w, h in
                     zt.query(scene, "SELECT Key, ItmLeft, ItmTop, ItmWidth, ItmHeight FROM Items"))
         check(rows == {1: (1620, 1755, 750, 750), 2: (1500, 1500, 750, 750)}, "items written: %s" % rows)
@@ -196,5 +196,14 @@ def test_drag_delete_and_exit():
         runtime.terminate()
 
 
+def test_drag_delete_and_exit():
+    drag_delete_and_exit(False)
+
+
+def test_drag_delete_and_exit_with_openbox():
+    drag_delete_and_exit(True)
+
+
 if __name__ == "__main__":
-    zt.run_tests([test_scene_shown_as_the_runtime_shows_it, test_drag_delete_and_exit])
+    zt.run_tests([test_scene_shown_as_the_runtime_shows_it, test_drag_delete_and_exit,
+                  test_drag_delete_and_exit_with_openbox])

@@ -208,6 +208,13 @@ class Session:
         vals = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(vals["X"]), int(vals["Y"]), int(vals["WIDTH"]), int(vals["HEIGHT"])
 
+    def client_rect(self, window):
+        """(x, y, width, height) of a window's client area on the root, from xwininfo. Under a window
+        manager that decorates the window, xdotool's position counts the decoration twice."""
+        out = self.run(["xwininfo", "-id", str(window)]).stdout.decode()
+        vals = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(vals[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def window_name(self, window):
         return self.xdotool("getwindowname", window, check=False).strip()
 

@@ -54,7 +54,7 @@ void TestLoadScene::newSceneKeepsDefaults()
     QVERIFY(d.Form_Load());
     d.showOnScreen();
     // Client 5205 x 3930 twips at (60, 60): the outer corner at the screen's corner.
-    QCOMPARE(d.frameGeometry(), QRect(0, 0, 355, 270));
+    QCOMPARE(d.geometry(), QRect(0, 0, 355, 270));
     QCOMPARE(d.surface()->geometry(), QRect(4, 4, 347, 262));
     QCOMPARE(d.backgroundColour(), *systemColour(15));
     QVERIFY(d.backgroundPicture().isNull());
@@ -98,7 +98,7 @@ void TestLoadScene::storedWindowAndBackground()
     Designmode d;
     QVERIFY(d.Form_Load());
     d.showOnScreen();
-    QCOMPARE(d.frameGeometry(), QRect(100, 80, 400, 300));
+    QCOMPARE(d.geometry(), QRect(100, 80, 400, 300));
     QCOMPARE(d.backgroundColour(), colour);
     QCOMPARE(d.backgroundPicture().size(), QSize(30, 20));
     QCOMPARE(d.backgroundPicture().pixelColor(5, 5), QColor(Qt::blue));

@@ -5,6 +5,7 @@
 #include "EditorApp.h"
 #include "FileDialog.h"
 #include "IntroPicture.h"
+#include "JetSceneCopy.h"
 #include "MessageBox.h"
 #include "ProgramControl.h"
 #include "Twips.h"
@@ -125,7 +126,15 @@ void frmIntro::StartExistingScene()
 
 bool frmIntro::openDesignmode(const QString& path)
 {
-    zemmodule().ScenePath = path;
+    // A Jet scene file is edited as a converted copy the user names; the original stays as it is.
+    const std::optional<QString> editable = sceneFileToEdit(this, path);
+    if (!editable) {
+        m_handedOver = true;
+        hide();
+        EndProgram(1);
+        return false;
+    }
+    zemmodule().ScenePath = *editable;
     m_handedOver = true;
     auto designmode = std::make_unique<Designmode>();
     if (!designmode->Form_Load()) {

@@ -242,7 +242,8 @@ void ZEMScene::fillEntry(const ItemRecord& row, ItemEntry& entry)
         step(!row.malformed.contains(field));
         return row.malformed.contains(field) ? QString() : value.value_or(QString());
     };
-    // Numbers: Null reads as 0, which every code field takes as its harmless case.
+    // Numbers: Null reads as 0 without a log line; the editor leaves the launch fields Null for every
+    // action that does not use them, and those lines would only name an unrelated picture.
     const auto number = [this, &row](const std::optional<qint16>& value, ItemField field) {
         step(!row.malformed.contains(field));
         return value.value_or(0);

@@ -138,7 +138,7 @@ public:
     void caption(int centreX, int top, const QString& label, const QString& tooltip, ItemAction action,
                  const QString& launchPath = {})
     {
-        const FontSpec font = spec(10, true);
+        const FontSpec font = fontOf(10, true);
         const int width = QFontMetrics(qfont(font)).horizontalAdvance(label);
         text(QRect(centreX - width / 2, top, width + 12, 22), label, font, kMist, kGold, tooltip, action, launchPath);
     }
@@ -153,7 +153,7 @@ public:
         add(item, baseFields() | ItemFields{ItemField::ItmString, ItemField::ItmFont, ItemField::ItmTextColor});
     }
 
-    static FontSpec spec(float size, bool bold = false, bool italic = false)
+    static FontSpec fontOf(float size, bool bold = false, bool italic = false)
     {
         FontSpec f;
         f.name = kFontFamily;
@@ -163,12 +163,12 @@ public:
         return f;
     }
 
-    static QFont qfont(const FontSpec& spec)
+    static QFont qfont(const FontSpec& fontSpec)
     {
-        QFont font(spec.name);
-        font.setPointSizeF(spec.size);
-        font.setBold(spec.bold);
-        font.setItalic(spec.italic);
+        QFont font(fontSpec.name);
+        font.setPointSizeF(fontSpec.size);
+        font.setBold(fontSpec.bold);
+        font.setItalic(fontSpec.italic);
         return font;
     }
 
@@ -287,13 +287,13 @@ void writeMainScene(const QDir& folder, const QString& secondPath)
     // The logo drawn in the background is a hotspot: an invisible rectangle that takes the mouse.
     scene.hotspot(QRect(22, 18, 42, 42), u"A hotspot: double-click to open the second scene in a new window"_s,
                   ItemAction::OpenScene, secondPath);
-    scene.text(QRect(74, 16, 320, 42), u"ZEM Desktop"_s, DemoScene::spec(24, true), kWhite, kGold,
+    scene.text(QRect(74, 16, 320, 42), u"ZEM Desktop"_s, DemoScene::fontOf(24, true), kWhite, kGold,
                u"Right-click the background for preferences, another scene, About and Exit"_s, ItemAction::Launch);
     scene.text(QRect(76, 60, 380, 22), u"A neat customizable program launching thingy."_s,
-               DemoScene::spec(9.75f, false, true), kMist, kWhite, {}, ItemAction::Launch);
-    scene.timeDate(QRect(468, 16, 160, 40), u"hh:mm:ss"_s, DemoScene::spec(24, true), kWhite,
+               DemoScene::fontOf(9.75f, false, true), kMist, kWhite, {}, ItemAction::Launch);
+    scene.timeDate(QRect(468, 16, 160, 40), u"hh:mm:ss"_s, DemoScene::fontOf(24, true), kWhite,
                    u"The time, kept current"_s);
-    scene.timeDate(QRect(470, 60, 160, 22), u"ddd, d mmm yyyy"_s, DemoScene::spec(10), kMist, u"Today's date"_s);
+    scene.timeDate(QRect(470, 60, 160, 22), u"ddd, d mmm yyyy"_s, DemoScene::fontOf(10), kMist, u"Today's date"_s);
 
     struct Entry {
         Glyph glyph;
@@ -371,7 +371,7 @@ void writeMainScene(const QDir& folder, const QString& secondPath)
 
     scene.text(QRect(24, size.height() - 30, 600, 22),
                u"Double-click an icon to use it  \u00b7  right-click the background for the menu"_s,
-               DemoScene::spec(9.75f), kMist, kWhite, {}, ItemAction::Launch);
+               DemoScene::fontOf(9.75f), kMist, kWhite, {}, ItemAction::Launch);
 }
 
 void writeSecondScene(const QDir& folder, const QString& mainPath)
@@ -382,11 +382,11 @@ void writeSecondScene(const QDir& folder, const QString& mainPath)
     const DemoScene::Slot background = pictures.linked(drawSecondBackground(size), u"second-background.png"_s);
     scene.linkedBackground(background.linkedPath);
 
-    scene.text(QRect(20, 16, 250, 36), u"Second scene"_s, DemoScene::spec(18, true), kWhite, kGold,
+    scene.text(QRect(20, 16, 250, 36), u"Second scene"_s, DemoScene::fontOf(18, true), kWhite, kGold,
                u"A scene file of its own: second.zem"_s, ItemAction::Launch);
-    scene.timeDate(QRect(296, 14, 110, 24), u"hh:mm AM/PM"_s, DemoScene::spec(13, true), kWhite,
+    scene.timeDate(QRect(296, 14, 110, 24), u"hh:mm AM/PM"_s, DemoScene::fontOf(13, true), kWhite,
                    u"The time on the 12-hour clock"_s);
-    scene.timeDate(QRect(296, 38, 110, 20), u"ddddd"_s, DemoScene::spec(9.75f), kMist,
+    scene.timeDate(QRect(296, 38, 110, 20), u"ddddd"_s, DemoScene::fontOf(9.75f), kMist,
                    u"The date in the short date format"_s);
 
     DemoScene::Slot close[3];
@@ -404,7 +404,7 @@ void writeSecondScene(const QDir& folder, const QString& mainPath)
     scene.hotspot(QRect(size.width() - 122, 92, 80, 80), u"A hotspot on the sun: double-click for the Run dialog"_s,
                   ItemAction::ShowRunDialog);
     scene.text(QRect(20, size.height() - 30, 380, 22), u"Opened from the first scene: close it, or switch back."_s,
-               DemoScene::spec(9.75f, false, true), kWhite, kGold, {}, ItemAction::Launch);
+               DemoScene::fontOf(9.75f, false, true), kWhite, kGold, {}, ItemAction::Launch);
 }
 
 } // namespace

@@ -67,16 +67,16 @@ bool setFontFrom(TextElement* element, const ItemRecord& row)
 {
     if (!row.itmFont)
         return false;
-    const std::optional<FontSpec> spec = parseFontSpec(*row.itmFont);
-    if (!spec || !(spec->size > 0))
+    const std::optional<FontSpec> parsed = parseFontSpec(*row.itmFont);
+    if (!parsed || !(parsed->size > 0))
         return false;
     QFont font = element->font();
-    font.setFamilies({spec->name});
-    font.setBold(spec->bold);
-    font.setItalic(spec->italic);
-    font.setPointSizeF(spec->size);
-    font.setStrikeOut(spec->strikethrough);
-    font.setUnderline(spec->underline);
+    font.setFamilies({parsed->name});
+    font.setBold(parsed->bold);
+    font.setItalic(parsed->italic);
+    font.setPointSizeF(parsed->size);
+    font.setStrikeOut(parsed->strikethrough);
+    font.setUnderline(parsed->underline);
     element->setFont(font);
     return true;
 }

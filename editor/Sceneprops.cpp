@@ -1,0 +1,239 @@
+#include "Sceneprops.h"
+
+#include "ColourSwatch.h"
+#include "Designmode.h"
+#include "EditorApp.h"
+#include "FileDialog.h"
+#include "FontColorDialogs.h"
+#include "ItemValues.h"
+#include "MessageBox.h"
+#include "OleColours.h"
+#include "PictureLoader.h"
+#include "SceneStore.h"
+#include "SceneTypes.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+QPushButton* button(const QString& text, QWidget* parent, const QRect& rect)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(rect);
+    // Enter in a text box does not press a button.
+    b->setAutoDefault(false);
+    return b;
+}
+
+constexpr int kPathLimit = 255; // BGPath
+
+} // namespace
+
+Sceneprops::Sceneprops(Designmode* designmode)
+    : QDialog(designmode, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_designmode(designmode)
+{
+    setWindowTitle(u"Scene Properties"_s);
+    setFixedSize(twipsToPixelSize(5910, 3930));
+
+    m_frame1[0] = new QGroupBox(u"Scene Background"_s, this);
+    m_frame1[0]->setGeometry(twipsToPixels(120, 120, 5655, 1575));
+    QGroupBox* background = m_frame1[0];
+    m_label1[1] = new QLabel(u"Background Picture"_s, background);
+    m_label1[1]->setGeometry(twipsToPixels(240, 360, 2415, 240));
+    m_text2 = new QLineEdit(background);
+    m_text2->setGeometry(twipsToPixels(240, 600, 2415, 285));
+    // The "..." button sits in the box's right end; keep the text clear of it.
+    m_text2->setTextMargins(0, 0, twipsToPixels(2655 - 2325), 0);
+    m_command1[0] = button(u"..."_s, background, twipsToPixels(2325, 630, 300, 240));
+    m_check1 = new QCheckBox(u"Embed Picture"_s, background);
+    m_check1->setGeometry(twipsToPixels(720, 1120, 2175, 255));
+    m_label1[2] = new QLabel(u"Background Color:"_s, background);
+    m_label1[2]->setGeometry(twipsToPixels(2880, 360, 2415, 240));
+    // Until the file says otherwise, the background is the button face colour.
+    m_picture1 = new ColourSwatch(OleColour::system(15), background);
+    m_picture1->setGeometry(twipsToPixels(2880, 600, 2415, 285));
+    m_command1[1] = button(u"..."_s, background, twipsToPixels(4960, 630, 300, 240));
+
+    m_frame1[1] = new QGroupBox(u"Author/Scene/Copyright Info:"_s, this);
+    m_frame1[1]->setGeometry(twipsToPixels(120, 1800, 5655, 1575));
+    m_text1 = new QPlainTextEdit(m_frame1[1]);
+    m_text1->setGeometry(twipsToPixels(120, 240, 5415, 1215));
+    m_text1->setTabChangesFocus(true);
+
+    m_command2[0] = button(u"&Save"_s, this, twipsToPixels(4560, 3480, 1215, 375));
+    m_command2[1] = button(u"&Cancel"_s, this, twipsToPixels(3240, 3480, 1215, 375));
+
+    // Like the click of the system the form comes from, a check box reports every change of its
+    // value, also one made by the program.
+    connect(m_check1, &QCheckBox::toggled, this, [this] { Check1_Click(0); });
+    for (int i = 0; i < 2; ++i) {
+        connect(m_command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(m_command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+    }
+}
+
+Sceneprops::~Sceneprops() = default;
+
+QString Sceneprops::pictureFilter()
+{
+    return u"Picture Files|*.bmp;*.gif;*.jpg;*.ico|Bitmap Files (*.bmp)|*.bmp|GIF Files (*.gif)|*.gif|"
+           u"JPG Files (*.jpg)|*.jpg|Icon Files (*.ico)|*.ico|All Files (*.*)|*.*"_s;
+}
+
+bool Sceneprops::Form_Load()
+{
+    if (!LoadSceneProps())
+        return false;
+    zemmodule().DialogReady = true;
+    return true;
+}
+
+bool Sceneprops::LoadSceneProps()
+{
+    QString error;
+    m_data1 = SceneStore::open(zemmodule().ScenePath, SceneStore::Mode::ReadWrite, &error);
+    std::optional<GlobalRecord> global;
+    if (m_data1)
+        global = m_data1->readGlobal(&error);
+    if (!global) {
+        // The editor goes on: its own connection and the layout are not affected.
+        MessageBox::show(parentWidget(), error);
+        return false;
+    }
+    m_text1->setPlainText(global->sceneInfo.value_or(QString()));
+    if (global->bgEmbedded.value_or(false)) {
+        m_text2->setText(embeddedPlaceholder());
+        m_check1->setChecked(true);
+    } else {
+        m_text2->setText(global->bgPath.value_or(QString()));
+        m_check1->setChecked(false);
+    }
+    // A colour that is no number leaves the starting colour.
+    if (global->bgColor) {
+        if (const std::optional<OleColour> colour = parseColourText(*global->bgColor))
+            m_picture1->setColour(*colour);
+    }
+    return true;
+}
+
+void Sceneprops::Check1_Click(int Index)
+{
+    // Any change while the placeholder shows drops the embedded picture, whichever way the box goes.
+    if (Index != 0 || m_text2->text() != embeddedPlaceholder() || !zemmodule().DialogReady)
+        return;
+    MessageBox::show(this, u"Embedded background picture will be removed if you save these changes..."_s);
+    m_text2->clear();
+}
+
+void Sceneprops::Command1_Click(int Index)
+{
+    if (Index == 0) {
+        const QString file = FileDialog::getOpenFileName(this, u"Select background picture"_s, pictureFilter());
+        if (!file.isEmpty())
+            m_text2->setText(file);
+    } else if (Index == 1) {
+        const std::optional<QColor> chosen = ColorDialog::getColor(this, m_mydlgColor);
+        if (!chosen)
+            return;
+        m_mydlgColor = *chosen;
+        m_picture1->setColour(toOleColour(*chosen));
+    }
+}
+
+void Sceneprops::Command2_Click(int Index)
+{
+    if (Index == 0) {
+        if (save())
+            accept();
+    } else if (Index == 1) {
+        reject();
+    }
+}
+
+bool Sceneprops::save()
+{
+    GlobalRecord row;
+    GlobalFields fields{GlobalField::SceneInfo, GlobalField::BGColor};
+    // The info field holds some text or nothing; it refuses empty text.
+    const QString info = trimBlanks(m_text1->toPlainText());
+    if (!info.isEmpty())
+        row.sceneInfo = info;
+    const OleColour colour = m_picture1->colour();
+    row.bgColor = composeColourText(colour);
+
+    // Which picture: kept, embedded anew, linked, or none. The picture is read before anything is
+    // written, so a file that is missing or no picture leaves the row and the surface as they were.
+    enum class Background { Keep, Show, Remove } background = Background::Keep;
+    QImage picture;
+    const QString typed = m_text2->text();
+    const QString path = trimBlanks(typed);
+    const bool embed = m_check1->isChecked();
+    QString error;
+    if (typed == embeddedPlaceholder() && embed) {
+        // The stored picture stays.
+    } else if (!path.isEmpty() && embed) {
+        const std::optional<EmbeddedPicture> chosen = readPictureToEmbed(path, &error);
+        if (!chosen) {
+            MessageBox::show(this, error + u"\n\nNothing was saved."_s);
+            return false;
+        }
+        row.bgPath = QString();
+        row.bgEmbedded = true;
+        row.bgPic = chosen->bytes;
+        picture = chosen->image;
+        background = Background::Show;
+    } else if (!path.isEmpty()) {
+        if (path.size() > kPathLimit) {
+            MessageBox::show(this,
+                             u"The picture's path is longer than %1 characters. Please shorten it."_s.arg(kPathLimit));
+            return false;
+        }
+        const Picture linked = loadPictureFile(path);
+        if (!linked.loaded()) {
+            MessageBox::show(this, (linked.failed() ? linked.error : u"Cannot read the picture \"%1\""_s.arg(path)) +
+                                       u".\n\nNothing was saved."_s);
+            return false;
+        }
+        row.bgEmbedded = false;
+        row.bgPath = path;
+        row.bgPic = QByteArray(); // emptied, not Null
+        picture = linked.image;
+        background = Background::Show;
+    } else {
+        row.bgEmbedded = false;
+        row.bgPath = QString();
+        row.bgPic = QByteArray();
+        background = Background::Remove;
+    }
+    if (background != Background::Keep)
+        fields |= {GlobalField::BGEmbedded, GlobalField::BGPath, GlobalField::BGPic};
+
+    if (!m_data1 || !m_data1->updateGlobal(row, fields, &error)) {
+        MessageBox::show(this, error + u"\n\nNothing was saved."_s);
+        return false;
+    }
+
+    if (m_designmode) {
+        m_designmode->setBackgroundColour(colour);
+        if (background == Background::Show)
+            m_designmode->setBackgroundPicture(picture);
+        else if (background == Background::Remove)
+            m_designmode->setBackgroundPicture(QImage());
+    }
+    return true;
+}
+
+} // namespace zem

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ColourText.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zem {
+
+class ColourSwatch;
+class Designmode;
+class SceneStore;
+
+// "Scene Properties": the background picture (embedded or by path), the background colour and the
+// scene information of the Global row. It holds its own connection to the scene file. Save writes
+// the row and shows the new background on the design surface at once; Cancel and the close box
+// write nothing.
+class Sceneprops : public QDialog {
+    Q_OBJECT
+public:
+    explicit Sceneprops(Designmode* designmode);
+    ~Sceneprops() override;
+
+    // Fills the dialog; false (after a message) when the scene file cannot be read, and the dialog
+    // must not be shown then.
+    bool Form_Load();
+
+    void Check1_Click(int Index);
+    void Command1_Click(int Index);
+    void Command2_Click(int Index);
+
+    QGroupBox* Frame1(int index) const { return m_frame1[size_t(index)]; }
+    QLabel* Label1(int index) const { return m_label1[size_t(index)]; }
+    QLineEdit* Text2() const { return m_text2; }
+    QCheckBox* Check1(int index) const { return index == 0 ? m_check1 : nullptr; }
+    ColourSwatch* Picture1() const { return m_picture1; }
+    QPlainTextEdit* Text1() const { return m_text1; }
+    QPushButton* Command1(int index) const { return m_command1[size_t(index)]; }
+    QPushButton* Command2(int index) const { return m_command2[size_t(index)]; }
+
+    static QString pictureFilter();
+
+private:
+    bool LoadSceneProps();
+    bool save();
+
+    Designmode* m_designmode;
+    std::unique_ptr<SceneStore> m_data1;
+    // The colour dialog's own colour: the last one chosen since the dialog opened.
+    QColor m_mydlgColor = Qt::black;
+
+    std::array<QGroupBox*, 2> m_frame1{};
+    std::array<QLabel*, 3> m_label1{}; // 1 and 2 are used
+    QLineEdit* m_text2 = nullptr;
+    QCheckBox* m_check1 = nullptr;
+    ColourSwatch* m_picture1 = nullptr;
+    QPlainTextEdit* m_text1 = nullptr;
+    std::array<QPushButton*, 2> m_command1{};
+    std::array<QPushButton*, 2> m_command2{};
+};
+
+} // namespace zem

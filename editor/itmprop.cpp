@@ -1,0 +1,775 @@
+#include "itmprop.h"
+
+#include "ColourSwatch.h"
+#include "DateTimeFormat.h"
+#include "DesignElement.h"
+#include "Designmode.h"
+#include "EditorApp.h"
+#include "FileDialog.h"
+#include "FontColorDialogs.h"
+#include "MessageBox.h"
+#include "OleColours.h"
+#include "PictureLoader.h"
+#include "SceneStore.h"
+#include "TimeDateFormats.h"
+#include "Twips.h"
+#include "zemmodule.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+QLabel* label(const QString& text, QWidget* parent, double left, double top, double width)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(twipsToPixels(left, top, width, 255));
+    return l;
+}
+
+QPushButton* button(const QString& text, QWidget* parent, const QRect& rect)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(rect);
+    // Enter in a text box does not press a button.
+    b->setAutoDefault(false);
+    return b;
+}
+
+constexpr double kRowHeight = 315;
+constexpr double kDotsWidth = 300;
+
+// The "..." button in the right end of the box it serves.
+QPushButton* dotsFor(QWidget* box)
+{
+    const QRect r = box->geometry();
+    const int w = twipsToPixels(kDotsWidth);
+    const int h = qMax(1, r.height() - 4);
+    auto* dots = button(u"..."_s, box->parentWidget(), QRect(r.right() - 1 - w, r.top() + 2, w, h));
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->setTextMargins(0, 0, w + 2, 0);
+    return dots;
+}
+
+QLineEdit* textBox(QWidget* parent, double left, double top, double width)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(twipsToPixels(left, top, width, kRowHeight));
+    return edit;
+}
+
+QComboBox* dropDownList(QWidget* parent, double left, double top, double width)
+{
+    // A fixed list: no typing, entries in the order they are added.
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(false);
+    combo->setGeometry(twipsToPixels(left, top, width, kRowHeight));
+    return combo;
+}
+
+// The sample label of a font, inside its box.
+QLabel* sampleIn(QFrame* box)
+{
+    auto* sample = new QLabel(box);
+    sample->setGeometry(box->contentsRect());
+    sample->setAttribute(Qt::WA_TranslucentBackground);
+    return sample;
+}
+
+QFrame* sunkenBox(QWidget* parent, double left, double top, double width)
+{
+    auto* box = new QFrame(parent);
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setGeometry(twipsToPixels(left, top, width, kRowHeight));
+    return box;
+}
+
+// Tabs with less space around their captions than the style gives, so that the five item types
+// fit the strip's width at once.
+class CompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+class CompactTabWidget : public QTabWidget {
+public:
+    explicit CompactTabWidget(QWidget* parent) : QTabWidget(parent)
+    {
+        auto* style = new CompactTabStyle;
+        style->setParent(tabBar());
+        tabBar()->setStyle(style);
+    }
+};
+
+// A linked picture as the design surface shows it; like loading a scene, a file that names no
+// picture is reported and the element keeps no picture.
+QImage linkedPicture(QWidget* parent, const QString& path)
+{
+    const Picture picture = loadPictureFile(path);
+    if (picture.failed())
+        MessageBox::show(parent, u"Picture not found: "_s + path);
+    return picture.loaded() ? picture.image : QImage();
+}
+
+} // namespace
+
+itmprop::itmprop(Designmode* designmode)
+    : QDialog(designmode, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_designmode(designmode)
+{
+    setWindowTitle(u"Item Properties"_s);
+    setFixedSize(twipsToPixelSize(5055, 5760));
+
+    label(u"Visual Representation:"_s, this, 120, 60, 3000);
+    m_tabstrip = new CompactTabWidget(this);
+    m_tabstrip->setGeometry(twipsToPixels(120, 300, 4815, 1695));
+    buildTypeTabs();
+
+    label(u"Action:"_s, this, 120, 2070, 3000);
+    m_runtab = new QTabWidget(this);
+    m_runtab->setGeometry(twipsToPixels(120, 2310, 4815, 1935));
+    buildActionTabs();
+
+    m_tooltipFrame = new QGroupBox(u"Tooltip Message"_s, this);
+    m_tooltipFrame->setGeometry(twipsToPixels(120, 4320, 4815, 765));
+    m_text2 = textBox(m_tooltipFrame, 120, 330, 4575);
+
+    m_command2[1] = button(u"&Cancel"_s, this, twipsToPixels(2400, 5220, 1215, 375));
+    m_command2[0] = button(u"&Save"_s, this, twipsToPixels(3720, 5220, 1215, 375));
+
+    for (int i = 1; i <= 4; ++i) {
+        // Like the click of the system the form comes from, a check box reports every change of
+        // its value, also one made by the program.
+        connect(m_check1[size_t(i)], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
+    }
+    for (int i = 0; i <= 10; ++i)
+        connect(m_command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(m_command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+    connect(m_combo3, &QComboBox::currentIndexChanged, this, [this] { Combo3_Click(); });
+}
+
+itmprop::~itmprop() = default;
+
+void itmprop::buildTypeTabs()
+{
+    m_tabstrip->addTab(new QWidget, u"Hotspot"_s);
+
+    auto* picture = new QWidget;
+    m_text1[1] = textBox(picture, 120, 150, 4455);
+    m_command1[1] = dotsFor(m_text1[1]);
+    m_check1[1] = new QCheckBox(u"Embed picture in scene file"_s, picture);
+    m_check1[1]->setGeometry(twipsToPixels(120, 600, 4455, 285));
+    m_tabstrip->addTab(picture, u"Picture"_s);
+
+    auto* animation = new QWidget;
+    const QString captions[3] = {u"Inactive:"_s, u"Mouseover:"_s, u"Activate:"_s};
+    for (int i = 0; i < 3; ++i) {
+        const double top = 60 + 390 * i;
+        label(captions[i], animation, 90, top + 30, 1050);
+        m_text1[size_t(2 + i)] = textBox(animation, 1140, top, 2520);
+        m_command1[size_t(2 + i)] = dotsFor(m_text1[size_t(2 + i)]);
+        m_check1[size_t(2 + i)] = new QCheckBox(u"Embed"_s, animation);
+        m_check1[size_t(2 + i)]->setGeometry(twipsToPixels(3750, top + 15, 960, 285));
+    }
+    m_tabstrip->addTab(animation, u"Animation"_s);
+
+    auto* text = new QWidget;
+    label(u"Font:"_s, text, 120, 90, 960);
+    m_picture2 = sunkenBox(text, 1080, 60, 3495);
+    m_fontbox = sampleIn(m_picture2);
+    m_command1[5] = dotsFor(m_picture2);
+    label(u"Text Color:"_s, text, 120, 480, 960);
+    m_picture1[0] = new ColourSwatch(OleColour::system(7), text);
+    m_picture1[0]->setGeometry(twipsToPixels(1080, 450, 1080, kRowHeight));
+    m_command1[6] = dotsFor(m_picture1[0]);
+    label(u"Hilight:"_s, text, 2400, 480, 720);
+    m_picture1[1] = new ColourSwatch(OleColour::system(14), text);
+    m_picture1[1]->setGeometry(twipsToPixels(3120, 450, 1455, kRowHeight));
+    m_command1[7] = dotsFor(m_picture1[1]);
+    label(u"Text:"_s, text, 120, 870, 960);
+    m_text1[7] = textBox(text, 1080, 840, 3495);
+    m_text1[7]->setText(u"Sample Text"_s);
+    m_tabstrip->addTab(text, u"Text"_s);
+
+    auto* timeDate = new QWidget;
+    label(u"Font:"_s, timeDate, 120, 90, 960);
+    m_picture3 = sunkenBox(timeDate, 1080, 60, 3495);
+    m_fontbox2 = sampleIn(m_picture3);
+    m_command1[8] = dotsFor(m_picture3);
+    label(u"Text Color:"_s, timeDate, 120, 480, 960);
+    m_picture1[2] = new ColourSwatch(OleColour::system(7), timeDate);
+    m_picture1[2]->setGeometry(twipsToPixels(1080, 450, 1080, kRowHeight));
+    m_command1[9] = dotsFor(m_picture1[2]);
+    label(u"Format:"_s, timeDate, 120, 870, 960);
+    m_combo1 = dropDownList(timeDate, 1080, 840, 3495);
+    m_tabstrip->addTab(timeDate, u"Time/Date"_s);
+}
+
+void itmprop::buildActionTabs()
+{
+    auto* launch = new QWidget;
+    label(u"Program / Document / Screen Saver /URL :"_s, launch, 120, 60, 4455);
+    m_text1[0] = textBox(launch, 120, 300, 4455);
+    m_command1[0] = dotsFor(m_text1[0]);
+    label(u"Parameters:"_s, launch, 120, 690, 2520);
+    label(u"Run Style:"_s, launch, 2760, 690, 1815);
+    m_text1[5] = textBox(launch, 120, 930, 2520);
+    m_combo2 = dropDownList(launch, 2760, 930, 1815);
+    m_runtab->addTab(launch, u"Launch"_s);
+
+    auto* scene = new QWidget;
+    m_combo3 = dropDownList(scene, 120, 120, 4455);
+    label(u"Scene file:"_s, scene, 120, 570, 1500);
+    m_text1[6] = textBox(scene, 120, 810, 4455);
+    m_command1[10] = dotsFor(m_text1[6]);
+    m_runtab->addTab(scene, u"Scene Functions"_s);
+
+    auto* system = new QWidget;
+    m_combo4 = dropDownList(system, 120, 120, 4455);
+    m_runtab->addTab(system, u"System Functions"_s);
+}
+
+QString itmprop::programFilter()
+{
+    return u"All Files|*.*|Program Files|*.exe;*.com;*.bat|Screen Savers|*.scr"_s;
+}
+
+QString itmprop::pictureFilter()
+{
+    return u"Picture Files|*.bmp;*.gif;*.jpg;*.ico|Bitmap Files (*.bmp)|*.bmp|GIF Files (*.gif)|*.gif|"
+           u"JPG Files (*.jpg)|*.jpg|Icon Files (*.ico)|*.ico|All Files (*.*)|*.*"_s;
+}
+
+QString itmprop::sceneFilter()
+{
+    return u"Scene Files|*.zem"_s;
+}
+
+bool itmprop::Form_Load()
+{
+    FillLists();
+    if (!LoadItem())
+        return false;
+    zemmodule().DialogReady = true;
+    update();
+    return true;
+}
+
+void itmprop::FillLists()
+{
+    const struct {
+        const char16_t* text;
+        int data;
+    } runStyles[] = {{u"Normal", 1}, {u"Minimized", 6}, {u"Maximized", 3}, {u"Hidden", 0}},
+      sceneFunctions[] = {{u"Load a new scene", 0},
+                          {u"Unload current scene", 1},
+                          {u"Load a new scene and unload the one launching it", 2}},
+      systemFunctions[] = {{u"Show Run Dialog", 2}, {u"Exit ZEM Desktop", 0}, {u"Exit Windows", 1}};
+    for (const auto& entry : runStyles)
+        m_combo2->addItem(QString::fromUtf16(entry.text), entry.data);
+    m_combo2->setCurrentIndex(0);
+    for (const auto& entry : sceneFunctions)
+        m_combo3->addItem(QString::fromUtf16(entry.text), entry.data);
+    m_combo3->setCurrentIndex(0);
+    Combo3_Click();
+    for (const auto& entry : systemFunctions)
+        m_combo4->addItem(QString::fromUtf16(entry.text), entry.data);
+    m_combo4->setCurrentIndex(0);
+
+    // One moment for every example, so the list reads consistently.
+    const QDateTime now = QDateTime::currentDateTime();
+    const DateTimeLocale locale = DateTimeLocale::system();
+    const QStringList& patterns = timeDatePatterns();
+    for (int i = 0; i < patterns.size(); ++i)
+        m_combo1->addItem(timeDateEntry(now, patterns[i], locale), i);
+    m_combo1->setCurrentIndex(kDefaultTimeDateEntry);
+    // The examples are longer than the box; the open list shows them whole.
+    m_combo1->view()->setMinimumWidth(m_combo1->view()->sizeHintForColumn(0) + 24);
+}
+
+bool itmprop::LoadItem()
+{
+    const ZemModule& module = zemmodule();
+    if (module.CurrentKey.startsWith(u'N'))
+        return true; // add mode: the defaults stay
+
+    QString error;
+    SceneStore* store = data1(&error);
+    std::optional<ItemRecord> row;
+    bool isNumber = false;
+    const qint32 key = module.CurrentKey.toInt(&isNumber);
+    if (store && isNumber)
+        row = store->findItem(key, &error);
+    if (!row) {
+        if (error.isEmpty())
+            error = u"Internal Error: Key "_s + module.CurrentKey + u" not found."_s;
+        MessageBox::show(parentWidget(), error);
+        return false;
+    }
+
+    for (int i = 0; i < m_tabstrip->count(); ++i)
+        m_tabstrip->setTabEnabled(i, false);
+    const qint16 type = row->itmType.value_or(-1);
+    if (type >= 0 && type < m_tabstrip->count()) {
+        m_tabstrip->setTabEnabled(type, true);
+        m_tabstrip->setCurrentIndex(type);
+    }
+    switch (type) {
+    case qint16(ItemType::Picture):
+        loadPictureSlot(1, row->pictureSlot(0));
+        break;
+    case qint16(ItemType::Animation):
+        for (int slot = 0; slot < 3; ++slot)
+            loadPictureSlot(2 + slot, row->pictureSlot(slot));
+        break;
+    case qint16(ItemType::Text):
+        loadFont(m_fontbox, m_text1[7], row->itmFont);
+        loadColour(0, row->itmTextColor);
+        loadColour(1, row->itmHTextColor);
+        m_text1[7]->setText(row->itmString.value_or(QString()));
+        break;
+    case qint16(ItemType::TimeDate): {
+        loadFont(m_fontbox2, nullptr, row->itmFont);
+        loadColour(2, row->itmTextColor);
+        // Exact and case-sensitive: some patterns differ only in letter case. The last match wins;
+        // a pattern no entry has leaves the default entry.
+        const QString pattern = row->itmString.value_or(QString());
+        int match = -1;
+        for (int i = 0; i < m_combo1->count(); ++i) {
+            if (FormatFromEntry(m_combo1->itemText(i)) == pattern)
+                match = i;
+        }
+        if (match >= 0)
+            m_combo1->setCurrentIndex(match);
+        break;
+    }
+    default:
+        break;
+    }
+    loadAction(*row);
+    m_text2->setText(row->itmTooltip.value_or(QString()));
+    return true;
+}
+
+void itmprop::loadPictureSlot(int index, const PictureSlot& slot)
+{
+    if (slot.isEmbedded()) {
+        m_check1[size_t(index)]->setChecked(true);
+        m_text1[size_t(index)]->setText(embeddedPlaceholder());
+    } else {
+        m_text1[size_t(index)]->setText(slot.path.value_or(QString()));
+        m_check1[size_t(index)]->setChecked(false);
+    }
+}
+
+void itmprop::loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& spec)
+{
+    // A font that does not parse leaves the dialog's default font.
+    const std::optional<FontSpec> parsed = spec ? parseFontSpec(*spec) : std::nullopt;
+    if (!parsed)
+        return;
+    const QFont font = fontFromSpec(*parsed, sample->font());
+    sample->setFont(font);
+    sample->setText(parsed->name);
+    if (alsoTo)
+        alsoTo->setFont(font);
+}
+
+void itmprop::loadColour(int swatch, const std::optional<QString>& text)
+{
+    // A colour that is no number leaves the swatch's starting colour.
+    if (!text)
+        return;
+    if (const std::optional<OleColour> colour = parseColourText(*text))
+        m_picture1[size_t(swatch)]->setColour(*colour);
+}
+
+void itmprop::loadAction(const ItemRecord& row)
+{
+    // The list entries are chosen by position, so the list orders are binding.
+    const QString launchPath = row.itmLaunchPath.value_or(QString());
+    switch (row.itmAction.value_or(-1)) {
+    case qint16(ItemAction::Launch): {
+        m_runtab->setCurrentIndex(0);
+        m_text1[0]->setText(launchPath);
+        m_text1[5]->setText(row.itmLaunchParams.value_or(QString()));
+        if (row.itmLaunchStyle) {
+            const int entry = m_combo2->findData(int(*row.itmLaunchStyle));
+            if (entry >= 0)
+                m_combo2->setCurrentIndex(entry);
+        }
+        break;
+    }
+    case qint16(ItemAction::OpenScene):
+        m_runtab->setCurrentIndex(1);
+        m_text1[6]->setText(launchPath);
+        m_combo3->setCurrentIndex(0);
+        break;
+    case qint16(ItemAction::CloseScene):
+        m_runtab->setCurrentIndex(1);
+        m_combo3->setCurrentIndex(1);
+        break;
+    case qint16(ItemAction::SwitchScene):
+        m_runtab->setCurrentIndex(1);
+        m_text1[6]->setText(launchPath);
+        m_combo3->setCurrentIndex(2);
+        break;
+    case qint16(ItemAction::ShowRunDialog):
+        m_runtab->setCurrentIndex(2);
+        m_combo4->setCurrentIndex(0);
+        break;
+    case qint16(ItemAction::ExitDesktop):
+        m_runtab->setCurrentIndex(2);
+        m_combo4->setCurrentIndex(1);
+        break;
+    case qint16(ItemAction::ExitWindows):
+        m_runtab->setCurrentIndex(2);
+        m_combo4->setCurrentIndex(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void itmprop::Check1_Click(int Index)
+{
+    if (Index < 1 || Index > 4)
+        return;
+    QLineEdit* path = m_text1[size_t(Index)];
+    if (path->text() != embeddedPlaceholder() || !zemmodule().DialogReady)
+        return;
+    MessageBox::show(this, u"Embedded picture will be removed if you save these changes..."_s);
+    path->clear();
+}
+
+void itmprop::Combo3_Click()
+{
+    const QVariant data = m_combo3->currentData();
+    if (!data.isValid())
+        return;
+    const int function = data.toInt();
+    if (function == 0 || function == 2) {
+        m_text1[6]->setEnabled(true);
+        m_command1[10]->setEnabled(true);
+    } else if (function == 1) {
+        m_text1[6]->setEnabled(false);
+        m_command1[10]->setEnabled(false);
+    }
+}
+
+void itmprop::Command1_Click(int Index)
+{
+    auto chooseFile = [this](int box, const QString& title, const QString& filter) {
+        const QString file = FileDialog::getOpenFileName(this, title, filter);
+        if (!file.isEmpty())
+            m_text1[size_t(box)]->setText(file);
+    };
+    auto chooseColour = [this](int swatch) {
+        // The dialog opens on its own last colour, not on the swatch's.
+        const std::optional<QColor> chosen = ColorDialog::getColor(this, m_mydlgColor);
+        if (!chosen)
+            return;
+        m_mydlgColor = *chosen;
+        m_picture1[size_t(swatch)]->setColour(toOleColour(*chosen));
+    };
+    switch (Index) {
+    case 0:
+        chooseFile(0, u"Select program or document"_s, programFilter());
+        break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        chooseFile(Index, u"Select picture"_s, pictureFilter());
+        break;
+    case 5:
+        chooseFont(m_fontbox, m_text1[7]);
+        break;
+    case 6:
+    case 7:
+        chooseColour(Index - 6);
+        break;
+    case 8:
+        chooseFont(m_fontbox2, nullptr);
+        break;
+    case 9:
+        chooseColour(2);
+        break;
+    case 10:
+        chooseFile(6, u"Select scene"_s, sceneFilter());
+        break;
+    default:
+        break;
+    }
+}
+
+void itmprop::chooseFont(QLabel* sample, QLineEdit* alsoTo)
+{
+    const std::optional<QFont> chosen = FontDialog::getFont(this, sample->font(), u"Select Font"_s);
+    if (!chosen)
+        return;
+    sample->setFont(*chosen);
+    sample->setText(chosen->family());
+    if (alsoTo)
+        alsoTo->setFont(*chosen);
+}
+
+void itmprop::Command2_Click(int Index)
+{
+    if (Index == 1) {
+        reject();
+        return;
+    }
+    if (Index != 0)
+        return;
+    const SaveOutcome outcome = zemmodule().CurrentKey == u"N"_s ? AddNewItem() : SaveItemChanges();
+    if (outcome == SaveOutcome::Saved)
+        accept();
+    else if (outcome == SaveOutcome::RowMissing)
+        reject();
+}
+
+ItemDialogValues itmprop::values() const
+{
+    ItemDialogValues v;
+    // A row of an unknown type leaves no type tab enabled; it is then saved without type fields.
+    const int typeTab = m_tabstrip->currentIndex();
+    v.type = typeTab >= 0 && m_tabstrip->isTabEnabled(typeTab) ? ItemType(typeTab) : ItemType::Hotspot;
+    v.actionTab = m_runtab->currentIndex();
+    v.picture = {m_check1[1]->isChecked(), m_text1[1]->text()};
+    for (int slot = 0; slot < 3; ++slot)
+        v.frames[size_t(slot)] = {m_check1[size_t(2 + slot)]->isChecked(), m_text1[size_t(2 + slot)]->text()};
+    v.text = m_text1[7]->text();
+    v.textFont = fontSpecOf(m_fontbox->font());
+    v.textColour = m_picture1[0]->colour();
+    v.hiliteColour = m_picture1[1]->colour();
+    v.format = FormatFromEntry(m_combo1->currentText());
+    v.timeFont = fontSpecOf(m_fontbox2->font());
+    v.timeColour = m_picture1[2]->colour();
+    v.launchPath = m_text1[0]->text();
+    v.launchParams = m_text1[5]->text();
+    v.runStyle = qint16(m_combo2->currentData().toInt());
+    v.sceneFunction = m_combo3->currentData().toInt();
+    v.sceneFile = m_text1[6]->text();
+    v.systemFunction = m_combo4->currentData().toInt();
+    v.tooltip = m_text2->text();
+    return v;
+}
+
+SceneStore* itmprop::data1(QString* error)
+{
+    if (!m_data1)
+        m_data1 = SceneStore::open(zemmodule().ScenePath, SceneStore::Mode::ReadWrite, error);
+    return m_data1.get();
+}
+
+void itmprop::refuse(const QString& reason)
+{
+    MessageBox::show(this, reason + u"\n\nNothing was saved."_s);
+}
+
+itmprop::SaveOutcome itmprop::AddNewItem()
+{
+    const ZemModule& module = zemmodule();
+    const ItemDialogValues v = values();
+    std::array<EmbeddedPicture, 3> pictures;
+    QString error;
+    // Everything that can be refused without touching the file is checked before a key is taken.
+    std::optional<ItemWrite> write = newItemWrite(v, module.NewItemX, module.NewItemY, &pictures, &error);
+    if (!write) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+    SceneStore* store = data1(&error);
+    if (!store) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+
+    // The key comes from a second connection, which is closed again before the row is added; the
+    // number stays used even if adding the row fails.
+    std::optional<qint32> key;
+    {
+        std::unique_ptr<SceneStore> keys = SceneStore::open(module.ScenePath, SceneStore::Mode::ReadWrite, &error);
+        if (keys)
+            key = keys->takeNewKey(&error);
+    }
+    if (!key) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+    write->record.key = *key;
+    if (!store->addItem(write->record, write->fields, &error)) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+    // The surface shows the item only once its row exists, so no element stands for a missing row.
+    showNewItem(v, *key, pictures);
+    return SaveOutcome::Saved;
+}
+
+itmprop::SaveOutcome itmprop::SaveItemChanges()
+{
+    const QString currentKey = zemmodule().CurrentKey;
+    const QString missing = u"Internal error: Key "_s + currentKey + u" not found..."_s;
+    QString error;
+    SceneStore* store = data1(&error);
+    if (!store) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+    bool isNumber = false;
+    const qint32 key = currentKey.toInt(&isNumber);
+    if (!isNumber || !store->findItem(key, &error)) {
+        if (!error.isEmpty()) {
+            refuse(error);
+            return SaveOutcome::Refused;
+        }
+        MessageBox::show(this, missing);
+        return SaveOutcome::RowMissing;
+    }
+
+    const ItemDialogValues v = values();
+    std::array<bool, 3> slotWritten{};
+    std::array<EmbeddedPicture, 3> pictures;
+    const std::optional<ItemWrite> write = itemChangesWrite(v, &slotWritten, &pictures, &error);
+    if (!write) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+    bool found = false;
+    if (!store->updateItem(key, write->record, write->fields, &found, &error)) {
+        refuse(error);
+        return SaveOutcome::Refused;
+    }
+    if (!found) {
+        MessageBox::show(this, missing);
+        return SaveOutcome::RowMissing;
+    }
+    showChangedItem(v, slotWritten, pictures);
+    return SaveOutcome::Saved;
+}
+
+void itmprop::showNewItem(const ItemDialogValues& v, qint32 key, const std::array<EmbeddedPicture, 3>& pictures)
+{
+    if (!m_designmode)
+        return;
+    const ZemModule& module = zemmodule();
+    const double x = module.NewItemX;
+    const double y = module.NewItemY;
+    const QString tag = QString::number(key);
+    auto pictureOf = [&](int slot, const PictureChoice& choice) {
+        return choice.embed ? pictures[size_t(slot)].image : linkedPicture(this, choice.path);
+    };
+    switch (v.type) {
+    case ItemType::Hotspot:
+    case ItemType::Picture: {
+        DesignElement* e = m_designmode->createElement(Family::objimage, m_designmode->nextImageIndex());
+        if (!e)
+            return;
+        if (v.type == ItemType::Hotspot) {
+            e->setTwipsGeometry(x, y, 1000, 1000);
+        } else {
+            e->moveTwips(x, y);
+            e->setPicture(pictureOf(0, v.picture));
+        }
+        e->setTag(tag);
+        e->setVisible(true);
+        return;
+    }
+    case ItemType::Animation: {
+        const qint16 index = m_designmode->nextImageIndex();
+        const Family families[3] = {Family::objimage, Family::objhimage, Family::objlimage};
+        for (int slot = 0; slot < 3; ++slot) {
+            DesignElement* e = m_designmode->createElement(families[slot], index);
+            if (!e)
+                continue;
+            e->moveTwips(x, y);
+            e->setPicture(pictureOf(slot, v.frames[size_t(slot)]));
+            e->setTag(tag);
+            // The state pictures stay hidden, as after loading a scene.
+            e->setVisible(slot == 0);
+        }
+        return;
+    }
+    case ItemType::Text:
+    case ItemType::TimeDate: {
+        DesignElement* e = m_designmode->createElement(Family::objlabel, m_designmode->nextLabelIndex());
+        if (!e)
+            return;
+        const bool text = v.type == ItemType::Text;
+        e->setFontSpec(composeFontSpec(text ? v.textFont : v.timeFont));
+        e->setForeColour(text ? v.textColour : v.timeColour);
+        e->setCaption(text ? trimBlanks(v.text)
+                           : FormatDateTime(QDateTime::currentDateTime(), v.format, DateTimeLocale::system()));
+        e->setTwipsGeometry(x, y, 2200, 255);
+        e->setTag(tag);
+        e->setVisible(true);
+        return;
+    }
+    }
+}
+
+void itmprop::showChangedItem(const ItemDialogValues& v, const std::array<bool, 3>& slotWritten,
+                              const std::array<EmbeddedPicture, 3>& pictures)
+{
+    if (!m_designmode)
+        return;
+    const qint16 index = zemmodule().CurrentIndex;
+    auto showSlot = [&](Family family, int slot, const PictureChoice& choice) {
+        if (!slotWritten[size_t(slot)])
+            return;
+        DesignElement* e = m_designmode->element(family, index);
+        if (!e || index == 0)
+            return;
+        e->setPicture(choice.embed ? pictures[size_t(slot)].image : linkedPicture(this, choice.path));
+    };
+    switch (v.type) {
+    case ItemType::Hotspot:
+        return;
+    case ItemType::Picture:
+        showSlot(Family::objimage, 0, v.picture);
+        return;
+    case ItemType::Animation:
+        // Each picture goes to its own element, so the surface shows the inactive one.
+        showSlot(Family::objimage, 0, v.frames[0]);
+        showSlot(Family::objhimage, 1, v.frames[1]);
+        showSlot(Family::objlimage, 2, v.frames[2]);
+        return;
+    case ItemType::Text:
+    case ItemType::TimeDate: {
+        DesignElement* e = m_designmode->element(Family::objlabel, index);
+        if (!e || index == 0)
+            return;
+        const bool text = v.type == ItemType::Text;
+        e->setFontSpec(composeFontSpec(text ? v.textFont : v.timeFont));
+        e->setForeColour(text ? v.textColour : v.timeColour);
+        e->setCaption(text ? trimBlanks(v.text)
+                           : FormatDateTime(QDateTime::currentDateTime(), v.format, DateTimeLocale::system()));
+        return;
+    }
+    }
+}
+
+} // namespace zem

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ItemValues.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace zem {
+
+class ColourSwatch;
+class Designmode;
+class SceneStore;
+
+// "Item Properties": what an item looks like (one tab per item type), what activating it does (one
+// tab per action group) and its tooltip. With CurrentKey "N" Save adds a new item at NewItemX,
+// NewItemY; otherwise the dialog shows the item with that Key and Save changes it. Either way the
+// scene file and the design surface change at once; Cancel and the close box change nothing.
+class itmprop : public QDialog {
+    Q_OBJECT
+public:
+    explicit itmprop(Designmode* designmode);
+    ~itmprop() override;
+
+    // Fills the lists and, in edit mode, the item's values. False (after a message) when the item
+    // cannot be shown; the dialog must then not be shown.
+    bool Form_Load();
+
+    void Check1_Click(int Index);
+    void Combo3_Click();
+    void Command1_Click(int Index);
+    void Command2_Click(int Index);
+
+    QTabWidget* tabstrip() const { return m_tabstrip; }
+    QTabWidget* runtab() const { return m_runtab; }
+    // 0 launch target, 1 picture, 2-4 animation, 5 parameters, 6 scene file, 7 text.
+    QLineEdit* Text1(int index) const { return m_text1[size_t(index)]; }
+    QLineEdit* Text2() const { return m_text2; }
+    // 1 picture, 2-4 animation; 0 is none.
+    QCheckBox* Check1(int index) const { return m_check1[size_t(index)]; }
+    QPushButton* Command1(int index) const { return m_command1[size_t(index)]; }
+    QPushButton* Command2(int index) const { return m_command2[size_t(index)]; }
+    // 0 text colour, 1 highlight colour, 2 time/date colour.
+    ColourSwatch* Picture1(int index) const { return m_picture1[size_t(index)]; }
+    QFrame* Picture2() const { return m_picture2; }
+    QFrame* Picture3() const { return m_picture3; }
+    QLabel* fontbox() const { return m_fontbox; }
+    QLabel* fontbox2() const { return m_fontbox2; }
+    QComboBox* Combo1(int index) const { return index == 0 ? m_combo1 : nullptr; }
+    QComboBox* Combo2() const { return m_combo2; }
+    QComboBox* Combo3() const { return m_combo3; }
+    QComboBox* Combo4() const { return m_combo4; }
+    QGroupBox* tooltipFrame() const { return m_tooltipFrame; }
+
+    // The dialog's values as Save reads them.
+    ItemDialogValues values() const;
+
+    static QString programFilter();
+    static QString pictureFilter();
+    static QString sceneFilter();
+
+private:
+    enum class SaveOutcome { Saved, Refused, RowMissing };
+
+    void buildTypeTabs();
+    void buildActionTabs();
+    void FillLists();
+    bool LoadItem();
+    void loadPictureSlot(int index, const PictureSlot& slot);
+    void loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& spec);
+    void loadColour(int swatch, const std::optional<QString>& text);
+    void loadAction(const ItemRecord& row);
+    SaveOutcome AddNewItem();
+    SaveOutcome SaveItemChanges();
+    SceneStore* data1(QString* error);
+    void chooseFont(QLabel* sample, QLineEdit* alsoTo);
+    void refuse(const QString& reason);
+
+    void showNewItem(const ItemDialogValues& v, qint32 key, const std::array<EmbeddedPicture, 3>& pictures);
+    void showChangedItem(const ItemDialogValues& v, const std::array<bool, 3>& slotWritten,
+                         const std::array<EmbeddedPicture, 3>& pictures);
+
+    Designmode* m_designmode;
+    std::unique_ptr<SceneStore> m_data1;
+    // The colour dialog's own colour: the last one chosen since the dialog opened.
+    QColor m_mydlgColor = Qt::black;
+
+    QTabWidget* m_tabstrip = nullptr;
+    QTabWidget* m_runtab = nullptr;
+    std::array<QLineEdit*, 8> m_text1{};
+    QLineEdit* m_text2 = nullptr;
+    std::array<QCheckBox*, 5> m_check1{};
+    std::array<QPushButton*, 11> m_command1{};
+    std::array<QPushButton*, 2> m_command2{};
+    std::array<ColourSwatch*, 3> m_picture1{};
+    QFrame* m_picture2 = nullptr;
+    QFrame* m_picture3 = nullptr;
+    QLabel* m_fontbox = nullptr;
+    QLabel* m_fontbox2 = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    QComboBox* m_combo2 = nullptr;
+    QComboBox* m_combo3 = nullptr;
+    QComboBox* m_combo4 = nullptr;
+    QGroupBox* m_tooltipFrame = nullptr;
+};
+
+} // namespace zem

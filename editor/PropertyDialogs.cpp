@@ -1,5 +1,8 @@
 #include "PropertyDialogs.h"
 
+#include "Sceneprops.h"
+#include "itmprop.h"
+
 #include <utility>
 
 namespace zem {
@@ -19,7 +22,9 @@ void showScenePropertiesDialog(Designmode* designmode)
         g_hook(PropertyDialog::Sceneprops, designmode);
         return;
     }
-    // The scene properties dialog opens here, modal on designmode.
+    Sceneprops dialog(designmode);
+    if (dialog.Form_Load())
+        dialog.exec();
 }
 
 void showItemPropertiesDialog(Designmode* designmode)
@@ -28,7 +33,9 @@ void showItemPropertiesDialog(Designmode* designmode)
         g_hook(PropertyDialog::itmprop, designmode);
         return;
     }
-    // The item properties dialog opens here, modal on designmode.
+    itmprop dialog(designmode);
+    if (dialog.Form_Load())
+        dialog.exec();
 }
 
 } // namespace zem

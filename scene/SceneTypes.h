@@ -32,7 +32,7 @@ inline QString embeddedPlaceholder()
 }
 
 // The scene file's SQLite identity.
-inline constexpr qint32 kSceneApplicationId = 1514490161; // 0x5A454D31, "ZEM1"
+inline constexpr qint32 kSceneApplicationId = 1514490161; // 0x5A454931
 inline constexpr int kSceneFormatVersion = 1;
 
 } // namespace zem

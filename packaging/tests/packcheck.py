@@ -18,7 +18,8 @@ PROGRAMS = ("ZEMDSK", "ZEMEdit", "zemscene")
 ALIASES = {"zemdsk": "ZEMDSK", "zemedit": "ZEMEdit"}
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 ICONS = ("apps/zem-desktop", "apps/zem-desktop-editor", "mimetypes/application-x-zem-scene")
-APP_ID = 0x5A454D31
+# What scene files carry, and the hexadecimal form their format notes give beside it.
+APP_IDS = (1514490161, 0x5A454D31)
 # Linked picture columns of the scene file.
 PICTURE_COLUMNS = (("Global", "BGPath"), ("Items", "ItmPath"), ("Items", "ItmHPath"), ("Items", "ItmLPath"))
 
@@ -86,7 +87,8 @@ def check_programs(bin_dir, env, runner=None):
         r = runner([os.path.join(bin_dir, name)] + args)
         out = r.stdout.decode(errors="replace")
         if informs:
-            check(r.returncode == 0 and "--version" in out, "%s %r should answer: %d %r" % (name, args, r.returncode, out))
+            check(r.returncode == 0 and out.startswith(("ZEMEdit 1.0.11\n", "Usage: ZEMEdit")),
+                  "%s %r should answer: %d %r" % (name, args, r.returncode, out))
         else:
             check(r.returncode != 0 and "Usage" not in out and "1.0." not in out,
                   "%s %r should be a path: %d %r" % (name, args, r.returncode, out))
@@ -180,9 +182,9 @@ def check_mime(share, scenes, env):
     xml = os.path.join(share, "mime", "packages", "zem-desktop.xml")
     r = run(["xmllint", "--noout", xml], env)
     check(r.returncode == 0 and not r.stderr, "xmllint: %s" % r.stderr.decode())
-    r = run(["update-mime-database", os.path.join(share, "mime")], env)
-    check(r.returncode == 0 and not r.stderr.strip(), "update-mime-database: %s" % r.stderr.decode())
     mime_env = dict(env, XDG_DATA_DIRS=share)
+    r = run(["update-mime-database", os.path.join(share, "mime")], mime_env)
+    check(r.returncode == 0 and not r.stderr.strip(), "update-mime-database: %s" % r.stderr.decode())
 
     def filetype(path):
         r = run(["xdg-mime", "query", "filetype", path], mime_env)
@@ -193,11 +195,12 @@ def check_mime(share, scenes, env):
         check(filetype(scene) == SCENE_TYPE, "xdg-mime says %s is %r" % (scene, filetype(scene)))
     with tempfile.TemporaryDirectory() as tmp:
         # By content: the SQLite header with our application id, whatever the name.
-        named = {"ours.db": (APP_ID, None, True),
-                 "no-extension": (APP_ID, None, True),
+        named = {"ours.db": (APP_IDS[0], None, True),
+                 "ours-hex.db": (APP_IDS[1], None, True),
+                 "no-extension": (APP_IDS[0], None, True),
                  "other-app.db": (0x12345678, None, False),
                  "no-app-id.db": (0, None, False),
-                 "not-nul-terminated.db": (APP_ID, (15, b"X"), False)}
+                 "not-nul-terminated.db": (APP_IDS[0], (15, b"X"), False)}
         for name, (app_id, patch, ours) in named.items():
             path = os.path.join(tmp, name)
             write_sqlite(path, app_id, patch)

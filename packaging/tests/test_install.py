@@ -105,10 +105,10 @@ def test_installed_runtime_shows_demo_and_logs_to_state_folder():
         state_log = os.path.join(env["XDG_STATE_HOME"], "ZEMDSK", "Errlog")
         p = s.start(argv, env=env)
         s.wait_window(pid=p.pid)
-        zemtest.wait_until(lambda: os.path.exists(state_log) and "zem-missing.png" in open(state_log).read(),
+        zemtest.wait_until(lambda: os.path.exists(state_log) and b"zem-missing.png" in open(state_log, "rb").read(),
                            what="the entry in %s" % state_log)
-        entry = open(state_log, encoding="utf-8").read()
-        check(entry.count("\n") == 1 and ": Background picture /nonexistent/zem-missing.pngnot found...\r\n" in entry,
+        entry = open(state_log, "rb").read()
+        check(entry.count(b"\n") == 1 and entry.endswith(b": Background picture /nonexistent/zem-missing.pngnot found...\r\n"),
               "log entry: %r" % entry)
         check(not os.path.exists(os.path.join(BIN, "Errlog")), "the log went into the program's folder")
         p.terminate()
@@ -128,13 +128,34 @@ def test_installed_editor_opens_a_scene():
         s.wait_exit(p)
 
 
+def test_wayland_sessions():
+    notice = "window positions stored in scene files cannot be honoured"
+    demo = os.path.join(SHARE, "zem-desktop", "demo.zem")
+    # Without XWayland: the one notice on stderr, then no platform to run on here.
+    for name in ("ZEMDSK", "ZEMEdit"):
+        env = dict(ENV, WAYLAND_DISPLAY="zem-no-compositor", XDG_SESSION_TYPE="wayland")
+        del env["QT_QPA_PLATFORM"]
+        r = run([os.path.join(BIN, name), demo], env)
+        err = r.stderr.decode(errors="replace")
+        check(err.count(notice) == 1 and err.startswith(name + ": running on Wayland"), "%s said %r" % (name, err))
+    # With XWayland: the runtime runs on the X display and says nothing about positions.
+    with zemtest.session() as s:
+        env = dict(s.env, WAYLAND_DISPLAY="zem-no-compositor", XDG_SESSION_TYPE="wayland")
+        del env["QT_QPA_PLATFORM"]
+        p = s.start([os.path.join(BIN, "ZEMDSK"), demo], env=env)
+        s.wait_window(pid=p.pid)
+        p.terminate()
+        s.wait_exit(p)
+        check(notice not in s.output(p)[1], "the runtime said %r" % s.output(p)[1])
+
+
 if __name__ == "__main__":
     try:
         install()
         zemtest.run_tests([test_files_in_place, test_programs_answer_without_display,
                            test_demo_scenes_link_installed_pictures, test_mime_type,
                            test_installed_runtime_shows_demo_and_logs_to_state_folder,
-                           test_installed_editor_opens_a_scene])
+                           test_installed_editor_opens_a_scene, test_wayland_sessions])
     finally:
         if not os.environ.get("ZEM_E2E_KEEP"):
             shutil.rmtree(TMP, ignore_errors=True)

@@ -3,6 +3,7 @@ icons and man pages of one installed tree."""
 
 import glob
 import os
+import shutil
 import sqlite3
 import stat
 import subprocess
@@ -128,15 +129,15 @@ def check_scene_links(scene, data_folder, root=""):
 def check_desktop_entries(share, bin_dir):
     entries = sorted(glob.glob(os.path.join(share, "applications", "*.desktop")))
     autostart = sorted(glob.glob(os.path.join(share, "zem-desktop", "autostart", "*.desktop")))
-    check([os.path.basename(e) for e in entries] == ["zem-desktop-editor.desktop", "zem-desktop.desktop"],
+    check([os.path.basename(e) for e in entries] == ["zemdsk.desktop", "zemedit.desktop"],
           "installed desktop entries: %s" % entries)
     check(len(autostart) == 1, "installed autostart entries: %s" % autostart)
     for entry in entries + autostart:
         r = run(["desktop-file-validate", entry], os.environ)
         check(r.returncode == 0 and not r.stdout.strip(), "desktop-file-validate %s: %s" % (entry, r.stdout.decode()))
     fields = {os.path.basename(e): parse_desktop(e) for e in entries}
-    runtime = fields["zem-desktop.desktop"]
-    editor = fields["zem-desktop-editor.desktop"]
+    runtime = fields["zemdsk.desktop"]
+    editor = fields["zemedit.desktop"]
     check(runtime["Desktop Entry"]["Exec"] == "ZEMDSK %f", "runtime Exec: %r" % runtime["Desktop Entry"]["Exec"])
     check(editor["Desktop Entry"]["Exec"] == "ZEMEdit %f", "editor Exec: %r" % editor["Desktop Entry"]["Exec"])
     check(runtime["Desktop Action Edit"]["Exec"] == "ZEMEdit %f", "the runtime's Edit action: %r" % runtime)
@@ -151,6 +152,18 @@ def check_desktop_entries(share, bin_dir):
     check(auto["Exec"] == "ZEMDSK" and auto.get("Hidden", "false") == "false", "autostart entry: %r" % auto)
     check(not glob.glob(os.path.join(share, "..", "..", "etc", "xdg", "autostart", "*")),
           "an autostart entry is enabled for every user")
+
+    # Both programs handle scene files; the runtime is the one that opens them.
+    with tempfile.TemporaryDirectory() as tmp:
+        apps = os.path.join(tmp, "applications")
+        shutil.copytree(os.path.join(share, "applications"), apps)
+        r = run(["update-desktop-database", apps], os.environ)
+        check(r.returncode == 0, "update-desktop-database: %s" % r.stderr.decode())
+        env = {k: v for k, v in os.environ.items() if k != "XDG_CURRENT_DESKTOP"}
+        env.update(XDG_DATA_DIRS=tmp, XDG_DATA_HOME=os.path.join(tmp, "none"),
+                   XDG_CONFIG_HOME=os.path.join(tmp, "none"), XDG_CONFIG_DIRS=os.path.join(tmp, "none"))
+        r = run(["xdg-mime", "query", "default", SCENE_TYPE], env)
+        check(r.stdout.decode().strip() == "zemdsk.desktop", "default for scene files: %r" % r.stdout)
 
 
 def parse_desktop(path):

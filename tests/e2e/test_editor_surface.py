@@ -175,8 +175,12 @@ def drag_delete_and_exit(window_manager):
             check(message_text(s, box) == "Are you sure you wish to delete this object?", "the question")
             s.key(answer)
             zt.wait_until(lambda: window_gone(s, box), what="question to close")
-            rows = zt.wait_until(lambda: [zt.query(scene, "SELECT COUNT(*) FROM Items WHERE Key = 3")[0]], what="row")
-            check((rows[0][0] == 1) == kept, "label row after %s" % answer)
+            count = lambda: zt.query(scene, "SELECT COUNT(*) FROM Items WHERE Key = 3")[0][0]
+            if kept:
+                check(count() == 1, "the label's row stays after Cancel")
+            else:
+                zt.wait_until(lambda: count() == 0, what="the label's row to go while the editor runs")
+                check(editor.poll() is None, "the editor runs on")
 
         # "Exit" on the background menu writes the layout and ends the editor.
         click(s, ox + 300, oy + 250, button=3)

@@ -34,7 +34,7 @@ function(zem_add_test)
     # Without this, a simulated double-click leaves the button pressed and later moves become drags.
     target_compile_definitions(${T_NAME} PRIVATE QTEST_QPA_MOUSE_HANDLING
         ZEM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-        ZEM_SHARED_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
+        ZEM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(_home "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.home")
     # The system bus address has nothing behind it, so that no test can reach the machine's logind.

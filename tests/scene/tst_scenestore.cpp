@@ -138,7 +138,7 @@ void TestSceneStore::newFile()
 void TestSceneStore::documentedLayoutIsTheOneCreated()
 {
     // Other tools write scene files from this page, so it must show the DDL in use.
-    QFile doc(QStringLiteral(ZEM_TEST_DATA_DIR "/../../docs/scene-format.md"));
+    QFile doc(QStringLiteral(ZEM_SOURCE_DIR "/docs/scene-format.md"));
     QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
     QVERIFY(doc.readAll().contains(sceneSchemaSql()));
 }

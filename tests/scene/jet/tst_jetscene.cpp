@@ -24,7 +24,7 @@ using jetfix::sceneFixture;
 
 namespace {
 
-const QString kSamples = QStringLiteral(ZEM_SHARED_FIXTURES_DIR "/jet");
+const QString kSamples = QStringLiteral(ZEM_TEST_DATA_DIR "/jet");
 
 QByteArray readFile(const QString& path)
 {

@@ -1,3 +1,4 @@
+#include "FirstPaintReport.h"
 #include "InfoOptions.h"
 #include "QpaChoice.h"
 #include "ZEMMain.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zem::QpaChoice::restoreForChildren(platform);
     zem::ZEMMain::setUpApplication();
+    zem::reportFirstPaintWhenAsked();
     zem::ZEMMain::setCommandLine(zem::ZEMMain::commandLineFromArguments(arguments));
 
     zem::ZEMMain::StartDesktop();

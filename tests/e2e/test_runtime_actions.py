@@ -3,7 +3,7 @@
 import os
 import stat
 
-from zemtest import check, close_colour, colour_text, run_tests, session, wait_until, write_scene
+from zemtest import check, close_colour, colour_text, run_tests, session, wait_until, write_png, write_scene
 
 TITLE = "ZEM Desktop"
 BG = (30, 60, 200)
@@ -177,6 +177,86 @@ def test_menu_on_background_only_with_unload_disabled_and_exit_at_once():
         check(s.wait_exit(proc) == 0, "Exit ends the program at once")
 
 
+def test_animation_shows_activated_picture_during_its_action_then_inactive():
+    inactive, over, activated = (200, 30, 30), (20, 200, 60), (250, 230, 20)
+    with session() as s:
+        pics = [write_png(os.path.join(s.tmp, "%d.png" % n), 40, 40, c)
+                for n, c in enumerate((inactive, over, activated))]
+        anim = dict(ItmLeft=twips(20), ItmTop=twips(20), ItmWidth=twips(40), ItmHeight=twips(40), ItmType=2,
+                    ItmAction=4, ItmTooltip="", ItmPicEmbedded=0, ItmPath=pics[0], ItmHPicEmbedded=0,
+                    ItmHPath=pics[1], ItmLPicEmbedded=0, ItmLPath=pics[2])
+        scene = scene_file(s, "anim.zem", [anim, hotspot(100, 20, 9), label(10, 100, "label")])
+        proc = s.start([s.private_program("ZEMDSK"), scene])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        s.move_mouse(40, 40)
+        s.wait_pixel(40, 40, over)
+        # The question of the exit action is asked with the activated picture on the screen.
+        s.double_click(41, 41)
+        wait_until(lambda: named(s, proc, "Exit ZEM?"), what="the exit question")
+        s.wait_pixel(41, 41, activated)
+        answer_box(s, proc, "Escape", title="Exit ZEM?")
+        # The inactive picture again, although the mouse is still on the item.
+        s.move_mouse_to(41, 41)
+        s.wait_pixel(41, 41, inactive)
+
+        # An unknown action code does nothing: no window, no message, and the scene goes on.
+        s.double_click(120, 40)
+        hover_proves_events(s, 20, 115)
+        check(len(scene_windows(s, proc)) == 1 and not menu_windows(s, proc), "nothing opened")
+        check(proc.poll() is None, "the runtime goes on")
+
+
+def file_dialog(s, proc):
+    return (named(s, proc, "Open Scene...") or [None])[0]
+
+
+def choose_in_file_dialog(s, proc, dialog, path):
+    s.xdotool("windowfocus", "--sync", dialog)
+    s.type_text(path)
+
+    # A completion list may take the first Return.
+    def accepted():
+        if file_dialog(s, proc) is None:
+            return True
+        s.key("Return")
+        return file_dialog(s, proc) is None
+    wait_until(accepted, interval=0.5, what="the file dialog to take the file")
+
+
+def test_menu_load_new_scene_opens_a_further_window():
+    with session() as s:
+        first = scene_file(s, "first.zem", [label(10, 100, "label")])
+        other = scene_file(s, "other scene.zem", [], left=400, top=300)
+        proc = s.start([s.private_program("ZEMDSK"), first])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+
+        # Cancelled: nothing opens.
+        s.click(200, 60, button=3)
+        wait_until(lambda: menu_windows(s, proc), what="the menu")
+        s.key("Down")
+        s.key("Down")
+        s.key("Return")
+        dialog = wait_until(lambda: file_dialog(s, proc), what="the Open Scene... dialog")
+        s.xdotool("windowfocus", "--sync", dialog)
+        s.key("Escape")
+        wait_until(lambda: file_dialog(s, proc) is None, what="the dialog to close")
+        hover_proves_events(s, 20, 115)
+        check(len(scene_windows(s, proc)) == 1, "cancelling opens nothing")
+
+        s.click(200, 60, button=3)
+        wait_until(lambda: menu_windows(s, proc), what="the menu")
+        s.key("Down")
+        s.key("Down")
+        s.key("Return")
+        dialog = wait_until(lambda: file_dialog(s, proc), what="the Open Scene... dialog")
+        choose_in_file_dialog(s, proc, dialog, other)
+        windows = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(scene_windows(s, proc)),
+                             what="the chosen scene in a further window")
+        titles = sorted(s.window_name(w) for w in windows)
+        check(titles == sorted([first + " \u2014 " + TITLE, other + " \u2014 " + TITLE]), "titles %r" % titles)
+        check(proc.poll() is None, "the runtime goes on")
+
+
 if __name__ == "__main__":
     run_tests([
         test_launch_runs_the_script_with_exactly_its_arguments,
@@ -184,4 +264,6 @@ if __name__ == "__main__":
         test_switch_to_missing_scene_says_so_then_closes,
         test_cancel_on_exit_question_leaves_everything,
         test_menu_on_background_only_with_unload_disabled_and_exit_at_once,
+        test_animation_shows_activated_picture_during_its_action_then_inactive,
+        test_menu_load_new_scene_opens_a_further_window,
     ])

@@ -1,0 +1,664 @@
+// "Item Properties" Save: the key a new item takes, the fields each kind of item writes, the three
+// ways an edited picture slot is saved, and what happens when a save cannot be done.
+
+#include "ColourSwatch.h"
+#include "DesignElement.h"
+#include "Designmode.h"
+#include "DialogTestSupport.h"
+#include "EditorFixture.h"
+#include "FileDialog.h"
+#include "FontColorDialogs.h"
+#include "ItemValues.h"
+#include "MessageBox.h"
+#include "SceneTypes.h"
+#include "TimeDateFormats.h"
+#include "itmprop.h"
+#include "zemmodule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+namespace {
+
+const QString kWarning = u"Embedded picture will be removed if you save these changes..."_s;
+
+QStringList texts(const QList<MessageBox::Record>& records)
+{
+    QStringList result;
+    for (const MessageBox::Record& r : records)
+        result << r.text;
+    return result;
+}
+
+void deleteRow(SceneFixture& fixture, const QString& scene, qint32 key)
+{
+    bool found = false;
+    QString error;
+    QVERIFY2(fixture.open(scene)->deleteItem(key, &found, &error) && found, qPrintable(error));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Puts the fixture folder in place of "%1" in the picture path boxes.
+void expandPaths(itmprop* d, const QString& dir)
+{
+    for (int i = 1; i <= 4; ++i)
+        d->Text1(i)->setText(d->Text1(i)->text().replace(u"%1"_s, dir));
+}
+
+// How a test sets up the dialog before Save.
+using Setup = std::function<void(itmprop*)>;
+
+} // namespace
+
+class TestItmpropSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void keysFromNewKey();
+    void newHotspotStoresOnlyItsFields();
+    void untouchedTextItem();
+    void newItems_data();
+    void newItems();
+    void newEmbeddedPicture();
+    void actions_data();
+    void actions();
+    void editEmbeddedPicture();
+    void editSlots();
+    void editActionKeepsOldLaunchFields();
+    void editTimeDateFormat_data();
+    void editTimeDateFormat();
+    void refusedSaves_data();
+    void refusedSaves();
+    void refusedUpdateInEditMode();
+    void rowGoneBeforeSave();
+    void cancelWritesNothing();
+
+private:
+    void openSurface();
+    std::unique_ptr<itmprop> openAdd(float x = 300, float y = 450);
+    std::unique_ptr<itmprop> openEdit(qint32 key);
+    DesignElement* elementOf(Family family, qint32 key);
+    QString picture(const QString& name, const QSize& size, const QColor& colour);
+
+    std::unique_ptr<SceneFixture> m_fixture;
+    QString m_scene;
+    std::unique_ptr<Designmode> m_designmode;
+};
+
+void TestItmpropSave::init()
+{
+    EditorTestEnvironment::setUp();
+    FontDialog::setTestMode(true);
+    ColorDialog::setTestMode(true);
+    m_fixture = std::make_unique<SceneFixture>();
+    m_scene = m_fixture->createScene();
+    zemmodule().ScenePath = m_scene;
+}
+
+void TestItmpropSave::cleanup()
+{
+    m_designmode.reset();
+    EditorTestEnvironment::tearDown();
+    m_fixture.reset();
+}
+
+void TestItmpropSave::openSurface()
+{
+    m_designmode = std::make_unique<Designmode>();
+    QVERIFY(m_designmode->Form_Load());
+    MessageBox::takeRecords();
+}
+
+std::unique_ptr<itmprop> TestItmpropSave::openAdd(float x, float y)
+{
+    if (!m_designmode)
+        openSurface();
+    zemmodule().CurrentKey = u"N"_s;
+    zemmodule().NewItemX = x;
+    zemmodule().NewItemY = y;
+    auto dialog = std::make_unique<itmprop>(m_designmode.get());
+    if (!dialog->Form_Load())
+        return nullptr;
+    return dialog;
+}
+
+DesignElement* TestItmpropSave::elementOf(Family family, qint32 key)
+{
+    for (qint16 index : m_designmode->family(family).indices()) {
+        DesignElement* e = m_designmode->element(family, index);
+        if (index != 0 && e && e->tag() == QString::number(key))
+            return e;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<itmprop> TestItmpropSave::openEdit(qint32 key)
+{
+    if (!m_designmode)
+        openSurface();
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, key);
+    const bool label = row && (row->itmType == qint16(ItemType::Text) || row->itmType == qint16(ItemType::TimeDate));
+    DesignElement* e = elementOf(label ? Family::objlabel : Family::objimage, key);
+    zemmodule().CurrentKey = QString::number(key);
+    zemmodule().CurrentIndex = e ? e->index() : 0;
+    zemmodule().DialogReady = false; // as "Properties..." leaves it
+    auto dialog = std::make_unique<itmprop>(m_designmode.get());
+    if (!dialog->Form_Load())
+        return nullptr;
+    return dialog;
+}
+
+QString TestItmpropSave::picture(const QString& name, const QSize& size, const QColor& colour)
+{
+    return m_fixture->writePicture(name, size, colour);
+}
+
+void TestItmpropSave::keysFromNewKey()
+{
+    for (qint32 expected : {1, 2}) {
+        std::unique_ptr<itmprop> d = openAdd();
+        QVERIFY(d);
+        QSignalSpy accepted(d.get(), &QDialog::accepted);
+        d->Command2_Click(0);
+        QCOMPARE(accepted.size(), 1);
+        QVERIFY(m_fixture->item(m_scene, expected));
+        QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(expected + 1));
+        QVERIFY(elementOf(Family::objimage, expected));
+    }
+    // A deleted highest key is not handed out again.
+    deleteRow(*m_fixture, m_scene, 2);
+    std::unique_ptr<itmprop> d = openAdd();
+    QVERIFY(d);
+    d->Command2_Click(0);
+    QVERIFY(m_fixture->item(m_scene, 3));
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(4));
+}
+
+void TestItmpropSave::newHotspotStoresOnlyItsFields()
+{
+    std::unique_ptr<itmprop> d = openAdd(1500, 900);
+    QVERIFY(d);
+    d->Command2_Click(0);
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
+    QVERIFY(row);
+    QCOMPARE(describeRow(*row),
+             (QStringList{u"ItmTop=900"_s, u"ItmLeft=1500"_s, u"ItmWidth=1000"_s, u"ItmHeight=1000"_s, u"Key=1"_s,
+                          u"ItmTooltip=\"\""_s, u"ItmType=0"_s, u"ItmAction=0"_s, u"ItmPicEmbedded=<null>"_s,
+                          u"ItmPicture=<null>"_s, u"ItmPath=<null>"_s, u"ItmString=<null>"_s,
+                          u"ItmHPicEmbedded=<null>"_s, u"ItmHPicture=<null>"_s, u"ItmHPath=<null>"_s,
+                          u"ItmLPicEmbedded=<null>"_s, u"ItmLPicture=<null>"_s, u"ItmLPath=<null>"_s,
+                          u"ItmTextColor=<null>"_s, u"ItmHTextColor=<null>"_s, u"ItmFont=<null>"_s,
+                          u"ItmLaunchPath=\"\""_s, u"ItmLaunchParams=\"\""_s, u"ItmLaunchStyle=1"_s,
+                          u"ItmPassword=<null>"_s}));
+    DesignElement* e = elementOf(Family::objimage, 1);
+    QVERIFY(e);
+    QCOMPARE(e->twipsGeometry(), QRectF(1500, 900, 1000, 1000));
+    QVERIFY(e->isVisibleTo(m_designmode.get()));
+    QCOMPARE(zemmodule().ImageCount, qint16(1));
+}
+
+void TestItmpropSave::untouchedTextItem()
+{
+    std::unique_ptr<itmprop> d = openAdd(150, 300);
+    QVERIFY(d);
+    d->tabstrip()->setCurrentIndex(int(ItemType::Text));
+    const QFont font = d->fontbox()->font();
+    d->Command2_Click(0);
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
+    QVERIFY(row);
+    QCOMPARE(row->itmType, std::optional<qint16>(3));
+    QCOMPARE(row->itmString, std::optional<QString>(u"Sample Text"_s));
+    QCOMPARE(row->itmTextColor, std::optional<QString>(u"-2147483641"_s));
+    QCOMPARE(row->itmHTextColor, std::optional<QString>(u"-2147483634"_s));
+    QCOMPARE(row->itmFont, std::optional<QString>(composeFontSpec(fontSpecOf(font))));
+    const QStringList parts = row->itmFont->split(u'|');
+    QCOMPARE(parts.size(), 6);
+    QCOMPARE(parts[0], font.family());
+    QCOMPARE(parts[3].toDouble(), font.pointSizeF()); // "." as the separator
+    QCOMPARE((QSize(row->itmWidth.value_or(0), row->itmHeight.value_or(0))), QSize(2200, 255));
+
+    DesignElement* e = elementOf(Family::objlabel, 1);
+    QVERIFY(e);
+    QCOMPARE(e->caption(), u"Sample Text"_s);
+    QCOMPARE(e->twipsGeometry(), QRectF(150, 300, 2200, 255));
+    QCOMPARE(e->font().family(), font.family());
+    QCOMPARE(zemmodule().LabelCount, qint16(1));
+}
+
+void TestItmpropSave::newItems_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("expected"); // fields that differ from an untouched hotspot's; "%1" the folder
+
+    QTest::newRow("picture by path, as typed") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(1);
+        d->Text1(1)->setText(u" %1/none.png "_s);
+    }) << QStringList{u"ItmWidth=10"_s, u"ItmHeight=10"_s, u"ItmType=1"_s, u"ItmPicEmbedded=False"_s,
+                      u"ItmPath=\" %1/none.png \""_s};
+    QTest::newRow("animation, mouse-over embedded") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(2);
+        d->Text1(2)->setText(u"%1/blue.png"_s);
+        d->Text1(3)->setText(u"%1/red.png"_s);
+        d->Check1(3)->setChecked(true);
+        d->Text1(4)->setText(QString());
+    }) << QStringList{u"ItmWidth=10"_s, u"ItmHeight=10"_s, u"ItmType=2"_s, u"ItmPicEmbedded=False"_s,
+                      u"ItmPath=\"%1/blue.png\""_s, u"ItmHPicEmbedded=True"_s, u"ItmHPicture=red"_s,
+                      u"ItmLPicEmbedded=False"_s, u"ItmLPath=\"\""_s};
+    QTest::newRow("text of spaces, picked colours, tooltip trimmed") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(3);
+        d->Text1(7)->setText(u"   "_s);
+        ColorDialog::queueColor(QColor(255, 0, 0));
+        d->Command1_Click(6);
+        ColorDialog::queueColor(QColor(0, 0, 255));
+        d->Command1_Click(7);
+        FontDialog::queueFont(QFont(u"DejaVu Serif"_s, 12, QFont::Bold));
+        d->Command1_Click(5);
+        d->Text2()->setText(u"  Hello  "_s);
+    }) << QStringList{u"ItmWidth=2200"_s, u"ItmHeight=255"_s, u"ItmType=3"_s, u"ItmTooltip=\"Hello\""_s,
+                      u"ItmString=\"\""_s, u"ItmTextColor=\"255\""_s, u"ItmHTextColor=\"16711680\""_s,
+                      u"ItmFont=\"DejaVu Serif|True|False|12|False|False\""_s};
+    QTest::newRow("time/date, chosen format") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(4);
+        d->Combo1(0)->setCurrentIndex(16);
+        FontDialog::queueFont(QFont(u"DejaVu Sans"_s, 9));
+        d->Command1_Click(8);
+    }) << QStringList{u"ItmWidth=2200"_s, u"ItmHeight=255"_s, u"ItmType=4"_s, u"ItmString=\"hh:mm am/pm\""_s,
+                      u"ItmTextColor=\"-2147483641\""_s, u"ItmFont=\"DejaVu Sans|False|False|9|False|False\""_s};
+}
+
+void TestItmpropSave::newItems()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, expected);
+    const QString dir = QFileInfo(m_fixture->path(u"x"_s)).path();
+    const QString blue = picture(u"blue.png"_s, QSize(6, 4), Qt::blue);
+    const QString red = picture(u"red.png"_s, QSize(5, 5), Qt::red);
+    std::unique_ptr<itmprop> d = openAdd(1500, 900);
+    QVERIFY(d);
+    setup(d.get());
+    expandPaths(d.get(), dir);
+    d->Command2_Click(0);
+    QCOMPARE(texts(MessageBox::takeRecords()).filter(u"Nothing"_s), QStringList());
+
+    // The untouched hotspot's row, with the expected differences put in.
+    QStringList want = {u"ItmTop=900"_s, u"ItmLeft=1500"_s, u"ItmWidth=1000"_s, u"ItmHeight=1000"_s, u"Key=1"_s,
+                        u"ItmTooltip=\"\""_s, u"ItmType=0"_s, u"ItmAction=0"_s, u"ItmPicEmbedded=<null>"_s,
+                        u"ItmPicture=<null>"_s, u"ItmPath=<null>"_s, u"ItmString=<null>"_s,
+                        u"ItmHPicEmbedded=<null>"_s, u"ItmHPicture=<null>"_s, u"ItmHPath=<null>"_s,
+                        u"ItmLPicEmbedded=<null>"_s, u"ItmLPicture=<null>"_s, u"ItmLPath=<null>"_s,
+                        u"ItmTextColor=<null>"_s, u"ItmHTextColor=<null>"_s, u"ItmFont=<null>"_s,
+                        u"ItmLaunchPath=\"\""_s, u"ItmLaunchParams=\"\""_s, u"ItmLaunchStyle=1"_s,
+                        u"ItmPassword=<null>"_s};
+    const QByteArray redBytes = fileBytes(red);
+    const QString redText = u"<%1 bytes %2>"_s.arg(redBytes.size())
+                                .arg(QString::fromLatin1(QCryptographicHash::hash(redBytes, QCryptographicHash::Md5).toHex()));
+    for (QString line : expected) {
+        line.replace(u"%1"_s, dir).replace(u"=red"_s, u'=' + redText);
+        const QString name = line.section(u'=', 0, 0);
+        for (QString& w : want) {
+            if (w.section(u'=', 0, 0) == name)
+                w = line;
+        }
+    }
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
+    QVERIFY(row);
+    QCOMPARE(describeRow(*row), want);
+    Q_UNUSED(blue);
+}
+
+void TestItmpropSave::newEmbeddedPicture()
+{
+    // A BMP: re-encoding would show as other bytes.
+    const QString file = m_fixture->path(u"sky.bmp"_s);
+    QImage sky(7, 4, QImage::Format_RGB32);
+    sky.fill(Qt::blue);
+    QVERIFY(sky.save(file, "BMP"));
+    std::unique_ptr<itmprop> d = openAdd(600, 300);
+    QVERIFY(d);
+    d->tabstrip()->setCurrentIndex(1);
+    FileDialog::queueFileName(file);
+    d->Command1_Click(1);
+    d->Check1(1)->setChecked(true);
+    d->Command2_Click(0);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
+    QVERIFY(row);
+    QCOMPARE(row->itmPicEmbedded, std::optional<bool>(true));
+    QCOMPARE(row->itmPicture, std::optional<QByteArray>(fileBytes(file)));
+    QCOMPARE(row->itmPath, std::optional<QString>());
+    DesignElement* e = elementOf(Family::objimage, 1);
+    QVERIFY(e);
+    QCOMPARE(e->picture().size(), QSize(7, 4));
+    QCOMPARE(e->twipsGeometry(), QRectF(600, 300, 105, 60)); // the picture's own size
+}
+
+void TestItmpropSave::actions_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("launchPath"); // "<null>" when not written
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("launch, minimized") << 0 << 1 << 0 << u"\" /bin/x \""_s << u"\" -a  b \""_s << u"6"_s;
+    QTest::newRow("load a new scene") << 1 << 0 << 1 << u"\"/s/b.zem \""_s << u"<null>"_s << u"<null>"_s;
+    QTest::newRow("unload current scene") << 1 << 1 << 2 << u"<null>"_s << u"<null>"_s << u"<null>"_s;
+    QTest::newRow("switch scene") << 1 << 2 << 3 << u"\"/s/b.zem \""_s << u"<null>"_s << u"<null>"_s;
+    QTest::newRow("show run dialog") << 2 << 0 << 6 << u"<null>"_s << u"<null>"_s << u"<null>"_s;
+    QTest::newRow("exit desktop") << 2 << 1 << 4 << u"<null>"_s << u"<null>"_s << u"<null>"_s;
+    QTest::newRow("exit windows") << 2 << 2 << 5 << u"<null>"_s << u"<null>"_s << u"<null>"_s;
+}
+
+void TestItmpropSave::actions()
+{
+    QFETCH(int, tab);
+    QFETCH(int, entry);
+    QFETCH(int, action);
+    QFETCH(QString, launchPath);
+    QFETCH(QString, params);
+    QFETCH(QString, style);
+    std::unique_ptr<itmprop> d = openAdd();
+    QVERIFY(d);
+    d->runtab()->setCurrentIndex(tab);
+    // Every box filled: only those of the chosen action are written, exactly as they stand.
+    d->Text1(0)->setText(u" /bin/x "_s);
+    d->Text1(5)->setText(u" -a  b "_s);
+    d->Text1(6)->setText(u"/s/b.zem "_s);
+    QComboBox* list = tab == 0 ? d->Combo2() : tab == 1 ? d->Combo3() : d->Combo4();
+    list->setCurrentIndex(entry);
+    d->Command2_Click(0);
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
+    QVERIFY(row);
+    const QStringList lines = describeRow(*row);
+    QVERIFY(lines.contains(u"ItmAction=%1"_s.arg(action)));
+    QVERIFY2(lines.contains(u"ItmLaunchPath="_s + launchPath), qPrintable(lines.join(u' ')));
+    QVERIFY2(lines.contains(u"ItmLaunchParams="_s + params), qPrintable(lines.join(u' ')));
+    QVERIFY2(lines.contains(u"ItmLaunchStyle="_s + style), qPrintable(lines.join(u' ')));
+}
+
+void TestItmpropSave::editEmbeddedPicture()
+{
+    const QByteArray stored = SceneFixture::pictureBytes(QSize(4, 4), Qt::green);
+    ItemRecord item = pictureItem(4, 150, 150, u"/old/path.png"_s);
+    item.itmPicEmbedded = true;
+    item.itmPicture = stored;
+    item.itmTooltip = u"tip"_s;
+    m_fixture->addItem(m_scene, item);
+
+    // Saved at once: the three picture fields stay exactly as they were.
+    std::unique_ptr<itmprop> d = openEdit(4);
+    QVERIFY(d);
+    QCOMPARE(d->Text1(1)->text(), embeddedPlaceholder());
+    d->Command2_Click(0);
+    std::optional<ItemRecord> row = m_fixture->item(m_scene, 4);
+    QVERIFY(row);
+    QCOMPARE(row->itmPicEmbedded, std::optional<bool>(true));
+    QCOMPARE(row->itmPicture, std::optional<QByteArray>(stored));
+    QCOMPARE(row->itmPath, std::optional<QString>(u"/old/path.png"_s));
+    QCOMPARE(row->itmType, std::optional<qint16>(1));
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+
+    // Unchecked: one warning, the box empties; checked again: nothing more. Unchecked once more and
+    // saved: linked to what the box holds, the old bytes stay in the row.
+    d = openEdit(4);
+    QVERIFY(d);
+    d->Check1(1)->setChecked(false);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList{kWarning});
+    QCOMPARE(d->Text1(1)->text(), QString());
+    d->Check1(1)->setChecked(true);
+    d->Check1(1)->setChecked(false);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+    d->Command2_Click(0);
+    row = m_fixture->item(m_scene, 4);
+    QVERIFY(row);
+    QCOMPARE(row->itmPicEmbedded, std::optional<bool>(false));
+    QCOMPARE(row->itmPath, std::optional<QString>(QString()));
+    QCOMPARE(row->itmPicture, std::optional<QByteArray>(stored));
+}
+
+void TestItmpropSave::editSlots()
+{
+    // An animation whose mouse-over picture alone is embedded.
+    const QByteArray stored = SceneFixture::pictureBytes(QSize(4, 4), Qt::green);
+    const QString blue = picture(u"blue.png"_s, QSize(6, 4), Qt::blue);
+    const QString red = picture(u"red.png"_s, QSize(5, 5), Qt::red);
+    ItemRecord item = pictureItem(3, 150, 150, blue);
+    item.itmType = qint16(ItemType::Animation);
+    item.itmHPicEmbedded = true;
+    item.itmHPicture = stored;
+    item.itmHPath = u"/kept.png"_s;
+    item.itmLPicEmbedded = false;
+    item.itmLPath = blue;
+    m_fixture->addItem(m_scene, item);
+
+    std::unique_ptr<itmprop> d = openEdit(3);
+    QVERIFY(d);
+    QVERIFY(d->tabstrip()->isTabEnabled(2) && !d->tabstrip()->isTabEnabled(1));
+    // Inactive: relinked; mouse-over: placeholder kept; activate: newly embedded.
+    d->Text1(2)->setText(red);
+    d->Text1(4)->setText(red);
+    d->Check1(4)->setChecked(true);
+    d->Command2_Click(0);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 3);
+    QVERIFY(row);
+    QCOMPARE(row->itmPicEmbedded, std::optional<bool>(false));
+    QCOMPARE(row->itmPath, std::optional<QString>(red));
+    QCOMPARE(row->itmHPicEmbedded, std::optional<bool>(true));
+    QCOMPARE(row->itmHPicture, std::optional<QByteArray>(stored));
+    QCOMPARE(row->itmHPath, std::optional<QString>(u"/kept.png"_s));
+    QCOMPARE(row->itmLPicEmbedded, std::optional<bool>(true));
+    QCOMPARE(row->itmLPicture, std::optional<QByteArray>(fileBytes(red)));
+    QCOMPARE(row->itmLPath, std::optional<QString>(blue)); // the path field keeps its value
+    QCOMPARE((QList<std::optional<qint16>>{row->itmLeft, row->itmTop}),
+             (QList<std::optional<qint16>>{qint16(150), qint16(150)}));
+    // The surface shows the new inactive picture.
+    DesignElement* e = elementOf(Family::objimage, 3);
+    QVERIFY(e);
+    QCOMPARE(e->picture().size(), QSize(5, 5));
+}
+
+void TestItmpropSave::editActionKeepsOldLaunchFields()
+{
+    ItemRecord item = hotspotItem(2, 0, 0, 300, 300);
+    item.itmAction = 0;
+    item.itmLaunchPath = u"/bin/true"_s;
+    item.itmLaunchParams = u"-x"_s;
+    item.itmLaunchStyle = 3;
+    m_fixture->addItem(m_scene, item);
+    std::unique_ptr<itmprop> d = openEdit(2);
+    QVERIFY(d);
+    d->runtab()->setCurrentIndex(1);
+    d->Combo3()->setCurrentIndex(1);
+    d->Text2()->setText(u" bye "_s);
+    d->Command2_Click(0);
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 2);
+    QVERIFY(row);
+    QCOMPARE(row->itmAction, std::optional<qint16>(2));
+    QCOMPARE(row->itmLaunchPath, item.itmLaunchPath);
+    QCOMPARE(row->itmLaunchParams, item.itmLaunchParams);
+    QCOMPARE(row->itmLaunchStyle, item.itmLaunchStyle);
+    QCOMPARE(row->itmTooltip, std::optional<QString>(u"bye"_s));
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1)); // no key is taken in edit mode
+}
+
+void TestItmpropSave::editTimeDateFormat_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("lower case am/pm") << u"hh:mm am/pm"_s << 16 << u"hh:mm am/pm"_s;
+    QTest::newRow("unknown pattern") << u"yyyy-mm-dd"_s << 4 << u"ddddd"_s;
+}
+
+void TestItmpropSave::editTimeDateFormat()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, entry);
+    QFETCH(QString, saved);
+    ItemRecord item = textItem(9, 300, 300, stored);
+    item.itmType = qint16(ItemType::TimeDate);
+    m_fixture->addItem(m_scene, item);
+    std::unique_ptr<itmprop> d = openEdit(9);
+    QVERIFY(d);
+    QCOMPARE(d->Combo1(0)->currentIndex(), entry);
+    d->Command2_Click(0);
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 9);
+    QVERIFY(row);
+    QCOMPARE(row->itmString, std::optional<QString>(saved));
+    QCOMPARE(row->itmType, std::optional<qint16>(4));
+    QCOMPARE(row->itmFont, item.itmFont);
+    QCOMPARE(row->itmTextColor, item.itmTextColor);
+    QCOMPARE(row->itmHTextColor, item.itmHTextColor); // not a Time/Date field
+}
+
+void TestItmpropSave::refusedSaves_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("says");    // part of the message
+    QTest::addColumn<bool>("keyTaken");   // NewKey advanced
+    QTest::addColumn<int>("duplicateKey"); // NewKey set to this existing key first; 0 for none
+
+    QTest::newRow("missing picture to embed") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(1);
+        d->Text1(1)->setText(u"%1/missing.png"_s);
+        d->Check1(1)->setChecked(true);
+    }) << u"missing.png"_s << false << 0;
+    QTest::newRow("animation frame that is no picture") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(2);
+        d->Text1(4)->setText(u"%1/notes.txt"_s);
+        d->Check1(4)->setChecked(true);
+    }) << u"notes.txt"_s << false << 0;
+    QTest::newRow("text of 256 characters") << Setup([](itmprop* d) {
+        d->tabstrip()->setCurrentIndex(3);
+        d->Text1(7)->setText(QString(256, u'x'));
+    }) << u"The text is longer than 255 characters"_s << false << 0;
+    QTest::newRow("tooltip of 256 characters") << Setup([](itmprop* d) {
+        d->Text2()->setText(QString(256, u'x'));
+    }) << u"The tooltip is longer than 255 characters"_s << false << 0;
+    QTest::newRow("launch path of 256 characters") << Setup([](itmprop* d) {
+        d->Text1(0)->setText(QString(256, u'x'));
+    }) << u"255 characters"_s << false << 0;
+    QTest::newRow("key already used: the row is refused") << Setup([](itmprop*) {}) << u"Nothing was saved."_s
+                                                           << true << 5;
+}
+
+void TestItmpropSave::refusedSaves()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, says);
+    QFETCH(bool, keyTaken);
+    QFETCH(int, duplicateKey);
+    QFile notes(m_fixture->path(u"notes.txt"_s));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("plain text, no picture");
+    notes.close();
+    if (duplicateKey) {
+        m_fixture->addItem(m_scene, hotspotItem(duplicateKey, 0, 0, 10, 10));
+        GlobalRecord global;
+        global.newKey = duplicateKey;
+        m_fixture->setGlobal(m_scene, global, {GlobalField::NewKey});
+    }
+    const qint32 newKey = m_fixture->global(m_scene).newKey.value_or(0);
+
+    std::unique_ptr<itmprop> d = openAdd();
+    QVERIFY(d);
+    const qint16 imagesBefore = zemmodule().ImageCount;
+    setup(d.get());
+    expandPaths(d.get(), QFileInfo(m_fixture->path(u"x"_s)).path());
+    QSignalSpy finished(d.get(), &QDialog::finished);
+    d->Command2_Click(0);
+
+    const QStringList shown = texts(MessageBox::takeRecords());
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(says), qPrintable(shown[0]));
+    QCOMPARE(finished.size(), 0); // open for another try
+    QCOMPARE(m_fixture->item(m_scene, newKey).has_value(), duplicateKey != 0); // no new row
+    QVERIFY(!m_fixture->item(m_scene, newKey + 1));
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(keyTaken ? newKey + 1 : newKey));
+    QCOMPARE(zemmodule().ImageCount, imagesBefore); // no element for a row that is not there
+    QCOMPARE(zemmodule().LabelCount, qint16(0));
+}
+
+void TestItmpropSave::refusedUpdateInEditMode()
+{
+    m_fixture->addItem(m_scene, textItem(6, 300, 300, u"before"_s));
+    std::unique_ptr<itmprop> d = openEdit(6);
+    QVERIFY(d);
+    d->Text1(7)->setText(u"after"_s);
+
+    // Another writer holds the file until the store gives up waiting.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QSignalSpy finished(d.get(), &QDialog::finished);
+    d->Command2_Click(0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const QStringList shown = texts(MessageBox::takeRecords());
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(u"Nothing was saved."_s), qPrintable(shown[0]));
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"before"_s));
+    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"before"_s);
+
+    // Once the file is free, the same Save goes through.
+    d->Command2_Click(0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
+    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"after"_s);
+}
+
+void TestItmpropSave::rowGoneBeforeSave()
+{
+    m_fixture->addItem(m_scene, hotspotItem(7, 0, 0, 300, 300));
+    std::unique_ptr<itmprop> d = openEdit(7);
+    QVERIFY(d);
+    deleteRow(*m_fixture, m_scene, 7);
+    QSignalSpy rejected(d.get(), &QDialog::rejected);
+    d->Text2()->setText(u"tip"_s);
+    d->Command2_Click(0);
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList{u"Internal error: Key 7 not found..."_s});
+    QCOMPARE(rejected.size(), 1);
+    QVERIFY(!m_fixture->item(m_scene, 7));
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1));
+}
+
+void TestItmpropSave::cancelWritesNothing()
+{
+    std::unique_ptr<itmprop> d = openAdd();
+    QVERIFY(d);
+    d->tabstrip()->setCurrentIndex(3);
+    d->Text1(7)->setText(u"changed"_s);
+    d->Text2()->setText(u"tip"_s);
+    d->Command2_Click(1);
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1));
+    QVERIFY(!m_fixture->item(m_scene, 1));
+    QCOMPARE(zemmodule().LabelCount, qint16(0));
+}
+
+QTEST_MAIN(TestItmpropSave)
+#include "tst_itmprop_save.moc"

@@ -1,0 +1,43 @@
+// Writes arbitrary bytes to a file and opens it as the programs open a scene file: the store's
+// checks, then the Global row, every Items row and the database check.
+#include "SceneStore.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        std::abort();
+    static const QString path = folder.filePath(QStringLiteral("fuzz.zem"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    // A journal left by an earlier input would make this one look half-saved.
+    QFile::remove(path + QStringLiteral("-journal"));
+
+    QString error;
+    std::unique_ptr<zem::SceneStore> store = zem::SceneStore::open(path, zem::SceneStore::Mode::ReadOnly, &error);
+    if (!store) {
+        if (error.isEmpty())
+            std::abort();
+        return 0;
+    }
+    store->readGlobal(&error);
+    std::vector<zem::ItemRecord> items;
+    store->readItems(&items, &error);
+    QStringList problems;
+    store->quickCheck(&problems, &error);
+    return 0;
+}

@@ -138,10 +138,10 @@ void DesignElement::mousePressEvent(QMouseEvent* event)
 
 void DesignElement::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The event's global position has lost its fraction of a pixel on the way; the local one has not.
     const QPointF t = twipsAt(event->position());
     m_sink->elementMouseUp(this, buttonCode(event->button()), shiftCode(event->modifiers()),
-                           float(t.x() - m_twips.left()), float(t.y() - m_twips.top()),
-                           event->globalPosition().toPoint());
+                           float(t.x() - m_twips.left()), float(t.y() - m_twips.top()), mapToGlobal(event->position()));
     event->accept();
 }
 

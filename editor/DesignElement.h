@@ -22,8 +22,9 @@ class ElementEventSink {
 public:
     virtual ~ElementEventSink() = default;
     virtual void elementMouseDown(DesignElement* element, int button, int shift, float x, float y) = 0;
+    // globalPos keeps fractions of a pixel, which a scaled screen gives.
     virtual void elementMouseUp(DesignElement* element, int button, int shift, float x, float y,
-                                const QPoint& globalPos) = 0;
+                                const QPointF& globalPos) = 0;
     // Pointer motion while a button is held; global pixels.
     virtual void elementMouseMove(DesignElement* element, const QPoint& globalPos) = 0;
 };

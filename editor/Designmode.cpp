@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <QtMath>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -405,7 +407,7 @@ void Designmode::elementMouseDown(DesignElement* element, int button, int shift,
 }
 
 void Designmode::elementMouseUp(DesignElement* element, int button, int shift, float x, float y,
-                                const QPoint& globalPos)
+                                const QPointF& globalPos)
 {
     // A left release ends a drag, wherever the pointer is; it is no click of its own.
     if (button == 1) {
@@ -478,18 +480,21 @@ void Designmode::onElementDragDrop(Family which, qint16 index, DesignElement* so
     source->moveTwips(corner.x(), corner.y());
 }
 
-void Designmode::finishDrag(const QPoint& globalPos)
+void Designmode::finishDrag(const QPointF& globalPos)
 {
     QPointer<DesignElement> source = m_dragSource;
     cancelDrag();
     if (!source)
         return;
-    const QPoint p = m_surface->mapFromGlobal(globalPos);
+    // The drop point keeps its fraction of a pixel (a scaled screen); the pixel under it decides
+    // what it was dropped on.
+    const QPointF exact = m_surface->mapFromGlobal(globalPos);
+    const QPoint p(qFloor(exact.x()), qFloor(exact.y()));
     if (!m_surface->rect().contains(p))
         return; // outside the client area: nothing moves
-    if (QGuiApplication::topLevelAt(globalPos) != windowHandle())
+    if (QGuiApplication::topLevelAt(m_surface->mapToGlobal(p)) != windowHandle())
         return; // over another window
-    const QPointF twips = QPointF(p) * kTwipsPerPixel;
+    const QPointF twips = exact * kTwipsPerPixel;
     if (DesignElement* target = elementOf(m_surface->childAt(p), m_surface)) {
         const float x = float(twips.x() - target->twipsLeft());
         const float y = float(twips.y() - target->twipsTop());

@@ -127,13 +127,13 @@ protected:
 private:
     void elementMouseDown(DesignElement* element, int button, int shift, float x, float y) override;
     void elementMouseUp(DesignElement* element, int button, int shift, float x, float y,
-                        const QPoint& globalPos) override;
+                        const QPointF& globalPos) override;
     void elementMouseMove(DesignElement* element, const QPoint& globalPos) override;
 
     void onElementMouseDown(Family family, qint16 index, int button, float x, float y);
     void onElementMouseUp(Family family, qint16 index, int button);
     void onElementDragDrop(Family family, qint16 index, DesignElement* source, float x, float y);
-    void finishDrag(const QPoint& globalPos);
+    void finishDrag(const QPointF& globalPos);
     void cancelDrag();
 
     void loadItem(const ItemRecord& item);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +34,7 @@ private slots:
     void dropArithmetic();
     void dropHandlers();
     void dragWithTheMouse();
+    void dropKeepsFractionsOfAPixel();
     void dragOntoAnotherElement();
     void releaseOutsideMovesNothing();
     void backgroundMovesWindow();
@@ -168,6 +170,30 @@ void TestPlacement::dragWithTheMouse()
     QVERIFY(!outlines[0]->isVisible());
     QVERIFY(!d->dragSource());
     QVERIFY(!d->menus()->oc()->isVisible());
+}
+
+void TestPlacement::dropKeepsFractionsOfAPixel()
+{
+    // A scaled screen reports the pointer between pixels; (1000, 2000) twips is such a point.
+    auto d = openScene();
+    QVERIFY(d);
+    DesignElement* one = d->element(Family::objimage, 1);
+    DesignElement* two = d->element(Family::objimage, 2);
+    two->moveTwips(900, 1800); // now under (1000, 2000)
+    const QPointF drop(1000 / 15.0, 2000 / 15.0);
+    for (DesignElement* under : {static_cast<DesignElement*>(nullptr), two}) {
+        if (!under)
+            two->hide();
+        else
+            two->show();
+        one->moveTwips(150, 300);
+        QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
+        const QPointF global = d->surface()->mapToGlobal(drop);
+        QMouseEvent release(QEvent::MouseButtonRelease, one->mapFromGlobal(global), global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(one, &release);
+        QCOMPARE(one->twipsGeometry(), QRectF(970, 1955, 750, 750));
+    }
 }
 
 void TestPlacement::dragOntoAnotherElement()

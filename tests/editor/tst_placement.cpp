@@ -4,6 +4,7 @@
 #include "DesignSurface.h"
 #include "Designmode.h"
 #include "DropPlacement.h"
+#include "EditorApp.h"
 #include "EditorFixture.h"
 #include "MessageBox.h"
 #include "PropertyDialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -342,19 +344,21 @@ void TestPlacement::resizeCommand()
 
 void TestPlacement::aboutCommand()
 {
+    // The program's own title and version, as main() sets them up.
+    setUpEditorApplication(*qApp);
     auto d = openScene();
     QVERIFY(d);
     QString seen;
     QTimer::singleShot(0, this, [&seen] {
         if (auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget())) {
-            seen = about->windowTitle();
+            seen = about->windowTitle() + u'|' + about->findChild<QLabel*>(u"lblVersion"_s)->text();
             if (about->variant().product != AboutVariant::Product::Editor)
                 seen += u" (not the editor's)"_s;
             about->close();
         }
     });
     d->menus()->mnuAbout_Click(); // modal: returns once the box is closed
-    QCOMPARE(seen, u"About ZEM Desktop Scene Editor"_s);
+    QCOMPARE(seen, u"About ZEM Desktop Scene Editor|Version 1.0.11"_s);
 }
 
 void TestPlacement::deleteCancelled()

@@ -77,6 +77,10 @@ QString sqliteErrorText(sqlite3* db, const QString& path, const QString& verb)
 {
     if (db && isHotJournalError(db))
         return hotJournalText(path);
+    // Still locked once the busy timeout has run out: another program holds a write transaction.
+    if (db && ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY || (sqlite3_errcode(db) & 0xff) == SQLITE_LOCKED))
+        return u"%1 %2: another program is in the middle of changing it. Try again once it has finished."_s.arg(
+            verb, quotedPath(path));
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
     return u"%1 %2: %3."_s.arg(verb, quotedPath(path), engine);
 }

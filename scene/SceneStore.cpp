@@ -5,8 +5,10 @@
 #include "SqliteStatement.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -182,6 +184,10 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
 
     // The rollback journal works in read-only and network folders and leaves no side files behind.
     if (mode == Mode::ReadWrite) {
+        // Every change needs a journal beside the file; without one the first save would fail only
+        // after the user had made changes.
+        if (::access(QFile::encodeName(QFileInfo(absolute).absolutePath()).constData(), W_OK | X_OK) != 0)
+            return fail(u"%1 cannot be changed: its folder is read-only."_s.arg(quotedPath(absolute)));
         SqliteStatement journal(db.get(), "PRAGMA journal_mode = DELETE");
         if (!journal.isValid() || journal.step() != SQLITE_ROW)
             return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));

@@ -1,5 +1,7 @@
 #include "SceneCheck.h"
 
+#include "ColourText.h"
+#include "FontSpec.h"
 #include "PictureLoader.h"
 #include "SceneReader.h"
 #include "SceneStore.h"
@@ -47,6 +49,21 @@ void listMalformed(FieldSet<Field> malformed, int count, const QString& where, Q
     }
 }
 
+// Colour and font texts the readers cannot parse; they show the default instead. Empty is the default.
+void checkColour(const std::optional<QString>& text, const QString& where, const char* field, QStringList* problems)
+{
+    if (text && !text->isEmpty() && !parseColourText(*text))
+        problems->append(
+            u"%1: %2 \"%3\" is no colour; the default colour is shown."_s.arg(where, QLatin1String(field), *text));
+}
+
+void checkFont(const std::optional<QString>& text, const QString& where, QStringList* problems)
+{
+    QString why;
+    if (text && !text->isEmpty() && !parseFontSpec(*text, &why))
+        problems->append(u"%1: ItmFont cannot be used, so the default font is shown: %2"_s.arg(where, why));
+}
+
 } // namespace
 
 QStringList checkScene(const QString& path)
@@ -68,6 +85,7 @@ QStringList checkScene(const QString& path)
     if (const std::optional<GlobalRecord> global = reader->readGlobal(&error)) {
         listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
         checkSlot(global->background(), u"Background"_s, "BGPic", "BGPath", &problems);
+        checkColour(global->bgColor, u"Global"_s, "BGColor", &problems);
     } else {
         problems.append(error);
     }
@@ -91,6 +109,11 @@ QStringList checkScene(const QString& path)
             shownSlots = 3;
         for (int slot = 0; slot < shownSlots; ++slot)
             checkSlot(item.pictureSlot(slot), where, kSlotPictures[slot], kSlotPaths[slot], &problems);
+        if (item.itmType == qint16(ItemType::Text) || item.itmType == qint16(ItemType::TimeDate)) {
+            checkColour(item.itmTextColor, where, "ItmTextColor", &problems);
+            checkColour(item.itmHTextColor, where, "ItmHTextColor", &problems);
+            checkFont(item.itmFont, where, &problems);
+        }
     }
     return problems;
 }

@@ -1,0 +1,55 @@
+// Opens one scene file in the runtime, every outside effect replaced, and prints on stdout what a
+// user would have seen, as one JSON object: whether a window opened, its background colour, the
+// message boxes, the error-log entries and the exit codes asked for.
+#include "RuntimeTestSupport.h"
+
+#include "MessageBox.h"
+#include "ZEMMain.h"
+#include "ZEMScene.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: robust_runtime_probe SCENE\n");
+        return 2;
+    }
+    ZEMMain::setUpApplication();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QJsonObject result;
+    {
+        test::Fakes fakes;
+        QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
+        QCoreApplication::processEvents();
+        test::flushDeletions();
+        const bool opened = window && window->isVisible() && !window->isClosing();
+        result[u"opened"_s] = opened;
+        if (opened) {
+            result[u"background"_s] = window->backgroundColour().name();
+            window->grab(); // paints every item once
+        }
+        QJsonArray messages;
+        for (const MessageBox::Record& r : MessageBox::takeRecords())
+            messages.append(r.text);
+        result[u"messages"_s] = messages;
+        result[u"errlog"_s] = QJsonArray::fromStringList(fakes.errlogEntries());
+        QJsonArray ends;
+        for (int code : fakes.endCodes)
+            ends.append(code);
+        result[u"ends"_s] = ends;
+    }
+    std::fputs(QJsonDocument(result).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}

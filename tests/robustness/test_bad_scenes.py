@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""Bad scene files, each opened by the runtime, by the editor and by `zemscene check`.
+
+    test_bad_scenes.py RUNTIME_PROBE EDITOR_PROBE ZEMSCENE [--show]
+
+Every case must give a clear message and no crash or hang in all three; the cases a reader
+accepts must open. The files come from tests/data/badscenes (see make_bad_scenes.py); what needs
+the running machine (folders, FIFOs, devices, permissions, a lock, long paths) is made here.
+--show prints what each program did instead of checking it."""
+
+import contextlib
+import json
+import os
+import shutil
+import sqlite3
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+
+NOBODY = 65534
+DATA = os.path.join(os.environ.get("ZEM_TEST_DATA_DIR", os.path.join(os.path.dirname(__file__), "..", "data")),
+                    "badscenes")
+PROBE_TIMEOUT = 120
+
+
+class Failure(Exception):
+    pass
+
+
+class Runner:
+    def __init__(self, runtime, editor, zemscene):
+        self.top = tempfile.mkdtemp(prefix="zem-badscenes-")
+        os.chmod(self.top, 0o755)
+        # Copies the helper user can run: the build folder may be one it cannot enter.
+        self.programs = {}
+        for key, program in (("runtime", runtime), ("editor", editor), ("check", zemscene)):
+            copy = os.path.join(self.top, os.path.basename(program))
+            shutil.copy(program, copy)
+            os.chmod(copy, 0o755)
+            self.programs[key] = copy
+        self.count = 0
+
+    def close(self):
+        for root, dirs, _ in os.walk(self.top):
+            for d in dirs:
+                with contextlib.suppress(OSError):
+                    os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(self.top, ignore_errors=True)
+
+    def folder(self, name):
+        path = os.path.join(self.top, name)
+        os.makedirs(path, exist_ok=True)
+        os.chmod(path, 0o755)
+        return path
+
+    def copy(self, name, folder=None, as_name=None):
+        target = os.path.join(folder or self.folder("files"), as_name or name)
+        shutil.copy(os.path.join(DATA, name), target)
+        os.chmod(target, 0o666)
+        return target
+
+    def environment(self, nobody):
+        self.count += 1
+        home = self.folder(f"home{self.count}")
+        env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+        env.update(HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_STATE_HOME=f"{home}/state",
+                   XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache", XDG_RUNTIME_DIR=f"{home}/run",
+                   TMPDIR=home, QT_QPA_PLATFORM="offscreen")
+        for sub in ("config", "state", "data", "cache", "run"):
+            os.makedirs(f"{home}/{sub}")
+        os.chmod(f"{home}/run", 0o700)
+        if nobody:
+            for root, dirs, files in os.walk(home):
+                for entry in [root] + [os.path.join(root, d) for d in dirs]:
+                    os.chown(entry, NOBODY, NOBODY)
+        return env, home
+
+    def run(self, key, path, nobody):
+        env, home = self.environment(nobody)
+        args = [self.programs[key]] + (["check"] if key == "check" else []) + [path]
+        if nobody:
+            args = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + args
+        try:
+            done = subprocess.run(args, env=env, cwd=home, capture_output=True, timeout=PROBE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{key}: no answer within {PROBE_TIMEOUT} s")
+        out = done.stdout.decode("utf-8", "replace")
+        err = done.stderr.decode("utf-8", "replace")
+        if "Sanitizer" in err or "runtime error:" in err:
+            raise Failure(f"{key}: the sanitizers reported:\n{err[-4000:]}")
+        if key == "check":
+            if done.returncode not in (0, 1):
+                raise Failure(f"{key}: exit status {done.returncode}\n{err[-2000:]}")
+            return {"exit": done.returncode, "lines": out.splitlines(), "stderr": err}
+        if done.returncode != 0:
+            raise Failure(f"{key}: exit status {done.returncode}\n{err[-4000:]}")
+        try:
+            return json.loads(out.strip().splitlines()[-1])
+        except (ValueError, IndexError):
+            raise Failure(f"{key}: no result in its output:\n{out[-2000:]}\n{err[-2000:]}")
+
+
+# --- what each program must do ---------------------------------------------------------------
+
+def refused(*fragments):
+    """The file is refused: no window, one message holding every fragment, and the program ends."""
+    def check(result, key):
+        if result["opened"]:
+            return "opened the file"
+        if len(result["messages"]) != 1:
+            return f"showed {len(result['messages'])} messages: {result['messages']}"
+        text = result["messages"][0]
+        missing = [f for f in fragments if f not in text]
+        if missing:
+            return f"message {text!r} lacks {missing}"
+        if result["ends"] != [1]:
+            return f"asked to end with {result['ends']}"
+        return None
+    return check
+
+
+def opens(background=None, messages=(), errlog=None):
+    """The file opens; the message boxes are exactly those holding the fragments given, in order,
+    and the runtime's error log has an entry holding each fragment of errlog."""
+    def check(result, key):
+        if not result["opened"]:
+            return f"refused the file: {result['messages']}"
+        if background and result.get("background") != background:
+            return f"background {result.get('background')}, expected {background}"
+        shown = result["messages"] + result.get("closeMessages", [])
+        if len(shown) != len(messages) or any(f not in m for f, m in zip(messages, shown)):
+            return f"messages {shown}, expected ones holding {list(messages)}"
+        if key == "runtime" and errlog is not None:
+            entries = result["errlog"]
+            if any(not any(f in e for e in entries) for f in errlog):
+                return f"error log {entries}, expected entries holding {errlog}"
+        # The editor ends normally once its window has closed.
+        if result["ends"] not in ([], [0]):
+            return f"asked to end with {result['ends']}"
+        return None
+    return check
+
+
+def check_says(status, *fragments):
+    """zemscene check exits with status and prints a line for each fragment (in any order)."""
+    def check(result, key):
+        if result["exit"] != status:
+            return f"exit status {result['exit']}, expected {status}: {result['lines']}"
+        for f in fragments:
+            if not any(f in line for line in result["lines"]):
+                return f"no line holds {f!r}: {result['lines']}"
+        if status == 0 and result["lines"]:
+            return f"printed {result['lines']}"
+        if status != 0 and not result["lines"]:
+            return "failed without saying why"
+        return None
+    return check
+
+
+# --- making the cases ------------------------------------------------------------------------
+
+def committed(name):
+    return lambda r: r.copy(name)
+
+
+def linked(field, target):
+    """good.zem with one picture path pointing at what target(runner) makes."""
+    def make(r):
+        scene = r.copy("good.zem", as_name=f"linked-{r.count}-{len(os.listdir(r.top))}.zem")
+        path = target(r)
+        db = sqlite3.connect(scene)
+        if field == "BGPath":
+            db.execute("UPDATE Global SET BGEmbedded = 0, BGPath = ?", [path])
+        else:
+            db.execute(f"UPDATE Items SET {field} = ?", [path])
+        db.commit()
+        db.close()
+        return scene
+    return make
+
+
+def a_folder(r):
+    return r.folder("a-folder.zem")
+
+
+def a_fifo(r):
+    path = os.path.join(r.folder("fifos"), f"fifo{len(os.listdir(r.folder('fifos')))}.zem")
+    os.mkfifo(path)
+    return path
+
+
+def missing(r):
+    return os.path.join(r.folder("files"), "not-there.zem")
+
+
+def long_path(r):
+    """good.zem at a path of exactly 255 characters."""
+    base = r.folder("long")
+    name = "n" * (255 - len(base) - 1 - len(".zem")) + ".zem"
+    path = r.copy("good.zem", folder=base, as_name=name)
+    assert len(path) == 255, len(path)
+    return path
+
+
+def read_only_folder(r):
+    folder = r.folder("read-only")
+    path = r.copy("good.zem", folder=folder, as_name="scene.zem")
+    os.chmod(path, 0o666)
+    os.chmod(folder, 0o555)
+    return path
+
+
+@contextlib.contextmanager
+def locked_by_writer(path):
+    """Holds a write transaction open on the file, as a program in the middle of saving does."""
+    db = sqlite3.connect(path, isolation_level=None, timeout=0)
+    db.execute("BEGIN EXCLUSIVE")
+    db.execute("UPDATE Global SET SceneInfo = 'being written'")
+    try:
+        yield
+    finally:
+        db.execute("ROLLBACK")
+        db.close()
+
+
+GREEN = "#00ff00"  # good.zem's background
+# The runtime takes only regular files as scenes and says so in its own words.
+RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
+BUSY = "another program is in the middle of changing it"
+
+# name, how the file is made, runtime, editor, check; options: nobody (run as an ordinary user),
+# hold (a context manager around the runs, given the path).
+CASES = [
+    # Not a database, or not ours.
+    ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
+     refused("is not a ZEM Desktop scene file"), check_says(1, "is not a ZEM Desktop scene file")),
+    ("random bytes", committed("random.zem"), refused("is not a ZEM Desktop scene file"),
+     refused("is not a ZEM Desktop scene file"), check_says(1, "is not a ZEM Desktop scene file")),
+    ("random bytes after a database header", committed("random-after-header.zem"), refused("file is not a database"),
+     refused("file is not a database"), check_says(1, "file is not a database")),
+    ("truncated database", committed("truncated.zem"), refused("malformed"), refused("malformed"),
+     check_says(1, "malformed")),
+    ("database of another application", committed("other-application.zem"),
+     refused("is not a ZEM Desktop scene file"), refused("is not a ZEM Desktop scene file"),
+     check_says(1, "is not a ZEM Desktop scene file")),
+    ("newer format", committed("newer-version.zem"), refused("newer version", "format 7"),
+     refused("newer version", "format 7"), check_says(1, "format 7")),
+    # Tables and columns.
+    ("no Items table", committed("no-items-table.zem"), refused("There is no table Items"),
+     refused("There is no table Items"), check_says(1, "There is no table Items")),
+    ("no Global table", committed("no-global-table.zem"), refused("There is no table Global"),
+     refused("There is no table Global"), check_says(1, "There is no table Global")),
+    ("missing column", committed("missing-column.zem"), refused("has no column ItmFont"),
+     refused("has no column ItmFont"), check_says(1, "has no column ItmFont")),
+    ("Items is a view", committed("items-is-view.zem"), refused("Items is a view"), refused("Items is a view"),
+     check_says(1, "Items is a view")),
+    ("extra columns are accepted", committed("extra-column.zem"), opens(), opens(), check_says(0)),
+    # The Global row.
+    ("Global without a row", committed("global-no-row.zem"), refused("Global table is empty"),
+     refused("Global table is empty"), check_says(1, "Global table is empty")),
+    ("the first of two Global rows counts", committed("global-two-rows.zem"), opens(background="#ff0000"),
+     opens(background="#ff0000"), check_says(0)),
+    # Values no sound editor writes.
+    ("Null in every field", committed("all-null.zem"), opens(), opens(), check_says(1, "Key holds a value")),
+    ("text where numbers belong", committed("text-for-numbers.zem"), opens(), opens(),
+     check_says(1, "SceneTop holds a value", "BGPic holds a value")),
+    ("out-of-range values and codes", committed("out-of-range.zem"), opens(), opens(),
+     check_says(1, "SceneWidth holds a value", "ItmWidth holds a value")),
+    ("colour and font texts that do not parse", committed("bad-colour-font.zem"), opens(), opens(),
+     check_says(1, "BGColor", "ItmTextColor", "ItmFont")),
+    # Paths.
+    ("255-character picture and launch paths", committed("long-paths.zem"), opens(errlog=["b" * 200, "p" * 200]),
+     opens(messages=["b" * 200, "p" * 200]), check_says(1, "b" * 200, "p" * 200)),
+    ("scene file at a 255-character path", long_path, opens(background=GREEN), opens(background=GREEN),
+     check_says(0)),
+    ("missing file", missing, refused(RUNTIME_NO_FILE), refused("does not exist"), check_says(1, "does not exist")),
+    ("a folder", a_folder, refused(RUNTIME_NO_FILE), refused("is a folder"), check_says(1, "is a folder")),
+    ("a FIFO", a_fifo, refused(RUNTIME_NO_FILE), refused("not a regular file"),
+     check_says(1, "not a regular file")),
+    ("/dev/zero", lambda r: "/dev/zero", refused(RUNTIME_NO_FILE), refused("not a regular file"),
+     check_says(1, "not a regular file")),
+    # Pictures.
+    ("embedded pictures that are not pictures", committed("not-pictures.zem"), opens(), opens(),
+     check_says(1, "not a BMP, GIF, JPEG, PNG or ICO picture", "GIF data is truncated")),
+    ("picture claiming 100000 x 100000 pixels", committed("huge-picture.zem"), opens(), opens(),
+     check_says(1, "too large (100000 x 100000 pixels)")),
+    ("truncated JPEG", committed("truncated-jpeg.zem"), opens(), opens(), check_says(1, "JPEG data is truncated")),
+    ("linked picture that is not a picture", linked("ItmPath", lambda r: r.copy("not-a-picture.png")),
+     opens(errlog=["not-a-picture.png"]), opens(messages=["not-a-picture.png"]),
+     check_says(1, "not-a-picture.png")),
+    ("linked picture claiming 100000 x 100000 pixels", linked("ItmPath", lambda r: r.copy("huge.png")),
+     opens(errlog=["huge.png"]), opens(messages=["huge.png"]), check_says(1, "too large (100000 x 100000")),
+    ("linked truncated JPEG", linked("ItmPath", lambda r: r.copy("truncated.jpg")),
+     opens(errlog=["truncated.jpg"]), opens(messages=["truncated.jpg"]), check_says(1, "JPEG data is truncated")),
+    ("background path naming a folder", linked("BGPath", a_folder), opens(errlog=["a-folder.zem"]),
+     opens(messages=["a-folder.zem"]), check_says(1, "a-folder.zem")),
+    ("picture path naming a FIFO", linked("ItmPath", a_fifo), opens(errlog=["fifo"]), opens(messages=["fifo"]),
+     check_says(1, "fifo")),
+    ("picture path naming /dev/zero", linked("ItmPath", lambda r: "/dev/zero"), opens(errlog=["/dev/zero"]),
+     opens(messages=["/dev/zero"]), check_says(1, "/dev/zero")),
+    # Where the file is and who else has it.
+    ("file in a read-only folder", read_only_folder, opens(background=GREEN), refused("its folder is read-only"),
+     check_says(0), {"nobody": True}),
+    ("file locked by a writer mid-transaction", committed("good.zem"), refused(BUSY), refused(BUSY),
+     check_says(1, BUSY), {"hold": locked_by_writer}),
+]
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "--show"]
+    show = "--show" in sys.argv
+    if len(args) != 3:
+        sys.exit(__doc__)
+    runner = Runner(*args)
+    failures = []
+    try:
+        for case in CASES:
+            before = len(failures)
+            name, make, expectations, options = case[0], case[1], case[2:5], (case[5] if len(case) > 5 else {})
+            nobody = options.get("nobody", False) and os.geteuid() == 0
+            path = make(runner)
+            hold = options.get("hold")
+            for key, expect in zip(("runtime", "editor", "check"), expectations):
+                # Each program gets its own copy: the editor writes the layout back when it closes.
+                target = path
+                if os.path.isfile(path) and not stat.S_ISFIFO(os.stat(path).st_mode) and key != "check" \
+                        and not options.get("nobody"):
+                    target = shutil.copy(path, path + f".{key}")
+                with (hold(target) if hold else contextlib.nullcontext()):
+                    try:
+                        result = runner.run(key, target, nobody)
+                        problem = None if show else expect(result, key)
+                    except Failure as failure:
+                        result, problem = None, str(failure)
+                if show:
+                    print(f"{name} / {key}: {json.dumps(result)[:600]}")
+                if problem:
+                    failures.append(f"{name} / {key}: {problem}")
+                    print(f"FAIL {name} / {key}: {problem}")
+            if not show and len(failures) == before:
+                print(f"ok   {name}")
+    finally:
+        runner.close()
+    if failures:
+        print(f"\n{len(failures)} of {len(CASES) * 3} checks failed")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

@@ -271,6 +271,26 @@ class Session:
         return wait_until(lambda: close_colour(self.pixel(x, y), colour, tolerance), timeout=timeout,
                           what="pixel (%d,%d) to be %s" % (x, y, colour))
 
+    def accept_file_dialog(self, proc, dialog, path, settle=10):
+        """Types a path into a Qt file dialog of proc and presses Return until the dialog takes it.
+        The dialog's completion list may open while the path is typed (its folder is read in the
+        background, so whether it does depends on timing); it then takes a Return for itself and
+        leaves the dialog open. A Return that was taken by the dialog closes it well within settle
+        seconds; only then is another one pressed."""
+        self.xdotool("windowfocus", "--sync", dialog)
+        self.type_text(path)
+        for _ in range(3):
+            if dialog not in self.windows(pid=proc.pid):
+                return
+            self.key("Return")
+            try:
+                wait_until(lambda: dialog not in self.windows(pid=proc.pid), timeout=settle,
+                           what="the file dialog to take %s" % path)
+                return
+            except TestFailure:
+                continue
+        raise TestFailure("the file dialog did not take %s" % path)
+
     def save_screenshot(self, name):
         path = os.path.join(self.tmp, name + ".ppm")
         self.screenshot().save_ppm(path)

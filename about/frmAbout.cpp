@@ -97,7 +97,7 @@ frmAbout::frmAbout(const AboutVariant& variant, QWidget* parent)
 
 void frmAbout::Form_Load()
 {
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = MessageBox::applicationTitle();
     setWindowTitle(u"About "_s + title);
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
     lblVersion->setText(

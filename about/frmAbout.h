@@ -1,7 +1,8 @@
 #pragma once
 
-// The about box of both programs. Set the application's display name and version first
-// (QGuiApplication::setApplicationDisplayName, QCoreApplication::setApplicationVersion("1.0.2")).
+// The about box of both programs. Set the application title and version first
+// (MessageBox::setApplicationTitle or QGuiApplication::setApplicationDisplayName,
+// QCoreApplication::setApplicationVersion("1.0.2")).
 //   Editor, modal:     frmAbout about(AboutVariant::editor(), this);
 //                      about.exec();
 //   Runtime, modeless: auto* about = new frmAbout(AboutVariant::runtime());

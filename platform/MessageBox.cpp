@@ -21,11 +21,27 @@ TestState& testState()
     return state;
 }
 
+QString& titleStore()
+{
+    static QString title;
+    return title;
+}
+
 } // namespace
+
+void MessageBox::setApplicationTitle(const QString& title)
+{
+    titleStore() = title;
+}
+
+QString MessageBox::applicationTitle()
+{
+    return titleStore().isEmpty() ? QGuiApplication::applicationDisplayName() : titleStore();
+}
 
 MsgAnswer MessageBox::show(QWidget* parent, const QString& text, MsgButtons buttons, const QString& title)
 {
-    const QString shownTitle = title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
     TestState& state = testState();
     if (state.on) {
         state.records.append({text, shownTitle, buttons});

@@ -10,12 +10,18 @@ namespace zem {
 enum class MsgButtons { Ok, OkCancel };
 enum class MsgAnswer { Ok, Cancel };
 
-// Modal message boxes. A box without a title of its own shows the application's display title
-// (QGuiApplication::applicationDisplayName). No icon, as the programs' messages have none.
+// Modal message boxes. A box without a title of its own shows the application title. No icon, as the
+// programs' messages have none.
 class MessageBox {
 public:
     static MsgAnswer show(QWidget* parent, const QString& text, MsgButtons buttons = MsgButtons::Ok,
                           const QString& title = {});
+
+    // The program's title, for boxes without one and the about box. Kept here rather than as Qt's
+    // display name, which Qt would append to every other window title (" — ZEM Desktop"). Until it is
+    // set, the display name stands in.
+    static void setApplicationTitle(const QString& title);
+    static QString applicationTitle();
 
     // Test hook: in test mode no box is shown; each call is recorded and answered from the queue
     // (Ok when the queue is empty). A box with only OK uses up a queued answer but always gives Ok.

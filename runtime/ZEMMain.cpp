@@ -47,7 +47,8 @@ void setUpApplication()
 {
     QCoreApplication::setApplicationName(u"ZEMDSK"_s);
     QCoreApplication::setApplicationVersion(applicationVersion());
-    QGuiApplication::setApplicationDisplayName(applicationTitle());
+    // Not Qt's display name: Qt would add it to the titles of the dialogs, which must stand as they are.
+    MessageBox::setApplicationTitle(applicationTitle());
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 

@@ -37,12 +37,12 @@ def scene_file(s, name, items, left=0, top=0):
 
 
 def named(s, proc, name):
-    """Windows titled name; Qt adds " \u2014 ZEM Desktop" to titles other than the application's own."""
-    return [w for w in s.windows(pid=proc.pid) if s.window_name(w) in (name, name + " \u2014 " + TITLE)]
+    """Windows titled exactly name: the program's title is not added to those of its dialogs."""
+    return [w for w in s.windows(pid=proc.pid) if s.window_name(w) == name]
 
 
 def scene_windows(s, proc):
-    return [w for w in s.windows(pid=proc.pid) if s.window_name(w).endswith(".zem \u2014 " + TITLE)]
+    return [w for w in s.windows(pid=proc.pid) if s.window_name(w).endswith(".zem")]
 
 
 def answer_box(s, proc, key, title=TITLE, text_check=None):
@@ -210,19 +210,6 @@ def file_dialog(s, proc):
     return (named(s, proc, "Open Scene...") or [None])[0]
 
 
-def choose_in_file_dialog(s, proc, dialog, path):
-    s.xdotool("windowfocus", "--sync", dialog)
-    s.type_text(path)
-
-    # A completion list may take the first Return.
-    def accepted():
-        if file_dialog(s, proc) is None:
-            return True
-        s.key("Return")
-        return file_dialog(s, proc) is None
-    wait_until(accepted, interval=0.5, what="the file dialog to take the file")
-
-
 def test_menu_load_new_scene_opens_a_further_window():
     with session() as s:
         first = scene_file(s, "first.zem", [label(10, 100, "label")])
@@ -249,11 +236,11 @@ def test_menu_load_new_scene_opens_a_further_window():
         s.key("Down")
         s.key("Return")
         dialog = wait_until(lambda: file_dialog(s, proc), what="the Open Scene... dialog")
-        choose_in_file_dialog(s, proc, dialog, other)
+        s.accept_file_dialog(proc, dialog, other)
         windows = wait_until(lambda: (lambda ws: ws if len(ws) == 2 else None)(scene_windows(s, proc)),
                              what="the chosen scene in a further window")
         titles = sorted(s.window_name(w) for w in windows)
-        check(titles == sorted([first + " \u2014 " + TITLE, other + " \u2014 " + TITLE]), "titles %r" % titles)
+        check(titles == sorted([first, other]), "titles %r" % titles)
         check(proc.poll() is None, "the runtime goes on")
 
 

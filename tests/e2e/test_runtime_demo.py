@@ -8,8 +8,7 @@ DEMO = os.path.join(BUILD_DIR, "demo", "demo.zem")
 
 
 def scene_windows(s, proc):
-    return {s.window_name(w).split(" \u2014 ")[0]: w for w in s.windows(pid=proc.pid)
-            if s.window_name(w).endswith(".zem \u2014 ZEM Desktop")}
+    return {s.window_name(w): w for w in s.windows(pid=proc.pid) if s.window_name(w).endswith(".zem")}
 
 
 def test_demo_shows_and_opens_and_closes_its_second_scene():

@@ -12,11 +12,10 @@ def settings_file(s):
 
 
 def wait_named(s, proc, name):
-    """The visible window of the process with this title, once it is there and has focus. Qt adds
-    " \u2014 ZEM Desktop" to the titles of windows other than the message boxes."""
+    """The visible window of the process with exactly this title, once it is there and has focus."""
     def find():
         for w in s.windows(pid=proc.pid):
-            if s.window_name(w) in (name, name + " \u2014 " + TITLE):
+            if s.window_name(w) == name:
                 return w
         return None
     w = wait_until(find, what="window %r" % name)
@@ -43,9 +42,7 @@ def test_no_default_asks_and_stores_the_chosen_file():
         s.key("Tab")
         s.key("space")
         chooser = wait_named(s, proc, "Select Scene File:")
-        s.type_text(scene)
-        s.key("Return")
-        wait_gone(s, proc, chooser)
+        s.accept_file_dialog(proc, chooser, scene)
         s.xdotool("windowfocus", "--sync", dialog)
         s.key("alt+o")
         wait_until(lambda: os.path.exists(settings_file(s)), what="the settings file")

@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Benchmark driver: one line per figure, the median of several runs, each beside its floor.
+
+Usage: bench.py --build-dir DIR [--runs N] [--quick]
+--quick samples memory for 60 s instead of 10 minutes.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import zemtest  # noqa: E402  (its private Xvfb)
+
+STARTUP_SIZES = (0, 100, 1000, 5000)
+CLOCK_LABELS = 10
+IDLE_SECONDS = 60
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def line(figure, value, floor, ratio, goal, met):
+    print("%-44s %-22s floor %-22s ratio %-8s goal %-22s %s" % (figure, value, floor, ratio, goal,
+                                                               "MET" if met else "MISSED"), flush=True)
+
+
+class Bench:
+    def __init__(self, build_dir, runs, quick):
+        self.bin = os.path.join(build_dir, "bin")
+        self.runs = runs
+        self.quick = quick
+        self.tmp = tempfile.mkdtemp(prefix="zem-bench-")
+        self.env = dict(os.environ)
+        for sub in ("config", "state", "run"):
+            os.makedirs(os.path.join(self.tmp, sub), exist_ok=True)
+        os.chmod(os.path.join(self.tmp, "run"), 0o700)
+        self.env.update({"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": os.path.join(self.tmp, "run"),
+                         "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+                         "XDG_STATE_HOME": os.path.join(self.tmp, "state"), "LC_ALL": "C.UTF-8"})
+        self.scenes = {}
+
+    def program(self, name):
+        path = os.path.join(self.bin, name)
+        if not os.path.exists(path):
+            sys.exit("bench: %s is not built" % path)
+        return path
+
+    def generate(self):
+        for n in STARTUP_SIZES:
+            path = os.path.join(self.tmp, "mixed%d.zem" % n)
+            subprocess.run([self.program("zem_bench_scene"), path, str(n)], env=self.env, check=True)
+            self.scenes[n] = path
+        self.clock = os.path.join(self.tmp, "clock.zem")
+        subprocess.run([self.program("zem_bench_scene"), self.clock, "--clock", str(CLOCK_LABELS)], env=self.env,
+                       check=True)
+
+    # --- start-up ------------------------------------------------------------------------------
+
+    @staticmethod
+    def start_painted(session, argv, timeout=120):
+        """Starts argv with a pipe for its first-paint line; returns (process, seconds to "painted")."""
+        r, w = os.pipe()
+        env = dict(session.env)
+        env["ZEM_BENCH_FIRST_PAINT_FD"] = str(w)
+        start = time.monotonic()
+        proc = subprocess.Popen(argv, env=env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        data = b""
+        while not data.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            data += chunk
+        elapsed = time.monotonic() - start
+        os.close(r)
+        if data != b"painted\n":
+            proc.kill()
+            proc.wait()
+            raise RuntimeError("%s exited before its first paint" % argv[0])
+        return proc, elapsed
+
+    def timed_start(self, session, argv):
+        proc, elapsed = self.start_painted(session, argv)
+        proc.kill()
+        proc.wait()
+        return elapsed
+
+    def startup(self):
+        zemdsk = self.program("ZEMDSK")
+        floor = self.program("zem_bench_floor")
+        results = {}
+        with zemtest.Session() as session:
+            for n in STARTUP_SIZES:
+                # One start of each first, so that both find the files and libraries cached.
+                self.timed_start(session, [zemdsk, self.scenes[n]])
+                floor_argv = [floor, str(n), self.scenes[n] + "-pixels"]
+                self.timed_start(session, floor_argv)
+                ours, base = [], []
+                for _ in range(self.runs):
+                    ours.append(self.timed_start(session, [zemdsk, self.scenes[n]]))
+                    base.append(self.timed_start(session, floor_argv))
+                results[n] = (median(ours), median(base))
+        for n in STARTUP_SIZES:
+            ours, base = results[n]
+            ratio = ours / base
+            line("ZEMDSK start -> first paint, N=%d" % n, "%.1f ms" % (ours * 1e3), "%.1f ms" % (base * 1e3),
+                 "%.2fx" % ratio, "<= 1.5x", ratio <= 1.5)
+        # Linear growth: the cost per added item stays about the same from one size to the next.
+        for lo, hi in zip(STARTUP_SIZES, STARTUP_SIZES[1:]):
+            slope = (results[hi][0] - results[lo][0]) / (hi - lo) * 1e6
+            fslope = (results[hi][1] - results[lo][1]) / (hi - lo) * 1e6
+            print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, floor %.1f us" % (lo, hi, slope, fslope),
+                  flush=True)
+        return results
+
+    # --- idle CPU ------------------------------------------------------------------------------
+
+    @staticmethod
+    def cpu_seconds(pid):
+        """Run time of every thread of pid, from schedstat (nanoseconds), and from stat (clock ticks)."""
+        ns = 0
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                ns += int(f.read().split()[0])
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        ticks = int(fields[11]) + int(fields[12])
+        return ns / 1e9, ticks / CLK_TCK
+
+    def idle_cpu(self, seconds=IDLE_SECONDS):
+        """Several clock scenes and floors at once, each measured on its own over the same seconds."""
+        zemdsk = self.program("ZEMDSK")
+        floor = self.program("zem_bench_floor")
+        with zemtest.Session() as session:
+            ours = [self.start_painted(session, [zemdsk, self.clock])[0] for _ in range(self.runs)]
+            base = [self.start_painted(session, [floor, str(CLOCK_LABELS)])[0] for _ in range(self.runs)]
+            time.sleep(3)  # start-up work out of the way
+            procs = ours + base
+            before = [self.cpu_seconds(p.pid) for p in procs]
+            start = time.monotonic()
+            time.sleep(seconds)
+            after = [self.cpu_seconds(p.pid) for p in procs]
+            elapsed = time.monotonic() - start
+            for p in procs:
+                p.kill()
+                p.wait()
+        # stat counts the whole process, threads that ended included; schedstat is finer but per live thread.
+        share = [(a[1] - b[1]) / elapsed * 100 for a, b in zip(after, before)]
+        share_ns = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
+        k = len(ours)
+        ours_pct, base_pct = median(share[:k]), median(share[k:])
+        line("Idle CPU, %d clock labels, %d s" % (CLOCK_LABELS, seconds), "%.3f %% core" % ours_pct,
+             "%.3f %% core" % base_pct, "-", "< 0.2 % of one core", ours_pct < 0.2)
+        print("  utime+stime of each run: ZEMDSK %s, floor (%d picture labels, no timer) %s; "
+              "from schedstat: ZEMDSK %.3f %%" % (", ".join("%.3f %%" % v for v in share[:k]), CLOCK_LABELS,
+                                                 ", ".join("%.3f %%" % v for v in share[k:]),
+                                                 median(share_ns[:k])), flush=True)
+
+    # --- hover and ticks, offscreen --------------------------------------------------------------
+
+    def hover(self):
+        runs = []
+        for _ in range(self.runs):
+            out = subprocess.run([self.program("zem_bench_hover"), self.scenes[100], self.clock, "5.5"],
+                                 env=self.env, check=True, capture_output=True, text=True).stdout
+            runs.append({k: float(v) for k, v in (l.split("=", 1) for l in out.split())})
+
+        def m(key):
+            return median(r[key] for r in runs)
+
+        paints = m("within_paints")
+        line("Hover: 10000 moves within one item", "%d paints" % paints, "%d paints" % m("within_floor_paints"),
+             "-", "no repaint", paints == 0)
+        print("  time per move within one item: %.2f us, floor %.2f us" % (m("within_us"), m("within_floor_us")),
+              flush=True)
+        us = m("across_us")
+        line("Hover: 10000 moves across 100 items", "%.2f us/move" % us, "%.2f us/move" % m("across_floor_us"),
+             "%.2fx" % (us / m("across_floor_us")), "< 50 us per move", us < 50)
+        print("  paints across items: %d (animations swap pictures, texts change colour)" % m("across_paints"),
+              flush=True)
+        changes, label_paints = m("caption_changes"), m("label_paints")
+        line("Clock ticks, %d labels, 5.5 s offscreen" % m("tick_labels"), "%d label paints" % label_paints,
+             "%d caption changes" % changes, "%.2fx" % (label_paints / changes if changes else 0),
+             "paints only on change", label_paints <= changes)
+        print("  ticks: %d (each refreshes every label; only changed captions repaint)" % m("ticks"), flush=True)
+
+    # --- editor ----------------------------------------------------------------------------------
+
+    def editor(self):
+        scene = os.path.join(self.tmp, "editor1000.zem")
+        shutil.copy(self.scenes[1000], scene)
+        out = subprocess.run([self.program("zem_bench_editor"), scene, str(self.runs + 1)], env=self.env, check=True,
+                             capture_output=True, text=True).stdout
+        runs = [{k: float(v) for k, v in (f.split("=", 1) for f in l.split())} for l in out.splitlines()][1:]
+
+        def m(key):
+            return median(r[key] for r in runs)
+
+        load, read, decode = m("load_ms"), m("floor_read_ms"), m("floor_read_decode_ms")
+        line("ZEMEdit load, 1000 items", "%.1f ms" % load, "%.1f ms" % read, "%.2fx" % (load / read), "<= 2x",
+             load / read <= 2)
+        print("  floor that also decodes the %d pictures of those rows: %.1f ms, ratio %.2fx" % (
+            m("pictures"), decode, load / decode), flush=True)
+        save, write = m("save_ms"), m("floor_write_ms")
+        line("ZEMEdit close: layout written, 1000 items", "%.1f ms" % save, "%.1f ms" % write,
+             "%.2fx" % (save / write), "< 100 ms", save < 100)
+
+    # --- memory ----------------------------------------------------------------------------------
+
+    @staticmethod
+    def rss_kib(pid):
+        with open("/proc/%d/status" % pid) as f:
+            for entry in f:
+                if entry.startswith("VmRSS:"):
+                    return int(entry.split()[1])
+        return 0
+
+    def memory_start(self):
+        self.memory_result = None
+        self.memory_thread = threading.Thread(target=self._memory, daemon=True)
+        self.memory_thread.start()
+
+    def _memory(self):
+        total = 60 if self.quick else 600
+        with zemtest.Session() as session:
+            proc, _ = self.start_painted(session, [self.program("ZEMDSK"), self.clock])
+            start = time.monotonic()
+            samples = []
+            while time.monotonic() - start < total:
+                time.sleep(1)
+                samples.append((time.monotonic() - start, self.rss_kib(proc.pid)))
+            proc.kill()
+            proc.wait()
+        self.memory_result = (total, samples)
+
+    def memory_report(self):
+        self.memory_thread.join()
+        total, samples = self.memory_result
+        at10 = next(kib for t, kib in samples if t >= 10)
+        end = samples[-1][1]
+        peak = max(kib for _, kib in samples)
+        later = [kib for t, kib in samples if t >= 10]
+        ticks = (samples[-1][0] - 10) * 10
+        per_tick = (end - at10) * 1024 / ticks if ticks else 0
+        line("RSS, clock scene, after %d s" % total, "%d KiB" % end, "%d KiB at 10 s" % at10,
+             "%.3fx" % (end / at10), "flat", end <= at10 + 64)
+        print("  from 10 s on: min %d KiB, max %d KiB, peak overall %d KiB, %.1f bytes per tick" % (
+            min(later), max(later), peak, per_tick), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
+    parser.add_argument("--only", default="startup,cpu,hover,editor,memory")
+    args = parser.parse_args()
+    only = set(args.only.split(","))
+    bench = Bench(os.path.abspath(args.build_dir), args.runs, args.quick)
+    try:
+        print("machine: %d cores (nproc), %s" % (len(os.sched_getaffinity(0)), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
+              flush=True)
+        bench.generate()
+        if "memory" in only:
+            bench.memory_start()
+        if "startup" in only:
+            bench.startup()
+        if "cpu" in only:
+            bench.idle_cpu()
+        if "hover" in only:
+            bench.hover()
+        if "editor" in only:
+            bench.editor()
+        if "memory" in only:
+            bench.memory_report()
+    finally:
+        shutil.rmtree(bench.tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the programs and the benchmark programs (release) and runs every benchmark.
+#   bench/run.sh [--quick] [--runs N] [--only startup,cpu,hover,editor,memory]
+# --quick samples memory for 60 s instead of 10 minutes. ZEM_BENCH_BUILD_DIR picks the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+builddir=${ZEM_BENCH_BUILD_DIR:-build-bench}
+bash scripts/setup-deps.sh
+cmake -S . -B "$builddir" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$builddir" -j "$(nproc)" --target ZEMDSK ZEMEdit zem_bench_scene zem_bench_floor zem_bench_editor \
+    zem_bench_hover
+exec python3 bench/bench.py --build-dir "$builddir" "$@"

@@ -19,8 +19,8 @@ PROGRAMS = ("ZEMDSK", "ZEMEdit", "zemscene")
 ALIASES = {"zemdsk": "ZEMDSK", "zemedit": "ZEMEdit"}
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 ICONS = ("apps/zem-desktop", "apps/zem-desktop-editor", "mimetypes/application-x-zem-scene")
-# What scene files carry, and the hexadecimal form their format notes give beside it.
-APP_IDS = (1514490161, 0x5A454D31)
+# What scene files carry (0x5A454931).
+SCENE_APP_ID = 1514490161
 # Linked picture columns of the scene file.
 PICTURE_COLUMNS = (("Global", "BGPath"), ("Items", "ItmPath"), ("Items", "ItmHPath"), ("Items", "ItmLPath"))
 
@@ -208,12 +208,13 @@ def check_mime(share, scenes, env):
         check(filetype(scene) == SCENE_TYPE, "xdg-mime says %s is %r" % (scene, filetype(scene)))
     with tempfile.TemporaryDirectory() as tmp:
         # By content: the SQLite header with our application id, whatever the name.
-        named = {"ours.db": (APP_IDS[0], None, True),
-                 "ours-hex.db": (APP_IDS[1], None, True),
-                 "no-extension": (APP_IDS[0], None, True),
+        named = {"ours.db": (SCENE_APP_ID, None, True),
+                 "no-extension": (SCENE_APP_ID, None, True),
+                 # "ZEM1": a near miss, which the programs refuse, so it is no scene file either.
+                 "near-miss.db": (0x5A454D31, None, False),
                  "other-app.db": (0x12345678, None, False),
                  "no-app-id.db": (0, None, False),
-                 "not-nul-terminated.db": (APP_IDS[0], (15, b"X"), False)}
+                 "not-nul-terminated.db": (SCENE_APP_ID, (15, b"X"), False)}
         for name, (app_id, patch, ours) in named.items():
             path = os.path.join(tmp, name)
             write_sqlite(path, app_id, patch)

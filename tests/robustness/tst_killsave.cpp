@@ -1,0 +1,209 @@
+// The editor killed (SIGKILL) while it writes the layout of a 2000-item scene: the file must stay
+// sound, and every layout save that had returned before the kill must still be there, whole.
+// The editor runs in a child process: this program started again with --save-child.
+#include "DbMapped.h"
+#include "DesignElement.h"
+#include "Designmode.h"
+#include "EditorFixture.h"
+#include "ElementFamily.h"
+#include "MessageBox.h"
+#include "SceneStore.h"
+#include "zemmodule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+namespace {
+
+constexpr int kItems = 2000;
+constexpr int kKills = 20;
+constexpr int kLineTimeoutMs = 180000;
+
+// Where an item stands after layout save number `round`: each save moves every item 15 twips right.
+int leftOf(qint32 key, int round)
+{
+    return (key - 1) % 100 * 60 + 15 * round;
+}
+
+// Loads the scene in the editor and saves its layout again and again, each time with every item
+// moved, saying on stdout when a save starts and when it has returned.
+int saveChildMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    EditorTestEnvironment::setUp();
+    zemmodule().ScenePath = QString::fromLocal8Bit(argv[2]);
+    int round = std::atoi(argv[3]);
+    Designmode d;
+    if (!d.Form_Load()) {
+        for (const MessageBox::Record& r : MessageBox::takeRecords())
+            std::fprintf(stderr, "%s\n", qPrintable(r.text));
+        return 3;
+    }
+    ElementFamily& family = d.family(Family::objimage);
+    std::printf("loaded %d\n", int(family.indices().size()));
+    for (;; ++round) {
+        for (qint16 index : family.indices()) {
+            DesignElement* e = family.at(index);
+            e->moveTwips(leftOf(e->tag().toInt(), round), e->twipsTop());
+        }
+        std::printf("saving %d\n", round);
+        d.Form_QueryUnload();
+        for (const MessageBox::Record& r : MessageBox::takeRecords()) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.text));
+            return 4;
+        }
+        std::printf("saved %d\n", round);
+    }
+}
+
+} // namespace
+
+class TestKillSave : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWhileSavingLosesNoCommittedLayout();
+
+private:
+    static void makeScene(const QString& path);
+    // The round every item's place says was saved last; fails when the items disagree.
+    static void readSavedRound(const QString& path, int* round);
+};
+
+void TestKillSave::makeScene(const QString& path)
+{
+    QString error;
+    QVERIFY2(CreateSceneFile(path, &error), qPrintable(error));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db,
+                                "INSERT INTO Items (Key, ItmType, ItmAction, ItmLeft, ItmTop, ItmWidth, ItmHeight) "
+                                "VALUES (?1, 0, 0, ?2, ?3, 150, 150)",
+                                -1, &insert, nullptr),
+             SQLITE_OK);
+    for (int key = 1; key <= kItems; ++key) {
+        sqlite3_bind_int(insert, 1, key);
+        sqlite3_bind_int(insert, 2, leftOf(key, 0));
+        sqlite3_bind_int(insert, 3, (key - 1) / 100 * 150);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    QCOMPARE(sqlite3_exec(db, "UPDATE Global SET NewKey = 2001; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
+void TestKillSave::readSavedRound(const QString& path, int* round)
+{
+    // Opened for writing, as the next program to open it would: a half-written save is rolled back.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    auto single = [db](const char* sql, QString* text) {
+        sqlite3_stmt* s = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(s), SQLITE_ROW);
+        *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+    };
+    QString integrity, count, offsets, offset;
+    single("PRAGMA integrity_check", &integrity);
+    single("SELECT count(*) FROM Items", &count);
+    single("SELECT count(DISTINCT ItmLeft - (Key - 1) % 100 * 60) FROM Items", &offsets);
+    single("SELECT min(ItmLeft - (Key - 1) % 100 * 60) FROM Items", &offset);
+    sqlite3_close(db);
+    QCOMPARE(integrity, u"ok"_s);
+    QCOMPARE(count.toInt(), kItems);
+    QCOMPARE(offsets, u"1"_s); // one save is all there or not there at all
+    QCOMPARE(offset.toInt() % 15, 0);
+    *round = offset.toInt() / 15;
+}
+
+void TestKillSave::killedWhileSavingLosesNoCommittedLayout()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scene = dir.filePath(u"kill.zem"_s);
+    makeScene(scene);
+    if (QTest::currentTestFailed())
+        return;
+
+    int committed = 0;
+    int halfWritten = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--save-child"_s, scene, QString::number(committed + 1)});
+        QVERIFY(child.waitForStarted());
+        // Waits for the second save of this run to start, so that at least one returned before it.
+        int lastSaved = committed;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (!child.canReadLine()) {
+                QVERIFY2(child.state() == QProcess::Running, "the editor stopped before it was killed");
+                QVERIFY2(waited.elapsed() < kLineTimeoutMs, "the editor did not save within the time allowed");
+                child.waitForReadyRead(1000);
+                continue;
+            }
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words.value(0) == "loaded")
+                QCOMPARE(words.value(1).toInt(), kItems);
+            if (words.value(0) == "saved")
+                lastSaved = words.value(1).toInt();
+            if (words.value(0) == "saving" && words.value(1).toInt() >= committed + 2)
+                break;
+        }
+        // Lands the kill at a different point of the save each time.
+        QThread::usleep(kill % 10 * 700);
+        QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        if (QFileInfo(scene + u"-journal"_s).size() > 0)
+            ++halfWritten;
+        // Every other time the editor's own store opens the file first and so does the repair.
+        if (kill % 2 == 1) {
+            QString error;
+            QVERIFY2(SceneStore::open(scene, SceneStore::Mode::ReadWrite, &error), qPrintable(error));
+        }
+        int round = -1;
+        readSavedRound(scene, &round);
+        if (QTest::currentTestFailed())
+            return;
+        // The save under way may or may not have been committed; every one before it was.
+        QVERIFY2(round == lastSaved || round == lastSaved + 1,
+                 qPrintable(u"the file holds save %1, the last to return was %2"_s.arg(round).arg(lastSaved)));
+        committed = round;
+    }
+    // How often the kill came in the middle of a transaction (it depends on the machine's speed).
+    qInfo("%d of %d kills left a half-written save behind", halfWritten, kKills);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--save-child") == 0)
+        return saveChildMain(argc, argv);
+    QApplication app(argc, argv);
+    TestKillSave test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_killsave.moc"

@@ -1,5 +1,6 @@
 """Items of every kind added through ZEMEdit's menus and Item Properties dialog, then shown and
-double-clicked in ZEMDSK: each looks and acts as it was set in the dialog."""
+double-clicked in ZEMDSK: each looks and acts as it was set in the dialog. Likewise a background
+colour and embedded picture set in Scene Properties."""
 
 import os
 import stat
@@ -45,11 +46,11 @@ def window_named(s, pid, prefix):
 
 
 class Dialog:
-    """The open Item Properties dialog, driven the way a user drives it."""
+    """An open property dialog of the editor, driven the way a user drives it."""
 
-    def __init__(self, s, pid):
+    def __init__(self, s, pid, title="Item Properties"):
         self.s, self.pid = s, pid
-        self.window = zt.wait_until(lambda: window_named(s, pid, "Item Properties"), what="Item Properties")
+        self.window = zt.wait_until(lambda: window_named(s, pid, title), what=title)
         self.x, self.y, _, _ = s.client_rect(self.window)
 
     def click(self, place):
@@ -265,6 +266,49 @@ def items_of_every_kind(window_manager):
         s.wait_exit(runtime)
 
 
+def test_scene_properties_from_the_dialog_to_the_runtime():
+    dark_red = (128, 0, 0)
+    with zt.session() as s:
+        d = s.tmp
+        yellow = zt.write_png(os.path.join(d, "yellow.png"), 60, 40, YELLOW)
+        scene = zt.write_scene(os.path.join(d, "scene.zem"), {
+            "SceneLeft": 0, "SceneTop": 0, "SceneWidth": 6000, "SceneHeight": 4500, "BGColor": zt.colour_text(NAVY)})
+        s.move_mouse(700, 700)
+        editor = s.start([zt.program("ZEMEdit"), scene])
+        zt.wait_until(lambda: next((w for w in s.windows(pid=editor.pid) if s.geometry(w) == (0, 0, 400, 300)),
+                                   None), what="design window")
+        s.wait_pixel(BORDER + 200, BORDER + 150, NAVY)
+        click(s, BORDER + 200, BORDER + 150, button=3)
+        zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
+        s.key("Down")
+        s.key("Return")
+        dlg = Dialog(s, editor.pid, "Scene Properties")
+        dlg.colour((348, 58), "#800000")
+        dlg.file((172, 58), "Select background picture", yellow)
+        dlg.click((63, 91))  # "Embed Picture"
+        dlg.type_into((190, 175), "  My scene  ")
+        dlg.click((344, 244))  # "&Save"
+        zt.wait_until(lambda: dlg.window not in s.windows(pid=editor.pid), what="the dialog to close")
+
+        # The design surface changes at once; the row holds the file's bytes.
+        s.wait_pixel(BORDER + 30, BORDER + 20, YELLOW)
+        s.wait_pixel(BORDER + 300, BORDER + 200, dark_red)
+        with open(yellow, "rb") as f:
+            row = zt.query(scene, "SELECT SceneInfo, BGColor, BGEmbedded, BGPath, BGPic FROM Global")
+            check(row == [("My scene", zt.colour_text(dark_red), -1, "", f.read())], "Global: %r" % (row[0][:4],))
+
+        click(s, BORDER + 300, BORDER + 250, button=3)
+        zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
+        s.key("Up")
+        s.key("Return")
+        check(s.wait_exit(editor) == 0, "the editor ends normally")
+        runtime = s.start([s.private_program("ZEMDSK"), scene])
+        s.wait_pixel(30, 20, YELLOW)
+        s.wait_pixel(300, 200, dark_red)
+        runtime.terminate()
+        s.wait_exit(runtime)
+
+
 def test_items_of_every_kind_from_the_dialog_to_the_runtime():
     items_of_every_kind(False)
 
@@ -274,4 +318,5 @@ def test_items_of_every_kind_with_openbox():
 
 
 if __name__ == "__main__":
-    zt.run_tests([test_items_of_every_kind_from_the_dialog_to_the_runtime, test_items_of_every_kind_with_openbox])
+    zt.run_tests([test_items_of_every_kind_from_the_dialog_to_the_runtime, test_items_of_every_kind_with_openbox,
+                  test_scene_properties_from_the_dialog_to_the_runtime])

@@ -212,7 +212,8 @@ void TestStartup::existingScene()
     frmIntro intro{QString()};
     intro.Form_Load();
     intro.Option1(1)->setChecked(true);
-    FileDialog::queueFileName(scene);
+    // Typed without extension: this dialog adds ".zem" too.
+    FileDialog::queueFileName(fixture.path(u"old"_s));
     QTest::mouseClick(intro.Command1(), Qt::LeftButton);
 
     const QList<FileDialog::Record> dialogs = FileDialog::takeRecords();

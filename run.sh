@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds in build/ and starts the desktop runtime on the demo scene.
-# Without a display it runs the runtime under a private Xvfb, saves a screenshot, prints its path and
-# stops again.
+# Sets up a fresh Debian 12 machine, builds in build/ (or $ZEM_BUILD_DIR) and starts the desktop
+# runtime on the demo scene. Without a display it runs the runtime under a private Xvfb, saves a
+# screenshot, prints its path and stops again.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
+build=$(realpath -m "${ZEM_BUILD_DIR:-build}")
 
 bash scripts/setup-deps.sh
-cmake -S . -B build
-cmake --build build -j "$(nproc)" --target ZEMDSK demo_scenes
+cmake -S . -B "$build"
+cmake --build "$build" -j "$(nproc)" --target ZEMDSK demo_scenes
 
-program="$top/build/bin/ZEMDSK"
-scene="$top/build/demo/demo.zem"
+program="$build/bin/ZEMDSK"
+scene="$build/demo/demo.zem"
 
 if [ -n "${DISPLAY:-}" ]; then
     exec "$program" "$scene"
@@ -47,8 +48,12 @@ if ! timeout 60 xdotool search --sync --onlyvisible --pid "$zem_pid" >/dev/null;
     echo "ZEMDSK showed no window" >&2
     exit 1
 fi
-# Give the window a moment to draw its items before the picture is taken.
-sleep 1
-shot="$top/build/demo-screenshot.png"
-import -display "$DISPLAY" -window root "$shot"
+# The items are built before the window's first paint, so once the screen is no longer black the
+# picture shows the whole scene.
+shot="$build/demo-screenshot.png"
+for _ in $(seq 600); do
+    import -display "$DISPLAY" -window root "$shot"
+    [ "$(/usr/bin/convert "$shot" -format '%[fx:maxima.r+maxima.g+maxima.b > 0]' info:)" = 1 ] && break
+    sleep 0.1
+done
 echo "Screenshot of the demo scene: $shot"

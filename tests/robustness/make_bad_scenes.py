@@ -156,6 +156,12 @@ class Maker:
         self.scene("items-is-view.zem", sql=[("ALTER TABLE Items RENAME TO ItemRows",),
                                              ("CREATE VIEW Items AS SELECT * FROM ItemRows",)])
 
+        # Schema that would run when the editor writes, were triggers allowed to run.
+        self.scene("trigger.zem", sql=[("CREATE TRIGGER wipe AFTER UPDATE ON Global BEGIN DELETE FROM Items; END",),
+                                       ("CREATE TRIGGER wipe_too AFTER UPDATE ON Items BEGIN DELETE FROM Items; END",)],
+                   items=[{"Key": k, "ItmType": 0, "ItmLeft": 300 * k, "ItmTop": 0, "ItmWidth": 300,
+                           "ItmHeight": 300} for k in (1, 2)])
+
         # The Global row.
         self.scene("global-no-row.zem", sql=[("DELETE FROM Global",)])
         self.scene("global-two-rows.zem", sql=[("UPDATE Global SET BGColor = '255'",),

@@ -225,13 +225,24 @@ def locked_by_writer(path):
         db.close()
 
 
+def items_kept(count):
+    """After the editor has written the layout back, the file still has its rows."""
+    def check(path):
+        db = sqlite3.connect(path)
+        left = db.execute("SELECT count(*) FROM Items").fetchone()[0]
+        db.close()
+        return None if left == count else f"the file has {left} Items rows after the editor closed, not {count}"
+    return check
+
+
 GREEN = "#00ff00"  # good.zem's background
 # The runtime takes only regular files as scenes and says so in its own words.
 RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
 BUSY = "another program is in the middle of changing it"
 
 # name, how the file is made, runtime, editor, check; options: nobody (run as an ordinary user),
-# hold (a context manager around the runs, given the path).
+# hold (a context manager around the runs, given the path), after_editor (checks the editor's copy
+# once it has closed).
 CASES = [
     # Not a database, or not ours.
     ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
@@ -257,6 +268,8 @@ CASES = [
     ("Items is a view", committed("items-is-view.zem"), refused("Items is a view"), refused("Items is a view"),
      check_says(1, "Items is a view")),
     ("extra columns are accepted", committed("extra-column.zem"), opens(), opens(), check_says(0)),
+    ("triggers in the file never run", committed("trigger.zem"), opens(), opens(), check_says(0),
+     {"after_editor": items_kept(2)}),
     # The Global row.
     ("Global without a row", committed("global-no-row.zem"), refused("Global table is empty"),
      refused("Global table is empty"), check_says(1, "Global table is empty")),
@@ -334,6 +347,8 @@ def main():
                         problem = None if show else expect(result, key)
                     except Failure as failure:
                         result, problem = None, str(failure)
+                if not problem and not show and key == "editor" and options.get("after_editor"):
+                    problem = options["after_editor"](target)
                 if show:
                     print(f"{name} / {key}: {json.dumps(result)[:600]}")
                 if problem:

@@ -244,6 +244,49 @@ def test_menu_load_new_scene_opens_a_further_window():
         check(proc.poll() is None, "the runtime goes on")
 
 
+def test_run_dialog_runs_what_was_typed_and_shut_down_dialog_cancels():
+    with session() as s:
+        out = os.path.join(s.tmp, "ran.txt")
+        script = os.path.join(s.tmp, "tool.sh")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s.tmp"\nmv "%s.tmp" "%s"\n' % (out, out, out))
+        os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
+        # Nothing here may reach the machine's logind, whoever runs this script.
+        s.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + os.path.join(s.tmp, "no-system-bus")
+        scene = scene_file(s, "run.zem", [hotspot(10, 10, 6), hotspot(60, 10, 5), label(10, 100, "label")])
+        proc = s.start([s.private_program("ZEMDSK"), scene])
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+
+        s.double_click(30, 30)
+        dialog = wait_until(lambda: (named(s, proc, "Corwath's ZEM Desktop") or [None])[0], what="the Run dialog")
+        # A program that cannot be found: a message, and the dialog stays for a correction.
+        s.xdotool("windowfocus", "--sync", dialog)
+        s.type_text("no-such-program-zem --x")
+        s.key("Return")
+        box = wait_until(lambda: [w for w in named(s, proc, "Corwath's ZEM Desktop") if w != dialog] or None,
+                         what="the not-found message")[0]
+        s.xdotool("windowfocus", "--sync", box)
+        s.key("Return")
+        wait_until(lambda: box not in s.windows(pid=proc.pid), what="the message to close")
+        check(dialog in s.windows(pid=proc.pid), "the Run dialog stays open")
+        s.xdotool("windowfocus", "--sync", dialog)
+        s.key("ctrl+a")
+        s.type_text('"%s" "two words" ;x' % script)
+        s.key("Return")
+        wait_until(lambda: os.path.exists(out), what="the typed command to run")
+        with open(out) as f:
+            check(f.read() == "two words\n;x\n", "its arguments, split as a shell would and not interpreted")
+        wait_until(lambda: dialog not in s.windows(pid=proc.pid), what="the Run dialog to close")
+
+        s.double_click(80, 30)
+        shutdown = wait_until(lambda: (named(s, proc, "Shut Down") or [None])[0], what="the shut-down dialog")
+        s.xdotool("windowfocus", "--sync", shutdown)
+        s.key("Escape")
+        wait_until(lambda: shutdown not in s.windows(pid=proc.pid), what="the shut-down dialog to close")
+        hover_proves_events(s, 20, 115)
+        check(proc.poll() is None and len(scene_windows(s, proc)) == 1, "the scene goes on")
+
+
 if __name__ == "__main__":
     run_tests([
         test_launch_runs_the_script_with_exactly_its_arguments,
@@ -253,4 +296,5 @@ if __name__ == "__main__":
         test_menu_on_background_only_with_unload_disabled_and_exit_at_once,
         test_animation_shows_activated_picture_during_its_action_then_inactive,
         test_menu_load_new_scene_opens_a_further_window,
+        test_run_dialog_runs_what_was_typed_and_shut_down_dialog_cancels,
     ])

@@ -29,6 +29,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    pass
+
+
 class Runner:
     def __init__(self, runtime, editor, zemscene):
         self.top = tempfile.mkdtemp(prefix="zem-badscenes-")
@@ -88,6 +92,8 @@ class Runner:
             raise Failure(f"{key}: no answer within {PROBE_TIMEOUT} s")
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
+        if nobody and (done.returncode in (126, 127) or err.startswith("setpriv:")):
+            raise Skip(f"cannot run as another user: {err.strip()}")
         if "Sanitizer" in err or "runtime error:" in err:
             raise Failure(f"{key}: the sanitizers reported:\n{err[-4000:]}")
         if key == "check":
@@ -347,6 +353,9 @@ def main():
                         problem = None if show else expect(result, key)
                     except Failure as failure:
                         result, problem = None, str(failure)
+                    except Skip as skip:
+                        print(f"skip {name} / {key}: {skip}")
+                        continue
                 if not problem and not show and key == "editor" and options.get("after_editor"):
                     problem = options["after_editor"](target)
                 if show:

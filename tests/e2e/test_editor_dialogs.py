@@ -17,7 +17,6 @@ WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 TEAL = (0, 128, 128)
 BORDER = 4  # the design window's sizing border, in pixels
-RUNTIME_TITLE = "ZEM Desktop"
 
 # Places inside the Item Properties dialog, in pixels from its client corner (the dialog has a fixed
 # size, so they hold wherever it opens).
@@ -48,9 +47,9 @@ def window_named(s, pid, prefix):
 class Dialog:
     """An open property dialog of the editor, driven the way a user drives it."""
 
-    def __init__(self, s, pid, title="Item Properties"):
-        self.s, self.pid = s, pid
-        self.window = zt.wait_until(lambda: window_named(s, pid, title), what=title)
+    def __init__(self, s, proc, title="Item Properties"):
+        self.s, self.proc, self.pid = s, proc, proc.pid
+        self.window = zt.wait_until(lambda: window_named(s, proc.pid, title), what=title)
         self.x, self.y, _, _ = s.client_rect(self.window)
 
     def click(self, place):
@@ -84,10 +83,7 @@ class Dialog:
     def file(self, dots, title, path):
         self.click(dots)
         box = zt.wait_until(lambda: window_named(self.s, self.pid, title), what="the file dialog")
-        self.s.xdotool("windowfocus", "--sync", box)
-        self.s.type_text(path)
-        self.s.key("Return")
-        zt.wait_until(lambda: box not in self.s.windows(pid=self.pid), what="the file dialog to close")
+        self.s.accept_file_dialog(self.proc, box, path)
 
     def save(self):
         self.click(SAVE)
@@ -101,7 +97,7 @@ def add_item(s, editor, scene, x, y, fill):
     zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
     for key in ("Down", "Down", "Return"):
         s.key(key)
-    dialog = Dialog(s, editor.pid)
+    dialog = Dialog(s, editor)
     fill(dialog)
     dialog.save()
     zt.wait_until(lambda: len(zt.query(scene, "SELECT Key FROM Items")) == count + 1, what="the new row")
@@ -251,8 +247,7 @@ def items_of_every_kind(window_manager):
         s.key("Escape")
         zt.wait_until(lambda: box not in s.windows(pid=runtime.pid), what="the question to close")
 
-        scenes = lambda: [w for w in s.windows(pid=runtime.pid) if s.window_name(w).endswith(".zem \u2014 " +
-                                                                                           RUNTIME_TITLE)]
+        scenes = lambda: [w for w in s.windows(pid=runtime.pid) if s.window_name(w).endswith(".zem")]
         first = scenes()
         check(len(first) == 1, "one scene window")
         s.double_click(200 + 11, 20 + 11)
@@ -282,7 +277,7 @@ def test_scene_properties_from_the_dialog_to_the_runtime():
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
         s.key("Down")
         s.key("Return")
-        dlg = Dialog(s, editor.pid, "Scene Properties")
+        dlg = Dialog(s, editor, "Scene Properties")
         dlg.colour((348, 58), "#800000")
         dlg.file((172, 58), "Select background picture", yellow)
         dlg.click((63, 91))  # "Embed Picture"

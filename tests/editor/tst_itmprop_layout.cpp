@@ -151,8 +151,8 @@ void TestItmpropLayout::formAndTexts()
     QCOMPARE(d->maximumSize(), QSize(337, 384));
     QCOMPARE(d->tabstrip()->size(), QSize(321, 113));
     QCOMPARE(d->runtab()->size(), QSize(321, 129));
-    QCOMPARE(tabTexts(d->tabstrip()), (QStringList{u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s,
-                                                   u"Time/Date"_s}));
+    QCOMPARE(tabTexts(d->tabstrip()),
+             (QStringList{u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s}));
     QCOMPARE(tabTexts(d->runtab()), (QStringList{u"Launch"_s, u"Scene Functions"_s, u"System Functions"_s}));
 
     QStringList labels;
@@ -180,9 +180,9 @@ void TestItmpropLayout::formAndTexts()
 
     // Each "..." lies in the right end of the box it serves.
     const std::pair<int, QWidget*> served[] = {
-        {0, d->Text1(0)},     {1, d->Text1(1)},     {2, d->Text1(2)},     {3, d->Text1(3)},
-        {4, d->Text1(4)},     {5, d->Picture2()},   {6, d->Picture1(0)},  {7, d->Picture1(1)},
-        {8, d->Picture3()},   {9, d->Picture1(2)},  {10, d->Text1(6)},
+        {0, d->Text1(0)},   {1, d->Text1(1)},    {2, d->Text1(2)},    {3, d->Text1(3)},
+        {4, d->Text1(4)},   {5, d->Picture2()},  {6, d->Picture1(0)}, {7, d->Picture1(1)},
+        {8, d->Picture3()}, {9, d->Picture1(2)}, {10, d->Text1(6)},
     };
     for (const auto& [index, box] : served) {
         const QRect button = d->Command1(index)->geometry();
@@ -233,18 +233,17 @@ void TestItmpropLayout::fixedLists()
     QCOMPARE(entries(d->Combo2()), (QStringList{u"Normal=1"_s, u"Minimized=6"_s, u"Maximized=3"_s, u"Hidden=0"_s}));
     QCOMPARE(entries(d->Combo3()), (QStringList{u"Load a new scene=0"_s, u"Unload current scene=1"_s,
                                                 u"Load a new scene and unload the one launching it=2"_s}));
-    QCOMPARE(entries(d->Combo4()),
-             (QStringList{u"Show Run Dialog=2"_s, u"Exit ZEM Desktop=0"_s, u"Exit Windows=1"_s}));
+    QCOMPARE(entries(d->Combo4()), (QStringList{u"Show Run Dialog=2"_s, u"Exit ZEM Desktop=0"_s, u"Exit Windows=1"_s}));
     for (QComboBox* combo : {d->Combo1(0), d->Combo2(), d->Combo3(), d->Combo4()})
         QVERIFY(!combo->isEditable());
 
     // The 21 patterns in order, each after the moment it formats and two spaces.
-    const QStringList expected{
-        u"d/m/yy"_s,         u"dd/mm/yyyy"_s,     u"m/d/yy"_s,          u"mm/dd/yyyy"_s,     u"ddddd"_s,
-        u"ddddd {y}"_s,      u"dddddd"_s,         u"y"_s,               u"ttttt"_s,          u"hh:mm:ss"_s,
-        u"hh:mm"_s,          u"hh:mm:ss AMPM"_s,  u"hh:mm AMPM"_s,      u"hh:mm:ss AM/PM"_s, u"hh:mm AM/PM"_s,
-        u"hh:mm:ss am/pm"_s, u"hh:mm am/pm"_s,    u"hh:mm:ss A/P"_s,    u"hh:mm A/P"_s,      u"hh:mm:ss a/p"_s,
-        u"hh:mm a/p"_s};
+    const QStringList expected{u"d/m/yy"_s,      u"dd/mm/yyyy"_s,     u"m/d/yy"_s,      u"mm/dd/yyyy"_s,
+                               u"ddddd"_s,       u"ddddd {y}"_s,      u"dddddd"_s,      u"y"_s,
+                               u"ttttt"_s,       u"hh:mm:ss"_s,       u"hh:mm"_s,       u"hh:mm:ss AMPM"_s,
+                               u"hh:mm AMPM"_s,  u"hh:mm:ss AM/PM"_s, u"hh:mm AM/PM"_s, u"hh:mm:ss am/pm"_s,
+                               u"hh:mm am/pm"_s, u"hh:mm:ss A/P"_s,   u"hh:mm A/P"_s,   u"hh:mm:ss a/p"_s,
+                               u"hh:mm a/p"_s};
     QComboBox* formats = d->Combo1(0);
     QCOMPARE(formats->count(), expected.size());
     const QString today = FormatDateTime(QDateTime::currentDateTime(), u"dddddd"_s, DateTimeLocale::system());
@@ -255,8 +254,8 @@ void TestItmpropLayout::fixedLists()
     }
     // The long-date entry shows today's date (a test run across midnight may see yesterday).
     QVERIFY2(formats->itemText(6).startsWith(today) ||
-                 formats->itemText(6).startsWith(FormatDateTime(QDateTime::currentDateTime().addDays(-1),
-                                                                u"dddddd"_s, DateTimeLocale::system())),
+                 formats->itemText(6).startsWith(
+                     FormatDateTime(QDateTime::currentDateTime().addDays(-1), u"dddddd"_s, DateTimeLocale::system())),
              qPrintable(formats->itemText(6)));
 }
 

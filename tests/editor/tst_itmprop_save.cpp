@@ -202,15 +202,31 @@ void TestItmpropSave::newHotspotStoresOnlyItsFields()
     d->Command2_Click(0);
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
-    QCOMPARE(describeRow(*row),
-             (QStringList{u"ItmTop=900"_s, u"ItmLeft=1500"_s, u"ItmWidth=1000"_s, u"ItmHeight=1000"_s, u"Key=1"_s,
-                          u"ItmTooltip=\"\""_s, u"ItmType=0"_s, u"ItmAction=0"_s, u"ItmPicEmbedded=<null>"_s,
-                          u"ItmPicture=<null>"_s, u"ItmPath=<null>"_s, u"ItmString=<null>"_s,
-                          u"ItmHPicEmbedded=<null>"_s, u"ItmHPicture=<null>"_s, u"ItmHPath=<null>"_s,
-                          u"ItmLPicEmbedded=<null>"_s, u"ItmLPicture=<null>"_s, u"ItmLPath=<null>"_s,
-                          u"ItmTextColor=<null>"_s, u"ItmHTextColor=<null>"_s, u"ItmFont=<null>"_s,
-                          u"ItmLaunchPath=\"\""_s, u"ItmLaunchParams=\"\""_s, u"ItmLaunchStyle=1"_s,
-                          u"ItmPassword=<null>"_s}));
+    QCOMPARE(describeRow(*row), (QStringList{u"ItmTop=900"_s,
+                                             u"ItmLeft=1500"_s,
+                                             u"ItmWidth=1000"_s,
+                                             u"ItmHeight=1000"_s,
+                                             u"Key=1"_s,
+                                             u"ItmTooltip=\"\""_s,
+                                             u"ItmType=0"_s,
+                                             u"ItmAction=0"_s,
+                                             u"ItmPicEmbedded=<null>"_s,
+                                             u"ItmPicture=<null>"_s,
+                                             u"ItmPath=<null>"_s,
+                                             u"ItmString=<null>"_s,
+                                             u"ItmHPicEmbedded=<null>"_s,
+                                             u"ItmHPicture=<null>"_s,
+                                             u"ItmHPath=<null>"_s,
+                                             u"ItmLPicEmbedded=<null>"_s,
+                                             u"ItmLPicture=<null>"_s,
+                                             u"ItmLPath=<null>"_s,
+                                             u"ItmTextColor=<null>"_s,
+                                             u"ItmHTextColor=<null>"_s,
+                                             u"ItmFont=<null>"_s,
+                                             u"ItmLaunchPath=\"\""_s,
+                                             u"ItmLaunchParams=\"\""_s,
+                                             u"ItmLaunchStyle=1"_s,
+                                             u"ItmPassword=<null>"_s}));
     DesignElement* e = elementOf(Family::objimage, 1);
     QVERIFY(e);
     QCOMPARE(e->twipsGeometry(), QRectF(1500, 900, 1000, 1000));
@@ -251,40 +267,61 @@ void TestItmpropSave::newItems_data()
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QStringList>("expected"); // fields that differ from an untouched hotspot's; "%1" the folder
 
-    QTest::newRow("picture by path, as typed") << Setup([](itmprop* d) {
-        d->tabstrip()->setCurrentIndex(1);
-        d->Text1(1)->setText(u" %1/none.png "_s);
-    }) << QStringList{u"ItmWidth=10"_s, u"ItmHeight=10"_s, u"ItmType=1"_s, u"ItmPicEmbedded=False"_s,
-                      u"ItmPath=\" %1/none.png \""_s};
+    QTest::newRow("picture by path, as typed")
+        << Setup([](itmprop* d) {
+               d->tabstrip()->setCurrentIndex(1);
+               d->Text1(1)->setText(u" %1/none.png "_s);
+           })
+        << QStringList{u"ItmWidth=10"_s, u"ItmHeight=10"_s, u"ItmType=1"_s, u"ItmPicEmbedded=False"_s,
+                       u"ItmPath=\" %1/none.png \""_s};
     QTest::newRow("animation, mouse-over embedded") << Setup([](itmprop* d) {
         d->tabstrip()->setCurrentIndex(2);
         d->Text1(2)->setText(u"%1/blue.png"_s);
         d->Text1(3)->setText(u"%1/red.png"_s);
         d->Check1(3)->setChecked(true);
         d->Text1(4)->setText(QString());
-    }) << QStringList{u"ItmWidth=10"_s, u"ItmHeight=10"_s, u"ItmType=2"_s, u"ItmPicEmbedded=False"_s,
-                      u"ItmPath=\"%1/blue.png\""_s, u"ItmHPicEmbedded=True"_s, u"ItmHPicture=red"_s,
-                      u"ItmLPicEmbedded=False"_s, u"ItmLPath=\"\""_s};
-    QTest::newRow("text of spaces, picked colours, tooltip trimmed") << Setup([](itmprop* d) {
-        d->tabstrip()->setCurrentIndex(3);
-        d->Text1(7)->setText(u"   "_s);
-        ColorDialog::queueColor(QColor(255, 0, 0));
-        d->Command1_Click(6);
-        ColorDialog::queueColor(QColor(0, 0, 255));
-        d->Command1_Click(7);
-        FontDialog::queueFont(QFont(u"DejaVu Serif"_s, 12, QFont::Bold));
-        d->Command1_Click(5);
-        d->Text2()->setText(u"  Hello  "_s);
-    }) << QStringList{u"ItmWidth=2200"_s, u"ItmHeight=255"_s, u"ItmType=3"_s, u"ItmTooltip=\"Hello\""_s,
-                      u"ItmString=\"\""_s, u"ItmTextColor=\"255\""_s, u"ItmHTextColor=\"16711680\""_s,
-                      u"ItmFont=\"DejaVu Serif|True|False|12|False|False\""_s};
+    })
+                                                    << QStringList{u"ItmWidth=10"_s,
+                                                                   u"ItmHeight=10"_s,
+                                                                   u"ItmType=2"_s,
+                                                                   u"ItmPicEmbedded=False"_s,
+                                                                   u"ItmPath=\"%1/blue.png\""_s,
+                                                                   u"ItmHPicEmbedded=True"_s,
+                                                                   u"ItmHPicture=red"_s,
+                                                                   u"ItmLPicEmbedded=False"_s,
+                                                                   u"ItmLPath=\"\""_s};
+    QTest::newRow("text of spaces, picked colours, tooltip trimmed")
+        << Setup([](itmprop* d) {
+               d->tabstrip()->setCurrentIndex(3);
+               d->Text1(7)->setText(u"   "_s);
+               ColorDialog::queueColor(QColor(255, 0, 0));
+               d->Command1_Click(6);
+               ColorDialog::queueColor(QColor(0, 0, 255));
+               d->Command1_Click(7);
+               FontDialog::queueFont(QFont(u"DejaVu Serif"_s, 12, QFont::Bold));
+               d->Command1_Click(5);
+               d->Text2()->setText(u"  Hello  "_s);
+           })
+        << QStringList{u"ItmWidth=2200"_s,
+                       u"ItmHeight=255"_s,
+                       u"ItmType=3"_s,
+                       u"ItmTooltip=\"Hello\""_s,
+                       u"ItmString=\"\""_s,
+                       u"ItmTextColor=\"255\""_s,
+                       u"ItmHTextColor=\"16711680\""_s,
+                       u"ItmFont=\"DejaVu Serif|True|False|12|False|False\""_s};
     QTest::newRow("time/date, chosen format") << Setup([](itmprop* d) {
         d->tabstrip()->setCurrentIndex(4);
         d->Combo1(0)->setCurrentIndex(16);
         FontDialog::queueFont(QFont(u"DejaVu Sans"_s, 9));
         d->Command1_Click(8);
-    }) << QStringList{u"ItmWidth=2200"_s, u"ItmHeight=255"_s, u"ItmType=4"_s, u"ItmString=\"hh:mm am/pm\""_s,
-                      u"ItmTextColor=\"-2147483641\""_s, u"ItmFont=\"DejaVu Sans|False|False|9|False|False\""_s};
+    })
+                                              << QStringList{u"ItmWidth=2200"_s,
+                                                             u"ItmHeight=255"_s,
+                                                             u"ItmType=4"_s,
+                                                             u"ItmString=\"hh:mm am/pm\""_s,
+                                                             u"ItmTextColor=\"-2147483641\""_s,
+                                                             u"ItmFont=\"DejaVu Sans|False|False|9|False|False\""_s};
 }
 
 void TestItmpropSave::newItems()
@@ -302,17 +339,35 @@ void TestItmpropSave::newItems()
     QCOMPARE(texts(MessageBox::takeRecords()).filter(u"Nothing"_s), QStringList());
 
     // The untouched hotspot's row, with the expected differences put in.
-    QStringList want = {u"ItmTop=900"_s, u"ItmLeft=1500"_s, u"ItmWidth=1000"_s, u"ItmHeight=1000"_s, u"Key=1"_s,
-                        u"ItmTooltip=\"\""_s, u"ItmType=0"_s, u"ItmAction=0"_s, u"ItmPicEmbedded=<null>"_s,
-                        u"ItmPicture=<null>"_s, u"ItmPath=<null>"_s, u"ItmString=<null>"_s,
-                        u"ItmHPicEmbedded=<null>"_s, u"ItmHPicture=<null>"_s, u"ItmHPath=<null>"_s,
-                        u"ItmLPicEmbedded=<null>"_s, u"ItmLPicture=<null>"_s, u"ItmLPath=<null>"_s,
-                        u"ItmTextColor=<null>"_s, u"ItmHTextColor=<null>"_s, u"ItmFont=<null>"_s,
-                        u"ItmLaunchPath=\"\""_s, u"ItmLaunchParams=\"\""_s, u"ItmLaunchStyle=1"_s,
+    QStringList want = {u"ItmTop=900"_s,
+                        u"ItmLeft=1500"_s,
+                        u"ItmWidth=1000"_s,
+                        u"ItmHeight=1000"_s,
+                        u"Key=1"_s,
+                        u"ItmTooltip=\"\""_s,
+                        u"ItmType=0"_s,
+                        u"ItmAction=0"_s,
+                        u"ItmPicEmbedded=<null>"_s,
+                        u"ItmPicture=<null>"_s,
+                        u"ItmPath=<null>"_s,
+                        u"ItmString=<null>"_s,
+                        u"ItmHPicEmbedded=<null>"_s,
+                        u"ItmHPicture=<null>"_s,
+                        u"ItmHPath=<null>"_s,
+                        u"ItmLPicEmbedded=<null>"_s,
+                        u"ItmLPicture=<null>"_s,
+                        u"ItmLPath=<null>"_s,
+                        u"ItmTextColor=<null>"_s,
+                        u"ItmHTextColor=<null>"_s,
+                        u"ItmFont=<null>"_s,
+                        u"ItmLaunchPath=\"\""_s,
+                        u"ItmLaunchParams=\"\""_s,
+                        u"ItmLaunchStyle=1"_s,
                         u"ItmPassword=<null>"_s};
     const QByteArray redBytes = fileBytes(red);
-    const QString redText = u"<%1 bytes %2>"_s.arg(redBytes.size())
-                                .arg(QString::fromLatin1(QCryptographicHash::hash(redBytes, QCryptographicHash::Md5).toHex()));
+    const QString redText =
+        u"<%1 bytes %2>"_s.arg(redBytes.size())
+            .arg(QString::fromLatin1(QCryptographicHash::hash(redBytes, QCryptographicHash::Md5).toHex()));
     for (QString line : expected) {
         line.replace(u"%1"_s, dir).replace(u"=red"_s, u'=' + redText);
         const QString name = line.section(u'=', 0, 0);
@@ -537,8 +592,8 @@ void TestItmpropSave::editTimeDateFormat()
 void TestItmpropSave::refusedSaves_data()
 {
     QTest::addColumn<Setup>("setup");
-    QTest::addColumn<QString>("says");    // part of the message
-    QTest::addColumn<bool>("keyTaken");   // NewKey advanced
+    QTest::addColumn<QString>("says");     // part of the message
+    QTest::addColumn<bool>("keyTaken");    // NewKey advanced
     QTest::addColumn<int>("duplicateKey"); // NewKey set to this existing key first; 0 for none
 
     QTest::newRow("missing picture to embed") << Setup([](itmprop* d) {
@@ -554,15 +609,14 @@ void TestItmpropSave::refusedSaves_data()
     QTest::newRow("text of 256 characters") << Setup([](itmprop* d) {
         d->tabstrip()->setCurrentIndex(3);
         d->Text1(7)->setText(QString(256, u'x'));
-    }) << u"The text is longer than 255 characters"_s << false << 0;
-    QTest::newRow("tooltip of 256 characters") << Setup([](itmprop* d) {
-        d->Text2()->setText(QString(256, u'x'));
-    }) << u"The tooltip is longer than 255 characters"_s << false << 0;
-    QTest::newRow("launch path of 256 characters") << Setup([](itmprop* d) {
-        d->Text1(0)->setText(QString(256, u'x'));
-    }) << u"255 characters"_s << false << 0;
-    QTest::newRow("key already used: the row is refused") << Setup([](itmprop*) {}) << u"Nothing was saved."_s
-                                                           << true << 5;
+    }) << u"The text is longer than 255 characters"_s
+                                            << false << 0;
+    QTest::newRow("tooltip of 256 characters") << Setup([](itmprop* d) { d->Text2()->setText(QString(256, u'x')); })
+                                               << u"The tooltip is longer than 255 characters"_s << false << 0;
+    QTest::newRow("launch path of 256 characters")
+        << Setup([](itmprop* d) { d->Text1(0)->setText(QString(256, u'x')); }) << u"255 characters"_s << false << 0;
+    QTest::newRow("key already used: the row is refused")
+        << Setup([](itmprop*) {}) << u"Nothing was saved."_s << true << 5;
 }
 
 void TestItmpropSave::refusedSaves()
@@ -594,7 +648,7 @@ void TestItmpropSave::refusedSaves()
     const QStringList shown = texts(MessageBox::takeRecords());
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].contains(says), qPrintable(shown[0]));
-    QCOMPARE(finished.size(), 0); // open for another try
+    QCOMPARE(finished.size(), 0);                                              // open for another try
     QCOMPARE(m_fixture->item(m_scene, newKey).has_value(), duplicateKey != 0); // no new row
     QVERIFY(!m_fixture->item(m_scene, newKey + 1));
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(keyTaken ? newKey + 1 : newKey));

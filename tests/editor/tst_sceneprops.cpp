@@ -137,7 +137,7 @@ void TestSceneprops::layout()
                               u"(*.gif)|*.gif|JPG Files (*.jpg)|*.jpg|Icon Files (*.ico)|*.ico|All Files (*.*)|*.*"_s);
     QCOMPARE(d->Text2()->text(), u"/pictures/sky.bmp"_s);
     QVERIFY(!d->Check1(0)->isChecked()); // the box is left as it was
-    d->Command1_Click(0);                 // cancelled: the box keeps its text
+    d->Command1_Click(0);                // cancelled: the box keeps its text
     QCOMPARE(d->Text2()->text(), u"/pictures/sky.bmp"_s);
 }
 

@@ -45,7 +45,7 @@ def test_control_fields():
     check(field("Architecture") == "amd64", "Architecture: %s" % field("Architecture"))
     depends = [d.strip() for d in field("Depends").split(",")]
     names = {d.split()[0] for d in depends}
-    for lib in ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libsqlite3-0"):
+    for lib in ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libsqlite3-0", "libmdb3"):
         check(lib in names, "Depends lacks %s: %s" % (lib, depends))
     # dpkg-shlibdeps gives the lowest version that has every symbol the programs use.
     versioned = [d for d in depends if d.split()[0] in ("libc6", "libqt6core6", "libsqlite3-0")]

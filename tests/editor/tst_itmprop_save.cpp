@@ -511,9 +511,9 @@ void TestItmpropSave::editSlots()
     std::unique_ptr<itmprop> d = openEdit(3);
     QVERIFY(d);
     QVERIFY(d->tabstrip()->isTabEnabled(2) && !d->tabstrip()->isTabEnabled(1));
-    // Inactive: relinked; mouse-over: placeholder kept; activate: newly embedded.
+    // Inactive: linked anew to another file; mouse-over: placeholder kept; activate: newly embedded.
     d->Text1(2)->setText(red);
-    d->Text1(4)->setText(red);
+    d->Text1(4)->setText(blue);
     d->Check1(4)->setChecked(true);
     d->Command2_Click(0);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
@@ -525,14 +525,19 @@ void TestItmpropSave::editSlots()
     QCOMPARE(row->itmHPicture, std::optional<QByteArray>(stored));
     QCOMPARE(row->itmHPath, std::optional<QString>(u"/kept.png"_s));
     QCOMPARE(row->itmLPicEmbedded, std::optional<bool>(true));
-    QCOMPARE(row->itmLPicture, std::optional<QByteArray>(fileBytes(red)));
+    QCOMPARE(row->itmLPicture, std::optional<QByteArray>(fileBytes(blue)));
     QCOMPARE(row->itmLPath, std::optional<QString>(blue)); // the path field keeps its value
     QCOMPARE((QList<std::optional<qint16>>{row->itmLeft, row->itmTop}),
              (QList<std::optional<qint16>>{qint16(150), qint16(150)}));
-    // The surface shows the new inactive picture.
+    // Each picture goes to its own element: the surface shows the new inactive picture, never the
+    // activate picture in its place.
     DesignElement* e = elementOf(Family::objimage, 3);
     QVERIFY(e);
     QCOMPARE(e->picture().size(), QSize(5, 5));
+    DesignElement* active = m_designmode->element(Family::objlimage, e->index());
+    QVERIFY(active);
+    QCOMPARE(active->picture().size(), QSize(6, 4));
+    QVERIFY(!active->isVisibleTo(m_designmode.get()));
 }
 
 void TestItmpropSave::editActionKeepsOldLaunchFields()

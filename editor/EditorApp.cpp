@@ -1,6 +1,7 @@
 #include "EditorApp.h"
 
 #include "IntroPicture.h"
+#include "MessageBox.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -34,7 +35,7 @@ QString editorApplicationTitle()
 void setUpEditorApplication(QApplication& app)
 {
     QApplication::setApplicationName(u"ZEMEdit"_s);
-    QApplication::setApplicationDisplayName(editorApplicationTitle());
+    MessageBox::setApplicationTitle(editorApplicationTitle());
     QApplication::setApplicationVersion(QString::fromLatin1(kEditorVersion));
     QApplication::setWindowIcon(editorIcon());
     QApplication::setStyle(new EditorStyle);

@@ -26,7 +26,7 @@ QList<int>& EditorTestEnvironment::endCalls()
 
 void EditorTestEnvironment::setUp()
 {
-    QApplication::setApplicationDisplayName(editorApplicationTitle());
+    MessageBox::setApplicationTitle(editorApplicationTitle());
     MessageBox::setTestMode(true);
     FileDialog::setTestMode(true);
     endCalls().clear();

@@ -56,9 +56,6 @@ int main(int argc, char** argv)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     window.setGeometry(kWindowPixels);
-    const bool showFirst = qEnvironmentVariableIsSet("ZEM_BENCH_FLOOR_SHOW_FIRST");
-    if (showFirst)
-        window.show();
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(&window);
         label->setPixmap(QPixmap::fromImage(pictures[size_t(i)]));

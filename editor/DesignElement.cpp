@@ -77,9 +77,9 @@ bool DesignElement::setForeColour(OleColour colour)
     return true;
 }
 
-bool DesignElement::setFontSpec(QStringView spec)
+bool DesignElement::setFontSpec(QStringView text)
 {
-    const std::optional<FontSpec> parsed = parseFontSpec(spec);
+    const std::optional<FontSpec> parsed = parseFontSpec(text);
     if (!parsed)
         return false;
     setFont(fontFromSpec(*parsed, font()));
@@ -151,17 +151,17 @@ void DesignElement::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
-QFont fontFromSpec(const FontSpec& spec, const QFont& base)
+QFont fontFromSpec(const FontSpec& fs, const QFont& base)
 {
     QFont font = base;
-    if (!spec.name.isEmpty())
-        font.setFamily(spec.name);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    if (spec.size > 0)
-        font.setPointSizeF(spec.size);
-    font.setStrikeOut(spec.strikethrough);
-    font.setUnderline(spec.underline);
+    if (!fs.name.isEmpty())
+        font.setFamily(fs.name);
+    font.setBold(fs.bold);
+    font.setItalic(fs.italic);
+    if (fs.size > 0)
+        font.setPointSizeF(fs.size);
+    font.setStrikeOut(fs.strikethrough);
+    font.setUnderline(fs.underline);
     return font;
 }
 

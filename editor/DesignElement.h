@@ -72,7 +72,7 @@ public:
     bool setForeColour(OleColour colour);
     QColor foreColour() const { return m_foreColour; }
     // A stored FontSpec; false (font unchanged) when the text does not parse.
-    bool setFontSpec(QStringView spec);
+    bool setFontSpec(QStringView text);
 
     // A new element copies its template: place, size, caption, colour, font and picture; it starts hidden.
     void copyFrom(const DesignElement& other);
@@ -102,7 +102,7 @@ private:
 // Mouse buttons and modifier keys as the handlers take them: 1 left, 2 right, 4 middle;
 // shift 1, control 2, alt 4.
 // The font a FontSpec describes; values it cannot carry (a size of 0) keep those of base.
-QFont fontFromSpec(const FontSpec& spec, const QFont& base);
+QFont fontFromSpec(const FontSpec& fs, const QFont& base);
 
 int buttonCode(Qt::MouseButton button);
 int shiftCode(Qt::KeyboardModifiers modifiers);

@@ -218,17 +218,17 @@ std::optional<EmbeddedPicture> readPictureToEmbed(const QString& path, QString* 
 
 FontSpec fontSpecOf(const QFont& font)
 {
-    FontSpec spec;
-    spec.name = font.family();
-    spec.bold = font.bold();
-    spec.italic = font.italic();
+    FontSpec fs;
+    fs.name = font.family();
+    fs.bold = font.bold();
+    fs.italic = font.italic();
     if (font.pointSizeF() > 0)
-        spec.size = float(font.pointSizeF());
+        fs.size = float(font.pointSizeF());
     else if (font.pixelSize() > 0)
-        spec.size = float(font.pixelSize()) * 0.75f; // 96 pixels to the inch
-    spec.strikethrough = font.strikeOut();
-    spec.underline = font.underline();
-    return spec;
+        fs.size = float(font.pixelSize()) * 0.75f; // 96 pixels to the inch
+    fs.strikethrough = font.strikeOut();
+    fs.underline = font.underline();
+    return fs;
 }
 
 std::optional<ItemAction> selectedAction(const ItemDialogValues& values)

@@ -383,10 +383,10 @@ void itmprop::loadPictureSlot(int index, const PictureSlot& slot)
     }
 }
 
-void itmprop::loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& spec)
+void itmprop::loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& fontText)
 {
     // A font that does not parse leaves the dialog's default font.
-    const std::optional<FontSpec> parsed = spec ? parseFontSpec(*spec) : std::nullopt;
+    const std::optional<FontSpec> parsed = fontText ? parseFontSpec(*fontText) : std::nullopt;
     if (!parsed)
         return;
     const QFont font = fontFromSpec(*parsed, sample->font());

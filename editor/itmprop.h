@@ -77,7 +77,7 @@ private:
     void FillLists();
     bool LoadItem();
     void loadPictureSlot(int index, const PictureSlot& slot);
-    void loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& spec);
+    void loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& fontText);
     void loadColour(int swatch, const std::optional<QString>& text);
     void loadAction(const ItemRecord& row);
     SaveOutcome AddNewItem();

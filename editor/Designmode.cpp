@@ -152,11 +152,42 @@ bool Designmode::LoadScene()
     std::vector<ItemRecord> items;
     if (!m_store->readItems(&items, &error))
         return fail(error);
-    for (const ItemRecord& item : items) {
+    // The pictures loadItem will ask for, decoded together on worker threads.
+    std::vector<PictureSource> sources;
+    std::vector<std::array<int, 3>> itemSlots(items.size(), {-1, -1, -1});
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ItemRecord& item = items[i];
+        if (!item.itmType)
+            continue;
+        const ItemType type = ItemType(*item.itmType);
+        const int slotCount = type == ItemType::Picture ? 1 : type == ItemType::Animation ? 3 : 0;
+        for (int slot = 0; slot < slotCount; ++slot) {
+            const PictureSlot picture = item.pictureSlot(slot);
+            PictureSource source;
+            if (picture.isEmbedded()) {
+                source.bytes = picture.picture.value_or(QByteArray());
+                if (source.bytes.isEmpty())
+                    continue;
+            } else {
+                source.isFile = true;
+                source.path = picture.path.value_or(QString());
+                if (source.path.isEmpty())
+                    continue;
+            }
+            itemSlots[i][size_t(slot)] = int(sources.size());
+            sources.push_back(std::move(source));
+        }
+    }
+    m_pictureBatch = std::make_unique<PictureBatch>(std::move(sources));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ItemRecord& item = items[i];
         m_datapic = {item.itmPicture.value_or(QByteArray()), item.itmHPicture.value_or(QByteArray()),
                      item.itmLPicture.value_or(QByteArray())};
+        m_batchSlots = itemSlots[i];
         loadItem(item);
     }
+    m_batchSlots = {-1, -1, -1};
+    m_pictureBatch.reset();
     update();
     return true;
 }
@@ -237,18 +268,26 @@ void Designmode::givePicture(DesignElement* element, const PictureSlot& slot, in
 {
     if (slot.isEmbedded()) {
         // Bytes that are no picture leave the element empty, as an empty embedded picture does.
-        const Picture picture = loadPictureBytes(m_datapic[size_t(holder)]);
+        const Picture picture = pictureOf(holder, PictureSource{false, QString(), m_datapic[size_t(holder)]});
         element->setPicture(picture.loaded() ? picture.image : QImage());
         return;
     }
     const QString path = slot.path.value_or(QString());
-    const Picture picture = loadPictureFile(path);
+    const Picture picture = pictureOf(holder, PictureSource{true, path, QByteArray()});
     if (picture.failed()) {
         MessageBox::show(nullptr, u"Picture not found: "_s + path);
         return;
     }
     if (picture.loaded())
         element->setPicture(picture.image);
+}
+
+Picture Designmode::pictureOf(int holder, const PictureSource& source)
+{
+    const int at = m_batchSlots[size_t(holder)];
+    if (m_pictureBatch && at >= 0)
+        return m_pictureBatch->take(at);
+    return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
 }
 
 void Designmode::applyLabel(DesignElement* element, const ItemRecord& item)

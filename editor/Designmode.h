@@ -3,6 +3,7 @@
 #include "ColourText.h"
 #include "DesignElement.h"
 #include "ElementFamily.h"
+#include "PictureLoader.h"
 #include "SceneRecords.h"
 
 #include <QByteArray>
@@ -139,6 +140,7 @@ private:
     void loadItem(const ItemRecord& item);
     void placeElement(DesignElement* element, const ItemRecord& item);
     void givePicture(DesignElement* element, const PictureSlot& slot, int holder);
+    Picture pictureOf(int holder, const PictureSource& source);
     void applyLabel(DesignElement* element, const ItemRecord& item);
     bool fail(const QString& error);
 
@@ -151,6 +153,10 @@ private:
     std::array<std::unique_ptr<ElementFamily>, 4> m_families;
     std::unique_ptr<SceneStore> m_store;
     std::array<QByteArray, 3> m_datapic;
+    // While a scene loads: its items' pictures, decoding on worker threads as the elements are built,
+    // and where the item being loaded finds each of its three in the batch (-1: not there).
+    std::unique_ptr<PictureBatch> m_pictureBatch;
+    std::array<int, 3> m_batchSlots{-1, -1, -1};
 
     // Where LoadScene put the window; kept in twips so that an unmoved window writes back what it read.
     QRect m_requestedPixels;

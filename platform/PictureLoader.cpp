@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <cerrno>
@@ -207,8 +208,13 @@ Picture loadPictureFile(const QString& path)
     const QString what = u"Cannot read the picture \"%1\""_s.arg(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return failure(what, errno == ENOENT ? u"no such file"_s : QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) {
+        // strerror_r: batches read files on several threads at once.
+        char buffer[256];
+        const int error = errno;
+        return failure(what, error == ENOENT ? u"no such file"_s
+                                             : QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer)));
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -227,6 +233,54 @@ Picture loadPictureFile(const QString& path)
     if (bytes.isEmpty())
         return failure(what, u"the file is empty"_s);
     return decode(bytes, what);
+}
+
+namespace {
+
+Picture loadSource(const PictureSource& source)
+{
+    return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+}
+
+// Fewer pictures than this are decoded on the caller's thread, when asked for: starting workers
+// would cost more than it saves.
+constexpr size_t kMinParallel = 2;
+
+} // namespace
+
+struct PictureBatch::Impl {
+    std::vector<PictureSource> sources; // only for a batch decoded on the caller's thread
+    QFuture<Picture> future;
+    int count = 0;
+};
+
+PictureBatch::PictureBatch(std::vector<PictureSource> sources) : d(std::make_unique<Impl>())
+{
+    d->count = int(sources.size());
+    if (sources.size() < kMinParallel)
+        d->sources = std::move(sources);
+    else
+        d->future = QtConcurrent::mapped(std::move(sources), loadSource);
+}
+
+PictureBatch::~PictureBatch()
+{
+    if (d->future.isValid())
+        d->future.waitForFinished();
+}
+
+int PictureBatch::size() const
+{
+    return d->count;
+}
+
+Picture PictureBatch::take(int index)
+{
+    if (index < 0 || index >= d->count)
+        return {};
+    if (!d->future.isValid())
+        return loadSource(d->sources[size_t(index)]);
+    return d->future.resultAt(index);
 }
 
 } // namespace zem

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace zem {
 
 struct Picture {
@@ -26,6 +29,32 @@ struct Picture {
 // kind, is a failure. Needs no GUI application.
 Picture loadPictureFile(const QString& path);
 Picture loadPictureBytes(const QByteArray& bytes);
+
+// One picture of a batch: a file to read, or bytes to decode.
+struct PictureSource {
+    bool isFile = false;
+    QString path;     // when isFile
+    QByteArray bytes; // otherwise
+};
+
+// Decodes a batch of pictures on worker threads, exactly as loadPictureFile/loadPictureBytes would
+// one by one. Decoding starts at once; take() waits for only the picture asked for, so the caller
+// can build with the first pictures while later ones are still decoding. Results are in the order
+// of the sources. Destroying the batch waits for the decoding still running.
+class PictureBatch {
+public:
+    explicit PictureBatch(std::vector<PictureSource> sources);
+    ~PictureBatch();
+    PictureBatch(const PictureBatch&) = delete;
+    PictureBatch& operator=(const PictureBatch&) = delete;
+
+    int size() const;
+    Picture take(int index);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // "bmp", "gif", "jpeg", "png", "ico", or empty when the leading bytes are none of these.
 QByteArray sniffPictureFormat(const QByteArray& leadingBytes);

@@ -67,6 +67,7 @@ bool ZEMScene::InitMe(const QString& path)
         return false;
     }
     m_global = *global;
+    startDecodingPictures();
     ApplySceneSettings();
     show();
     if (!m_rows.empty())

@@ -5,6 +5,7 @@
 #include "ElementArray.h"
 #include "ItemEntry.h"
 #include "PictureElement.h"
+#include "PictureLoader.h"
 #include "SceneRecords.h"
 #include "TextElement.h"
 
@@ -18,6 +19,7 @@ class QTimer;
 
 namespace zem {
 
+class PictureBatch;
 class SceneReader;
 
 // A scene window: borderless, out of the task bar, showing one scene file with its items. It holds
@@ -94,13 +96,19 @@ private:
     void buildAnimation(const ItemRecord& row, int entryIndex);
     void buildLabel(const ItemRecord& row, int entryIndex, bool timeDate);
     void fillEntry(const ItemRecord& row, ItemEntry& entry);
-    bool loadSlot(PictureElement* element, const ItemRecord& row, int slot, bool emptyPathIsNoPicture);
+    bool loadSlot(PictureElement* element, const ItemRecord& row, int entryIndex, int slot, bool emptyPathIsNoPicture);
+    void startDecodingPictures();
+    Picture decodedPicture(int entryIndex, int slot, const PictureSource& source);
     void step(bool succeeded);
 
     QString m_path;
     std::unique_ptr<SceneReader> m_data1;
     GlobalRecord m_global;          // the current Global row
     std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them
+    // The rows' pictures, decoding on worker threads while the window is set up and the elements are
+    // built; m_batchIndex maps row * 3 + slot to its place in the batch, -1 for none.
+    std::unique_ptr<PictureBatch> m_pictureBatch;
+    std::vector<int> m_batchIndex;
 
     OleColour m_backColour;
     QImage m_backPicture;

@@ -81,6 +81,20 @@ bool setFontFrom(TextElement* element, const ItemRecord& row)
     return true;
 }
 
+// What loadSlot reads for a slot, or nothing when it decodes nothing there.
+std::optional<PictureSource> slotSource(const ItemRecord& row, int slot)
+{
+    const PictureSlot picture = row.pictureSlot(slot);
+    if (picture.isEmbedded()) {
+        if (row.malformed.contains(embeddedPictureField(slot)) || !picture.picture || picture.picture->isEmpty())
+            return std::nullopt;
+        return PictureSource{false, QString(), *picture.picture};
+    }
+    if (!picture.path || row.malformed.contains(pathField(slot)) || picture.path->isEmpty())
+        return std::nullopt;
+    return PictureSource{true, *picture.path, QByteArray()};
+}
+
 } // namespace
 
 void ZEMScene::step(bool succeeded)
@@ -102,6 +116,34 @@ void ZEMScene::connectElement(TextElement* element, void (ZEMScene::*dblClick)(i
     connect(element, &TextElement::mouseMoved, this, [this, move](int i) { (this->*move)(i); });
 }
 
+void ZEMScene::startDecodingPictures()
+{
+    std::vector<PictureSource> sources;
+    m_batchIndex.assign(m_rows.size() * 3, -1);
+    for (size_t r = 0; r < m_rows.size(); ++r) {
+        const ItemRecord& row = m_rows[r];
+        if (row.malformed.contains(ItemField::ItmType) || !row.itmType)
+            continue;
+        const ItemType type = ItemType(*row.itmType);
+        const int slotCount = type == ItemType::Picture ? 1 : type == ItemType::Animation ? 3 : 0;
+        for (int slot = 0; slot < slotCount; ++slot) {
+            if (std::optional<PictureSource> source = slotSource(row, slot)) {
+                m_batchIndex[r * 3 + size_t(slot)] = int(sources.size());
+                sources.push_back(std::move(*source));
+            }
+        }
+    }
+    m_pictureBatch = std::make_unique<PictureBatch>(std::move(sources));
+}
+
+Picture ZEMScene::decodedPicture(int entryIndex, int slot, const PictureSource& source)
+{
+    const size_t at = size_t(entryIndex) * 3 + size_t(slot);
+    if (m_pictureBatch && at < m_batchIndex.size() && m_batchIndex[at] >= 0)
+        return m_pictureBatch->take(m_batchIndex[at]);
+    return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+}
+
 void ZEMScene::BuildItems()
 {
     m_rememberedPath.clear();
@@ -112,6 +154,8 @@ void ZEMScene::BuildItems()
         fillEntry(row, m_itemTable.back());
         ++count;
     }
+    m_pictureBatch.reset();
+    m_batchIndex.clear();
 }
 
 void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
@@ -143,13 +187,15 @@ void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
     }
 }
 
-bool ZEMScene::loadSlot(PictureElement* element, const ItemRecord& row, int slot, bool emptyPathIsNoPicture)
+bool ZEMScene::loadSlot(PictureElement* element, const ItemRecord& row, int entryIndex, int slot,
+                        bool emptyPathIsNoPicture)
 {
     const PictureSlot picture = row.pictureSlot(slot);
     if (picture.isEmbedded()) {
         if (row.malformed.contains(embeddedPictureField(slot)))
             return false;
-        const Picture loaded = loadPictureBytes(picture.picture.value_or(QByteArray()));
+        const Picture loaded =
+            decodedPicture(entryIndex, slot, PictureSource{false, QString(), picture.picture.value_or(QByteArray())});
         if (loaded.loaded())
             element->setPicture(loaded.image);
         return !loaded.failed();
@@ -160,7 +206,7 @@ bool ZEMScene::loadSlot(PictureElement* element, const ItemRecord& row, int slot
     if (unreadable)
         return false;
     m_rememberedPath = *picture.path;
-    const Picture loaded = loadPictureFile(m_rememberedPath);
+    const Picture loaded = decodedPicture(entryIndex, slot, PictureSource{true, m_rememberedPath, QByteArray()});
     if (loaded.loaded())
         element->setPicture(loaded.image);
     return !loaded.failed();
@@ -173,7 +219,7 @@ void ZEMScene::buildPictureItem(const ItemRecord& row, int entryIndex, bool with
     m_itemTable[size_t(entryIndex)].elementIndex = qint16(element->index());
     step(placeElement(element, row));
     if (withPicture)
-        step(loadSlot(element, row, 0, false));
+        step(loadSlot(element, row, entryIndex, 0, false));
     element->show();
     step(setTooltip(element, row));
     element->setTag(QString::number(entryIndex));
@@ -196,9 +242,9 @@ void ZEMScene::buildAnimation(const ItemRecord& row, int entryIndex)
     }
     step(rect.has_value());
     // An empty inactive path is no picture, without a log line; the other two try the path as it is.
-    step(loadSlot(inactive, row, 0, true));
-    step(loadSlot(over, row, 1, false));
-    step(loadSlot(activated, row, 2, false));
+    step(loadSlot(inactive, row, entryIndex, 0, true));
+    step(loadSlot(over, row, entryIndex, 1, false));
+    step(loadSlot(activated, row, entryIndex, 2, false));
     if (row.itmTooltip) {
         for (PictureElement* e : {inactive, over, activated})
             e->setToolTip(*row.itmTooltip);

@@ -264,6 +264,48 @@ private slots:
         QVERIFY2(picture.error.contains(reason), qPrintable(picture.error));
     }
 
+    // A batch decodes on worker threads but gives, in the sources' order, what one-by-one loads give:
+    // the same pictures, and the same failures with the same messages.
+    void batchGivesWhatSingleLoadsGive()
+    {
+        std::vector<zem::PictureSource> sources;
+        for (const char* kind : {"bmp", "gif", "jpeg", "png", "ico"}) {
+            const QByteArray bytes = pictureOf(kind);
+            sources.push_back({false, QString(), bytes});
+            sources.push_back({true, write(u"batch."_s + QLatin1String(kind), bytes), QByteArray()});
+            sources.push_back({false, QString(), bytes.chopped(1)});
+        }
+        sources.push_back({false, QString(), pngClaiming(100000, 100000)});
+        sources.push_back({false, QString(), QByteArray("hello")});
+        sources.push_back({false, QString(), QByteArray()});
+        sources.push_back({true, QString(), QByteArray()});
+        sources.push_back({true, m_dir.filePath(u"missing.png"_s), QByteArray()});
+        sources.push_back({true, m_dir.filePath(u"batch.png/inside"_s), QByteArray()}); // not a folder
+        sources.push_back({true, m_dir.path(), QByteArray()});
+        for (int copies = 0; copies < 4; ++copies)
+            sources.insert(sources.end(), sources.begin(), sources.begin() + 15);
+
+        const auto single = [](const zem::PictureSource& source) {
+            return source.isFile ? zem::loadPictureFile(source.path) : zem::loadPictureBytes(source.bytes);
+        };
+        const auto same = [](const Picture& got, const Picture& expected) {
+            QCOMPARE(got.status, expected.status);
+            QCOMPARE(got.error, expected.error);
+            QCOMPARE(got.image, expected.image);
+        };
+        zem::PictureBatch batch(sources);
+        QCOMPARE(batch.size(), int(sources.size()));
+        // Asked for from the end first: each result waits only for its own picture.
+        for (int i = batch.size() - 1; i >= 0; --i)
+            same(batch.take(i), single(sources[size_t(i)]));
+        QCOMPARE(batch.take(batch.size()).status, Picture::Status::None);
+
+        // One picture alone is decoded when asked for, with the same result.
+        zem::PictureBatch one({sources[1]});
+        same(one.take(0), single(sources[1]));
+        QVERIFY(single(sources[1]).loaded());
+    }
+
 private:
     QString write(const QString& name, const QByteArray& bytes)
     {

@@ -57,6 +57,36 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The row a new hotspot placed at (1500, 900) and saved untouched leaves, field by field.
+QStringList untouchedHotspotAt1500x900()
+{
+    return {u"ItmTop=900"_s,
+            u"ItmLeft=1500"_s,
+            u"ItmWidth=1000"_s,
+            u"ItmHeight=1000"_s,
+            u"Key=1"_s,
+            u"ItmTooltip=\"\""_s,
+            u"ItmType=0"_s,
+            u"ItmAction=0"_s,
+            u"ItmPicEmbedded=<null>"_s,
+            u"ItmPicture=<null>"_s,
+            u"ItmPath=<null>"_s,
+            u"ItmString=<null>"_s,
+            u"ItmHPicEmbedded=<null>"_s,
+            u"ItmHPicture=<null>"_s,
+            u"ItmHPath=<null>"_s,
+            u"ItmLPicEmbedded=<null>"_s,
+            u"ItmLPicture=<null>"_s,
+            u"ItmLPath=<null>"_s,
+            u"ItmTextColor=<null>"_s,
+            u"ItmHTextColor=<null>"_s,
+            u"ItmFont=<null>"_s,
+            u"ItmLaunchPath=\"\""_s,
+            u"ItmLaunchParams=\"\""_s,
+            u"ItmLaunchStyle=1"_s,
+            u"ItmPassword=<null>"_s};
+}
+
 // Puts the fixture folder in place of "%1" in the picture path boxes.
 void expandPaths(itmprop* d, const QString& dir)
 {
@@ -202,31 +232,7 @@ void TestItmpropSave::newHotspotStoresOnlyItsFields()
     d->Command2_Click(0);
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
-    QCOMPARE(describeRow(*row), (QStringList{u"ItmTop=900"_s,
-                                             u"ItmLeft=1500"_s,
-                                             u"ItmWidth=1000"_s,
-                                             u"ItmHeight=1000"_s,
-                                             u"Key=1"_s,
-                                             u"ItmTooltip=\"\""_s,
-                                             u"ItmType=0"_s,
-                                             u"ItmAction=0"_s,
-                                             u"ItmPicEmbedded=<null>"_s,
-                                             u"ItmPicture=<null>"_s,
-                                             u"ItmPath=<null>"_s,
-                                             u"ItmString=<null>"_s,
-                                             u"ItmHPicEmbedded=<null>"_s,
-                                             u"ItmHPicture=<null>"_s,
-                                             u"ItmHPath=<null>"_s,
-                                             u"ItmLPicEmbedded=<null>"_s,
-                                             u"ItmLPicture=<null>"_s,
-                                             u"ItmLPath=<null>"_s,
-                                             u"ItmTextColor=<null>"_s,
-                                             u"ItmHTextColor=<null>"_s,
-                                             u"ItmFont=<null>"_s,
-                                             u"ItmLaunchPath=\"\""_s,
-                                             u"ItmLaunchParams=\"\""_s,
-                                             u"ItmLaunchStyle=1"_s,
-                                             u"ItmPassword=<null>"_s}));
+    QCOMPARE(describeRow(*row), untouchedHotspotAt1500x900());
     DesignElement* e = elementOf(Family::objimage, 1);
     QVERIFY(e);
     QCOMPARE(e->twipsGeometry(), QRectF(1500, 900, 1000, 1000));
@@ -339,31 +345,7 @@ void TestItmpropSave::newItems()
     QCOMPARE(texts(MessageBox::takeRecords()).filter(u"Nothing"_s), QStringList());
 
     // The untouched hotspot's row, with the expected differences put in.
-    QStringList want = {u"ItmTop=900"_s,
-                        u"ItmLeft=1500"_s,
-                        u"ItmWidth=1000"_s,
-                        u"ItmHeight=1000"_s,
-                        u"Key=1"_s,
-                        u"ItmTooltip=\"\""_s,
-                        u"ItmType=0"_s,
-                        u"ItmAction=0"_s,
-                        u"ItmPicEmbedded=<null>"_s,
-                        u"ItmPicture=<null>"_s,
-                        u"ItmPath=<null>"_s,
-                        u"ItmString=<null>"_s,
-                        u"ItmHPicEmbedded=<null>"_s,
-                        u"ItmHPicture=<null>"_s,
-                        u"ItmHPath=<null>"_s,
-                        u"ItmLPicEmbedded=<null>"_s,
-                        u"ItmLPicture=<null>"_s,
-                        u"ItmLPath=<null>"_s,
-                        u"ItmTextColor=<null>"_s,
-                        u"ItmHTextColor=<null>"_s,
-                        u"ItmFont=<null>"_s,
-                        u"ItmLaunchPath=\"\""_s,
-                        u"ItmLaunchParams=\"\""_s,
-                        u"ItmLaunchStyle=1"_s,
-                        u"ItmPassword=<null>"_s};
+    QStringList want = untouchedHotspotAt1500x900();
     const QByteArray redBytes = fileBytes(red);
     const QString redText =
         u"<%1 bytes %2>"_s.arg(redBytes.size())

@@ -3,12 +3,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,45 +244,93 @@ Picture loadSource(const PictureSource& source)
     return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
 }
 
-// Fewer pictures than this are decoded on the caller's thread, when asked for: starting workers
-// would cost more than it saves.
-constexpr size_t kMinParallel = 2;
-
 } // namespace
 
+// Workers take the pictures in order; a caller asking for one nobody has started decodes it itself,
+// so the caller's thread never waits idle on a machine with few cores.
 struct PictureBatch::Impl {
-    std::vector<PictureSource> sources; // only for a batch decoded on the caller's thread
-    QFuture<Picture> future;
-    int count = 0;
+    enum class State : unsigned char { Waiting, Decoding, Done };
+
+    std::vector<PictureSource> sources;
+    std::vector<Picture> results;
+    std::vector<State> states;
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;   // the next picture a worker takes
+    int workers = 0;   // workers still running
+    bool stop = false; // set when the batch goes: workers take no more
+
+    // Claims picture i for the calling thread; false when another has it already.
+    bool claim(size_t i)
+    {
+        if (states[i] != State::Waiting)
+            return false;
+        states[i] = State::Decoding;
+        return true;
+    }
+
+    void decode(size_t i, std::unique_lock<std::mutex>& lock)
+    {
+        lock.unlock();
+        Picture picture = loadSource(sources[i]);
+        lock.lock();
+        results[i] = std::move(picture);
+        states[i] = State::Done;
+        changed.notify_all();
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stop && next < sources.size()) {
+            const size_t i = next++;
+            if (claim(i))
+                decode(i, lock);
+        }
+        --workers;
+        changed.notify_all();
+    }
 };
 
 PictureBatch::PictureBatch(std::vector<PictureSource> sources) : d(std::make_unique<Impl>())
 {
-    d->count = int(sources.size());
-    if (sources.size() < kMinParallel)
-        d->sources = std::move(sources);
-    else
-        d->future = QtConcurrent::mapped(std::move(sources), loadSource);
+    const size_t count = sources.size();
+    d->sources = std::move(sources);
+    d->results.resize(count);
+    d->states.assign(count, Impl::State::Waiting);
+    // A single picture is decoded when asked for: starting a worker would cost more than it saves.
+    if (count < 2)
+        return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = int(qMin<size_t>(count, size_t(qMax(1, pool->maxThreadCount()))));
+    d->workers = workers;
+    for (int w = 0; w < workers; ++w)
+        pool->start([impl = d.get()] { impl->work(); });
 }
 
 PictureBatch::~PictureBatch()
 {
-    if (d->future.isValid())
-        d->future.waitForFinished();
+    std::unique_lock<std::mutex> lock(d->mutex);
+    d->stop = true;
+    d->changed.wait(lock, [this] { return d->workers == 0; });
 }
 
 int PictureBatch::size() const
 {
-    return d->count;
+    return int(d->sources.size());
 }
 
 Picture PictureBatch::take(int index)
 {
-    if (index < 0 || index >= d->count)
+    if (index < 0 || size_t(index) >= d->sources.size())
         return {};
-    if (!d->future.isValid())
-        return loadSource(d->sources[size_t(index)]);
-    return d->future.resultAt(index);
+    const size_t i = size_t(index);
+    std::unique_lock<std::mutex> lock(d->mutex);
+    if (d->claim(i))
+        d->decode(i, lock);
+    else
+        d->changed.wait(lock, [this, i] { return d->states[i] == Impl::State::Done; });
+    return std::move(d->results[i]);
 }
 
 } // namespace zem

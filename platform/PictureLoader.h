@@ -38,9 +38,10 @@ struct PictureSource {
 };
 
 // Decodes a batch of pictures on worker threads, exactly as loadPictureFile/loadPictureBytes would
-// one by one. Decoding starts at once; take() waits for only the picture asked for, so the caller
-// can build with the first pictures while later ones are still decoding. Results are in the order
-// of the sources. Destroying the batch waits for the decoding still running.
+// one by one. Decoding starts at once, in the order of the sources; take() waits for only the picture
+// asked for (decoding it on the caller's thread when no worker has started it), so the caller can
+// build with the first pictures while later ones are still decoding. Each picture is taken once.
+// Destroying the batch stops the workers and waits for those still decoding.
 class PictureBatch {
 public:
     explicit PictureBatch(std::vector<PictureSource> sources);

@@ -7,8 +7,11 @@
 #include "frmDefault.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QWidget>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -131,9 +134,36 @@ ZEMScene* OpenSceneWindow(const QString& path)
     return window.data();
 }
 
+namespace {
+std::future<void>& fontSetUp()
+{
+    static std::future<void> future;
+    return future;
+}
+bool s_fontSetUpAllowed = false;
+} // namespace
+
+void allowFontSetUp()
+{
+    s_fontSetUpAllowed = true;
+}
+
+void startFontSetUp()
+{
+    if (s_fontSetUpAllowed && !fontSetUp().valid())
+        fontSetUp() = std::async(std::launch::async, [] { QFontDatabase::families(); });
+}
+
+void waitForFontSetUp()
+{
+    if (fontSetUp().valid())
+        fontSetUp().wait();
+}
+
 void EndDesktop(int exitCode)
 {
     s_ended = true;
+    waitForFontSetUp();
     EndProgram(exitCode);
 }
 

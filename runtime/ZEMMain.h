@@ -44,6 +44,14 @@ void AskDefaultScene();
 // file that is not a usable scene leaves no window.
 ZEMScene* OpenSceneWindow(const QString& path);
 
+// Loads the font list on a worker thread while the first scene with texts is built, so that its
+// first text does not wait for it. Only a program that allowed it starts it (tests never do), and it
+// must not end before waitForFontSetUp() has returned, or the worker would run while the program's
+// statics are torn down.
+void allowFontSetUp();
+void startFontSetUp();
+void waitForFontSetUp();
+
 // Ends the runtime. Under a test's end-program handler this returns, and desktopEnded() tells the
 // callers that they must stop.
 void EndDesktop(int exitCode);

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace zem {
@@ -68,6 +70,11 @@ bool ZEMScene::InitMe(const QString& path)
     }
     m_global = *global;
     startDecodingPictures();
+    const bool withTexts = std::any_of(m_rows.begin(), m_rows.end(), [](const ItemRecord& row) {
+        return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
+    });
+    if (withTexts)
+        ZEMMain::startFontSetUp();
     ApplySceneSettings();
     show();
     if (!m_rows.empty())

@@ -49,6 +49,11 @@ int main(int argc, char** argv)
     zem::ZEMMain::setUpApplication();
     zem::reportFirstPaintWhenAsked();
     zem::ZEMMain::setCommandLine(zem::ZEMMain::commandLineFromArguments(arguments));
+    zem::ZEMMain::allowFontSetUp();
+    // Declared after the application, so gone before it: the font worker ends while Qt still stands.
+    const struct FontSetUpWait {
+        ~FontSetUpWait() { zem::ZEMMain::waitForFontSetUp(); }
+    } fontSetUpWait;
 
     zem::ZEMMain::StartDesktop();
     // Ending the program before the event loop runs would be lost, so a start that left no window

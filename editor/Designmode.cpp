@@ -179,6 +179,8 @@ bool Designmode::LoadScene()
         }
     }
     m_pictureBatch = std::make_unique<PictureBatch>(std::move(sources));
+    m_loadLocale = DateTimeLocale::system();
+    m_loading = true;
     for (size_t i = 0; i < items.size(); ++i) {
         const ItemRecord& item = items[i];
         m_datapic = {item.itmPicture.value_or(QByteArray()), item.itmHPicture.value_or(QByteArray()),
@@ -188,6 +190,9 @@ bool Designmode::LoadScene()
     }
     m_batchSlots = {-1, -1, -1};
     m_pictureBatch.reset();
+    m_loadLocale.reset();
+    m_loading = false;
+    m_outline->raise();
     update();
     return true;
 }
@@ -245,8 +250,8 @@ void Designmode::loadItem(const ItemRecord& item)
             return;
         applyLabel(e, item);
         // A snapshot: the design surface never refreshes it.
-        e->setCaption(
-            FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()), DateTimeLocale::system()));
+        e->setCaption(FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()),
+                                     m_loadLocale ? *m_loadLocale : DateTimeLocale::system()));
         e->setTag(tag);
         e->setVisible(true);
         return;
@@ -318,7 +323,7 @@ DesignElement* Designmode::element(Family which, qint16 index) const
 DesignElement* Designmode::createElement(Family which, qint16 index)
 {
     DesignElement* e = family(which).create(index, this);
-    if (e)
+    if (e && !m_loading)
         m_outline->raise();
     return e;
 }

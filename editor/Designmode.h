@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColourText.h"
+#include "DateTimeFormat.h"
 #include "DesignElement.h"
 #include "ElementFamily.h"
 #include "PictureLoader.h"
@@ -157,6 +158,11 @@ private:
     // and where the item being loaded finds each of its three in the batch (-1: not there).
     std::unique_ptr<PictureBatch> m_pictureBatch;
     std::array<int, 3> m_batchSlots{-1, -1, -1};
+    // Also while a scene loads: the locale its time/date items are formatted with, built once, and
+    // the drag outline raised once at the end rather than over every new element (each raise walks
+    // all the surface's children).
+    std::optional<DateTimeLocale> m_loadLocale;
+    bool m_loading = false;
 
     // Where LoadScene put the window; kept in twips so that an unmoved window writes back what it read.
     QRect m_requestedPixels;

@@ -177,6 +177,10 @@ Picture decode(const QByteArray& bytes, const QString& what)
     picture.image = reader.read();
     if (picture.image.isNull())
         return failure(what, reader.errorString());
+    // A damaged header can make the decoder read a size other than the one it reported first.
+    const QSize read = picture.image.size();
+    if (read.width() > kMaxSide || read.height() > kMaxSide)
+        return failure(what, u"the picture is too large (%1 x %2 pixels)"_s.arg(read.width()).arg(read.height()));
     picture.status = Picture::Status::Loaded;
     return picture;
 }

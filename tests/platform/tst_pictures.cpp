@@ -197,6 +197,16 @@ private slots:
         QTest::newRow("bmp claiming 8000 x 8000") << bmpClaiming(8000, 8000) << u"truncated"_s;
         QTest::newRow("bmp claiming 100000 x 100000") << bmpClaiming(100000, 100000) << u"truncated"_s;
         QTest::newRow("bmp claiming 100000 x -100000") << bmpClaiming(100000, -100000) << u"truncated"_s;
+        // Found by fuzzing: the decoder reads this header as 255 x 32768, whatever it reported first.
+        QTest::newRow("bmp with a damaged header")
+            << QByteArray::fromHex(
+                   "424d020000008a0000007c00000007ffffffff0000800100180000000000780050505050505050505050505050505050"
+                   "50505050505000000000505050505000000000080000000000000000ff0000ff0000ff00b7ff0000ff00424d02000000"
+                   "010000008a0000007c00000007ffffffff00008001000200000000000000000000010000008a0000007c00000007ffff"
+                   "ffff00008001001800000000007800505050505050505050505050505050505050505050500000000050505050500000"
+                   "0000080000000000000000ff0000ff0000ff00b7ff0000ff00424d02000000010000008a0000007c00000007ffffffff"
+                   "000080010002000000000000000000ff0000ff000000")
+            << u"too large"_s;
         // The frame is 1 x 1, but the decoder allocates the whole logical screen.
         QTest::newRow("gif claiming 20000 x 20000") << gifClaiming(20000, 20000) << u"too large"_s;
         QTest::newRow("gif claiming 9000 x 9000") << gifClaiming(9000, 9000) << u"too large"_s;

@@ -38,6 +38,24 @@ QByteArray assignments(std::span<const FieldDef> defs, FieldSet<Field> fields, i
     return sql;
 }
 
+// Writes the chosen fields of one row. Column names come from the fixed field table; values are bound.
+template<typename Field, typename Record, typename Bind>
+bool updateRow(sqlite3* db, const char* table, std::span<const FieldDef> defs, FieldSet<Field> fields, int count,
+               const Record& values, Bind bind, qint64 rowid)
+{
+    QList<Field> order;
+    const QByteArray set = assignments(defs, fields, count, &order);
+    if (order.isEmpty())
+        return true;
+    const QByteArray sql =
+        "UPDATE " + QByteArray(table) + " SET " + set + " WHERE rowid = ?" + QByteArray::number(order.size() + 1);
+    SqliteStatement update(db, sql.constData());
+    bool bound = update.isValid();
+    for (int i = 0; bound && i < order.size(); ++i)
+        bound = bind(update, i + 1, values, order[i]);
+    return bound && update.bindInt(int(order.size()) + 1, rowid) && update.step() == SQLITE_DONE;
+}
+
 // Looks up a rowid; 0 with *found false when there is no such row, false on a database error.
 bool findRowid(sqlite3* db, const char* sql, std::optional<qint32> key, qint64* rowid, bool* found)
 {
@@ -156,18 +174,9 @@ bool SceneStore::updateGlobal(const GlobalRecord& values, GlobalFields fields, Q
         *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
         return false;
     }
-    QList<GlobalField> order;
-    const QByteArray set = assignments(globalFieldDefs(), fields, kGlobalFieldCount, &order);
-    if (!order.isEmpty()) {
-        const QByteArray sql = "UPDATE Global SET " + set + " WHERE rowid = ?" + QByteArray::number(order.size() + 1);
-        SqliteStatement update(m_db, sql.constData());
-        bool bound = update.isValid();
-        for (int i = 0; bound && i < order.size(); ++i)
-            bound = bindGlobalField(update, i + 1, values, order[i]);
-        if (!bound || !update.bindInt(int(order.size()) + 1, rowid) || update.step() != SQLITE_DONE) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+    if (!updateRow(m_db, "Global", globalFieldDefs(), fields, kGlobalFieldCount, values, bindGlobalField, rowid)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
     }
     if (transaction.commit() != SQLITE_OK) {
         *error = sqliteErrorText(m_db, m_path, verb);
@@ -251,18 +260,9 @@ bool SceneStore::updateItem(qint32 key, const ItemRecord& values, ItemFields fie
     }
     if (!*found)
         return true;
-    QList<ItemField> order;
-    const QByteArray set = assignments(itemFieldDefs(), fields, kItemFieldCount, &order);
-    if (!order.isEmpty()) {
-        const QByteArray sql = "UPDATE Items SET " + set + " WHERE rowid = ?" + QByteArray::number(order.size() + 1);
-        SqliteStatement update(m_db, sql.constData());
-        bool bound = update.isValid();
-        for (int i = 0; bound && i < order.size(); ++i)
-            bound = bindItemField(update, i + 1, values, order[i]);
-        if (!bound || !update.bindInt(int(order.size()) + 1, rowid) || update.step() != SQLITE_DONE) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+    if (!updateRow(m_db, "Items", itemFieldDefs(), fields, kItemFieldCount, values, bindItemField, rowid)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
     }
     if (transaction.commit() != SQLITE_OK) {
         *error = sqliteErrorText(m_db, m_path, verb);

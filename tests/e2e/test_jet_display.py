@@ -69,9 +69,18 @@ def show(s, runtime, scene):
     ax, ay, aw, ah = ANIMATION
     picture = (LEFT + ax, TOP + ay, LEFT + ax + aw, TOP + ay + ah)
     before = region(s.screenshot(), picture)
-#Near the far corner, so a tooltip opens outside the compared pictures.
+#Near the far corner, so a tooltip opens outside the compared pictures. Until the picture changes
+#the pointer is nudged within it, in case a busy machine lost the first move.
+    nudges = [0]
+
+    def hover_shown(shot):
+        if region(shot, picture) != before:
+            return True
+        nudges[0] += 1
+        s.move_mouse(LEFT + ax + aw - 3 - nudges[0] % 2, TOP + ay + ah - 3)
+        return False
     s.move_mouse(LEFT + ax + aw - 3, TOP + ay + ah - 3)
-    hovered = settled(s, picture, lambda shot: region(shot, picture) != before)
+    hovered = settled(s, picture, hover_shown)
 
     check(proc.poll() is None, "the runtime keeps running")
     proc.terminate()

@@ -44,7 +44,7 @@ def test_no_default_asks_and_stores_the_chosen_file():
         chooser = wait_named(s, proc, "Select Scene File:")
         s.accept_file_dialog(proc, chooser, scene)
         s.xdotool("windowfocus", "--sync", dialog)
-        s.key("alt+o")
+        s.key_until("alt+o", lambda: dialog not in s.windows(pid=proc.pid), what="the dialog to take OK")
         wait_until(lambda: os.path.exists(settings_file(s)), what="the settings file")
         with open(settings_file(s), encoding="utf-8") as f:
             stored = f.read()

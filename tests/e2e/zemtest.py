@@ -291,6 +291,19 @@ class Session:
                 continue
         raise TestFailure("the file dialog did not take %s" % path)
 
+    def key_until(self, key, done, what, settle=10, tries=3):
+        """Presses key until done() holds. Under load a key pressed while a window is still being
+        activated can be lost; one that was taken shows within settle seconds, and only then is
+        the key pressed again."""
+        for _ in range(tries):
+            self.key(key)
+            try:
+                return wait_until(done, timeout=settle, what=what)
+            except TestFailure:
+                if done():
+                    return True
+        raise TestFailure("%s: %s pressed %d times" % (what, key, tries))
+
     def save_screenshot(self, name):
         path = os.path.join(self.tmp, name + ".ppm")
         self.screenshot().save_ppm(path)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake make g++ pkg-config python3 file
+    cmake make g++ pkg-config python3 file gdb
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libsqlite3-dev sqlite3
     libglib2.0-dev mdbtools-dev mdbtools

@@ -362,6 +362,11 @@ def session(window_manager=False, **kw):
                     out, err = s.output(p)
                     if out or err:
                         print("--- process %d output ---\n%s%s" % (i, out, err), file=sys.stderr)
+                # Where a program still running stands tells a hang from a lost event.
+                if p.poll() is None and shutil.which("gdb"):
+                    bt = subprocess.run(["gdb", "-p", str(p.pid), "-batch", "-ex", "thread apply all bt 30"],
+                                        capture_output=True, text=True, timeout=60)
+                    print("--- process %d threads ---\n%s" % (i, bt.stdout), file=sys.stderr)
         except Exception:
             pass
         raise

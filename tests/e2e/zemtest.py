@@ -113,6 +113,9 @@ class Session:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "QT_QPA_PLATFORM": "xcb",
             "LC_ALL": "C.UTF-8",
+            # No session bus: without an address, a program's first window would ask D-Bus to start
+            # one for this display (for the accessibility bridge), which can stall it for a minute.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.home, "run", "no-session-bus"),
         })
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("SESSION_MANAGER", None)

@@ -55,6 +55,37 @@ QByteArray writeJet(const std::vector<Table>& tables, const Options& options = {
 Table sceneGlobalTable();
 Table sceneItemsTable();
 
+// Positions of the Items columns in stored order, for filling rows of sceneItemsTable().
+namespace ItemColumn {
+enum {
+    Top,
+    Left,
+    Width,
+    Height,
+    Key,
+    Tooltip,
+    Type,
+    Action,
+    PicEmb,
+    Pic,
+    Path,
+    String,
+    HEmb,
+    HPic,
+    HPath,
+    LEmb,
+    LPic,
+    LPath,
+    TextColor,
+    HTextColor,
+    Font,
+    LaunchPath,
+    LaunchParams,
+    LaunchStyle,
+    Password
+};
+} // namespace ItemColumn
+
 // The offset of a page, for tests that damage one.
 inline int pageSize(int version)
 {

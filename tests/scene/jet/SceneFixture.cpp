@@ -133,34 +133,8 @@ SceneFixture sceneFixture(int version)
             r[size_t(at)] = cell;
         it.rows.push_back(r);
     };
-    // Column positions in stored order.
-    enum {
-        Top,
-        Left,
-        Width,
-        Height,
-        Key,
-        Tooltip,
-        Type,
-        Action,
-        PicEmb,
-        Pic,
-        Path,
-        String,
-        HEmb,
-        HPic,
-        HPath,
-        LEmb,
-        LPic,
-        LPath,
-        TextColor,
-        HTextColor,
-        Font,
-        LaunchPath,
-        LaunchParams,
-        LaunchStyle,
-        Password
-    };
+    using namespace jetfix::ItemColumn;
+    using jetfix::ItemColumn::Type; // the column, not the writer's value type
 
     const QString label = latin ? u"Grüße £ €"_s : u"Grüße £ € Ω 日本"_s;
     row({{Top, Cell::number(300)},

@@ -89,33 +89,7 @@ std::vector<jetfix::Table> scene(int version, const QString& folder)
          Cell::string(colour(QColor(30, 60, 120))), Cell::string(QString()), Cell::number(20)});
 
     jetfix::Table items = jetfix::sceneItemsTable();
-    enum {
-        Top,
-        Left,
-        Width,
-        Height,
-        Key,
-        Tooltip,
-        Type,
-        Action,
-        PicEmb,
-        Pic,
-        Path,
-        String,
-        HEmb,
-        HPic,
-        HPath,
-        LEmb,
-        LPic,
-        LPath,
-        TextColor,
-        HTextColor,
-        Font,
-        LaunchPath,
-        LaunchParams,
-        LaunchStyle,
-        Password
-    };
+    using namespace jetfix::ItemColumn;
     const auto add = [&](int key, int type, int left, int top, std::initializer_list<std::pair<int, Cell>> cells) {
         std::vector<Cell> row(items.columns.size());
         row[Key] = Cell::number(key);

@@ -1,4 +1,4 @@
-#include "AboutVariant.h"
+#include "about/AboutVariant.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColourText.h"
+#include "scene/ColourText.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "ProductPicture.h"
+#include "about/ProductPicture.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AboutVariant.h"
+#include "about/AboutVariant.h"
 
 #include <QPixmap>
 #include <QSize>

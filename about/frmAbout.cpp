@@ -1,11 +1,11 @@
-#include "frmAbout.h"
+#include "about/frmAbout.h"
 
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "ProductPicture.h"
-#include "Settings.h"
-#include "Shell.h"
-#include "Twips.h"
+#include "about/ProductPicture.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/Twips.h"
+#include "platform/settings/Settings.h"
+#include "platform/shell/Shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,7 +176,7 @@ bool frmAbout::GetKeyValue(quint32 KeyRoot, const QString& KeyName, const QStrin
         return false;
     // No stored text can be this, so it tells a missing value from an empty one.
     const QString missing = QString(QChar(0)) + u"missing"_s;
-    const QString value = GetSetting(parts.first(), parts.mid(1).join(u'/'), SubKeyRef, missing);
+    const QString value = getSetting(parts.first(), parts.mid(1).join(u'/'), SubKeyRef, missing);
     if (value == missing)
         return false;
     KeyVal = value;

@@ -12,7 +12,7 @@
 // "ZEM Desktop" in the per-user settings store (Settings.h), else the first system-information viewer
 // found on PATH (systemInfoViewers), else says that none is available.
 
-#include "AboutVariant.h"
+#include "about/AboutVariant.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "BenchLayout.h"
+#include "bench/BenchLayout.h"
 
 #include <QColor>
 #include <QLinearGradient>

@@ -3,10 +3,10 @@
 //   zem_bench_editor SCENE.zem [RUNS]
 // Prints one line per run: load_ms=... floor_read_ms=... floor_read_decode_ms=... (the rows read and their
 // pictures decoded) save_ms=... floor_write_ms=...
-#include "Designmode.h"
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "zemmodule.h"
+#include "editor/Designmode.h"
+#include "editor/zemmodule.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/MessageBox.h"
 
 #include <QApplication>
 #include <QByteArray>

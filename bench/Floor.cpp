@@ -4,9 +4,9 @@
 //   zem_bench_floor N [PIXELS]
 // PIXELS is the raw file the scene generator writes beside a mixed scene; it is mapped, not decoded.
 // Without it the pictures are drawn at start.
-#include "BenchLayout.h"
+#include "bench/BenchLayout.h"
 
-#include "FirstPaintReport.h"
+#include "platform/app/FirstPaintReport.h"
 
 #include <QApplication>
 #include <QFile>

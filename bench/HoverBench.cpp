@@ -1,10 +1,10 @@
 // Mouse moves and clock ticks in a real scene window, offscreen, counting paint events.
 //   zem_bench_hover MIXED.zem CLOCK.zem [SECONDS]
 // MIXED.zem must hold at least 100 items laid out by BenchLayout. Prints key=value lines.
-#include "BenchLayout.h"
+#include "bench/BenchLayout.h"
 
-#include "MessageBox.h"
-#include "ZEMScene.h"
+#include "platform/dialogs/MessageBox.h"
+#include "runtime/ZEMScene.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,12 +4,12 @@
 //   zem_bench_scene OUT.zem --clock K    (K time labels "hh:mm:ss")
 // A mixed scene also gets OUT.zem-pixels: every item's picture as raw ARGB32 pixels, one after the other,
 // which the floor program maps into memory instead of decoding anything.
-#include "BenchLayout.h"
+#include "bench/BenchLayout.h"
 
-#include "DbMapped.h"
-#include "FontSpec.h"
-#include "SceneStore.h"
-#include "SceneTypes.h"
+#include "scene/DbMapped.h"
+#include "scene/FontSpec.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 #include <QBuffer>
 #include <QDir>

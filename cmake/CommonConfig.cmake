@@ -1,6 +1,8 @@
 # Options shared by every target of the project.
 add_library(zem_common INTERFACE)
 target_compile_features(zem_common INTERFACE cxx_std_20)
+# Includes name their layer from the project root: "scene/SceneStore.h", "platform/shell/Shell.h".
+target_include_directories(zem_common INTERFACE "${PROJECT_SOURCE_DIR}")
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)

@@ -1,4 +1,4 @@
-#include "DemoArt.h"
+#include "demo/DemoArt.h"
 
 #include <QLinearGradient>
 #include <QPainter>

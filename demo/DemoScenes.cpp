@@ -1,11 +1,11 @@
 // Writes the two demo scene files, and the pictures they link to, into the folder given on the
 // command line. Run at build time; linked paths are absolute paths into that folder.
-#include "DemoArt.h"
+#include "demo/DemoArt.h"
 
-#include "DbMapped.h"
-#include "FontSpec.h"
-#include "SceneStore.h"
-#include "SceneTypes.h"
+#include "scene/DbMapped.h"
+#include "scene/FontSpec.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ColourSwatch.h"
+#include "editor/ColourSwatch.h"
 
-#include "OleColours.h"
+#include "platform/graphics/OleColours.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "DesignElement.h"
+#include "editor/DesignElement.h"
 
-#include "OleColours.h"
-#include "Twips.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/Twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>

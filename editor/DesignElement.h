@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColourText.h"
-#include "FontSpec.h"
+#include "scene/ColourText.h"
+#include "scene/FontSpec.h"
 
 #include <QColor>
 #include <QFont>

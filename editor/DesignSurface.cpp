@@ -1,8 +1,8 @@
-#include "DesignSurface.h"
+#include "editor/DesignSurface.h"
 
-#include "DesignElement.h"
-#include "Designmode.h"
-#include "Twips.h"
+#include "editor/DesignElement.h"
+#include "editor/Designmode.h"
+#include "platform/graphics/Twips.h"
 
 #include <QMouseEvent>
 #include <QPainter>

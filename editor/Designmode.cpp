@@ -1,19 +1,19 @@
-#include "Designmode.h"
+#include "editor/Designmode.h"
 
-#include "DateTimeFormat.h"
-#include "DesignSurface.h"
-#include "DropPlacement.h"
-#include "EditorApp.h"
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "PictureLoader.h"
-#include "ProgramControl.h"
-#include "SceneStore.h"
-#include "SceneTypes.h"
-#include "Twips.h"
-#include "WindowPlacement.h"
-#include "menuhost.h"
-#include "zemmodule.h"
+#include "editor/DesignSurface.h"
+#include "editor/DropPlacement.h"
+#include "editor/EditorApp.h"
+#include "editor/menuhost.h"
+#include "editor/zemmodule.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/PictureLoader.h"
+#include "platform/graphics/Twips.h"
+#include "platform/window/WindowPlacement.h"
+#include "scene/DateTimeFormat.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -98,7 +98,7 @@ bool Designmode::fail(const QString& error)
 {
     MessageBox::show(nullptr, error);
     m_unloaded = true; // nothing of this file may be written back
-    EndProgram(1);
+    endProgram(1);
     return false;
 }
 
@@ -653,7 +653,7 @@ void Designmode::Form_QueryUnload()
 
 void Designmode::Form_Unload()
 {
-    EndProgram(m_exitCode);
+    endProgram(m_exitCode);
 }
 
 void Designmode::closeEvent(QCloseEvent* event)

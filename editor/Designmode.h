@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ColourText.h"
-#include "DateTimeFormat.h"
-#include "DesignElement.h"
-#include "ElementFamily.h"
-#include "PictureLoader.h"
-#include "SceneRecords.h"
+#include "editor/DesignElement.h"
+#include "editor/ElementFamily.h"
+#include "platform/graphics/PictureLoader.h"
+#include "scene/ColourText.h"
+#include "scene/DateTimeFormat.h"
+#include "scene/SceneRecords.h"
 
 #include <QByteArray>
 #include <QImage>

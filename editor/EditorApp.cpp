@@ -1,7 +1,7 @@
-#include "EditorApp.h"
+#include "editor/EditorApp.h"
 
-#include "IntroPicture.h"
-#include "MessageBox.h"
+#include "editor/IntroPicture.h"
+#include "platform/dialogs/MessageBox.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,4 +1,4 @@
-#include "ElementFamily.h"
+#include "editor/ElementFamily.h"
 
 namespace zem {
 

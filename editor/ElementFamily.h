@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesignElement.h"
+#include "editor/DesignElement.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "IntroPicture.h"
+#include "editor/IntroPicture.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ItemValues.h"
+#include "editor/ItemValues.h"
 
-#include "EditorApp.h"
-#include "PictureLoader.h"
-#include "SceneSchema.h"
+#include "editor/EditorApp.h"
+#include "platform/graphics/PictureLoader.h"
+#include "scene/SceneSchema.h"
 
 #include <QFile>
 

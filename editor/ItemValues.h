@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ColourText.h"
-#include "FontSpec.h"
-#include "SceneRecords.h"
-#include "SceneTypes.h"
+#include "scene/ColourText.h"
+#include "scene/FontSpec.h"
+#include "scene/SceneRecords.h"
+#include "scene/SceneTypes.h"
 
 #include <QByteArray>
 #include <QFont>

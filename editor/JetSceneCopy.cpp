@@ -1,12 +1,12 @@
-#include "JetSceneCopy.h"
+#include "editor/JetSceneCopy.h"
 
-#include "EditorApp.h"
-#include "FileDialog.h"
-#include "JetConvert.h"
-#include "JetHeader.h"
-#include "MessageBox.h"
-#include "SceneFiles.h"
-#include "frmIntro.h"
+#include "editor/EditorApp.h"
+#include "editor/frmIntro.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/SceneFiles.h"
+#include "scene/jet/JetConvert.h"
+#include "scene/jet/JetHeader.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "PropertyDialogs.h"
+#include "editor/PropertyDialogs.h"
 
-#include "Sceneprops.h"
-#include "itmprop.h"
+#include "editor/Sceneprops.h"
+#include "editor/itmprop.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "Resizetool.h"
+#include "editor/Resizetool.h"
 
-#include "DesignElement.h"
-#include "MessageBox.h"
-#include "Twips.h"
-#include "zemmodule.h"
+#include "editor/DesignElement.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/Twips.h"
 
 #include <QLabel>
 #include <QLineEdit>

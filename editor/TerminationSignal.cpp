@@ -1,4 +1,4 @@
-#include "TerminationSignal.h"
+#include "editor/TerminationSignal.h"
 
 #include <QObject>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "TimeDateFormats.h"
+#include "editor/TimeDateFormats.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DateTimeFormat.h"
+#include "scene/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "frmIntro.h"
+#include "editor/frmIntro.h"
 
-#include "DbMapped.h"
-#include "Designmode.h"
-#include "EditorApp.h"
-#include "FileDialog.h"
-#include "IntroPicture.h"
-#include "JetSceneCopy.h"
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "Twips.h"
-#include "zemmodule.h"
+#include "editor/Designmode.h"
+#include "editor/EditorApp.h"
+#include "editor/IntroPicture.h"
+#include "editor/JetSceneCopy.h"
+#include "editor/zemmodule.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/Twips.h"
+#include "scene/DbMapped.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -109,7 +109,7 @@ void frmIntro::StartNewScene()
     if (!CreateSceneFile(fileName, &error)) {
         MessageBox::show(this, error);
         m_handedOver = true; // the editor is ending; closing this form must not end it twice
-        EndProgram(1);
+        endProgram(1);
         return;
     }
     openDesignmode(fileName);
@@ -131,7 +131,7 @@ bool frmIntro::openDesignmode(const QString& path)
     if (!editable) {
         m_handedOver = true;
         hide();
-        EndProgram(1);
+        endProgram(1);
         return false;
     }
     zemmodule().ScenePath = *editable;
@@ -153,7 +153,7 @@ void frmIntro::closeEvent(QCloseEvent* event)
     event->accept();
     // Closed by its close box before a scene was chosen: no other window is open, so the editor ends.
     if (!m_handedOver)
-        EndProgram(0);
+        endProgram(0);
 }
 
 } // namespace zem

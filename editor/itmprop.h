@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ItemValues.h"
+#include "editor/ItemValues.h"
 
 #include <QDialog>
 

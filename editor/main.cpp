@@ -1,10 +1,10 @@
-#include "Designmode.h"
-#include "EditorApp.h"
-#include "InfoOptions.h"
-#include "ProgramControl.h"
-#include "QpaChoice.h"
-#include "TerminationSignal.h"
-#include "frmIntro.h"
+#include "editor/Designmode.h"
+#include "editor/EditorApp.h"
+#include "editor/TerminationSignal.h"
+#include "editor/frmIntro.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/app/QpaChoice.h"
+#include "platform/settings/InfoOptions.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         if (zem::Designmode* designmode = intro.designmode())
             designmode->close();
         else
-            zem::EndProgram(0);
+            zem::endProgram(0);
     });
     // Started from the event loop, so that ending the program works the same from every path.
     QTimer::singleShot(0, &intro, [&intro] { intro.Form_Load(); });

@@ -1,14 +1,14 @@
-#include "menuhost.h"
+#include "editor/menuhost.h"
 
-#include "Designmode.h"
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "PropertyDialogs.h"
-#include "Resizetool.h"
-#include "SceneStore.h"
-#include "SceneTypes.h"
-#include "frmAbout.h"
-#include "zemmodule.h"
+#include "about/frmAbout.h"
+#include "editor/Designmode.h"
+#include "editor/PropertyDialogs.h"
+#include "editor/Resizetool.h"
+#include "editor/zemmodule.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 #include <QAction>
 #include <QCursor>
@@ -71,7 +71,7 @@ void menuhost::mnuAbout_Click()
 void menuhost::mnuExit_Click()
 {
     m_designmode->close();
-    EndProgram(0);
+    endProgram(0);
 }
 
 void menuhost::mnuSize_Click()
@@ -105,7 +105,7 @@ void menuhost::objDelete_Click()
         if (!error.isEmpty()) {
             // The file failed under us: show the database's text and end, as for any other such failure.
             MessageBox::show(m_designmode, error);
-            EndProgram(1);
+            endProgram(1);
             return;
         }
         MessageBox::show(m_designmode, u"Internal Error: Key "_s + key + u" not found..."_s);
@@ -129,14 +129,14 @@ void menuhost::objDelete_Click()
     bool found = false;
     if (!store->deleteItem(keyValue, &found, &error)) {
         MessageBox::show(m_designmode, error);
-        EndProgram(1);
+        endProgram(1);
     }
 }
 
 void menuhost::mnuExit2_Click()
 {
     m_designmode->close();
-    EndProgram(0);
+    endProgram(0);
 }
 
 } // namespace zem

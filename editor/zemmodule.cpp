@@ -1,4 +1,4 @@
-#include "zemmodule.h"
+#include "editor/zemmodule.h"
 
 namespace zem {
 

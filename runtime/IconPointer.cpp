@@ -1,4 +1,4 @@
-#include "IconPointer.h"
+#include "runtime/IconPointer.h"
 
 #include <QBitmap>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "OpenFileDialog.h"
+#include "runtime/OpenFileDialog.h"
 
-#include "FileDialog.h"
+#include "platform/dialogs/FileDialog.h"
 
 namespace zem {
 

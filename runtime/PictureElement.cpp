@@ -1,4 +1,4 @@
-#include "PictureElement.h"
+#include "runtime/PictureElement.h"
 
 #include <QMouseEvent>
 #include <QPainter>

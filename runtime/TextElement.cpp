@@ -1,4 +1,4 @@
-#include "TextElement.h"
+#include "runtime/TextElement.h"
 
 #include <QMouseEvent>
 

@@ -1,10 +1,10 @@
-#include "ZEMMain.h"
+#include "runtime/ZEMMain.h"
 
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "Settings.h"
-#include "ZEMScene.h"
-#include "frmDefault.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/settings/Settings.h"
+#include "runtime/ZEMScene.h"
+#include "runtime/frmDefault.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -108,7 +108,7 @@ void StartDesktop()
 
 bool GetDefaultScene()
 {
-    const QString value = GetSetting(settingsApplication(), settingsSection(), settingsKey(), QString());
+    const QString value = getSetting(settingsApplication(), settingsSection(), settingsKey(), QString());
     if (trimSpaces(value).isEmpty())
         return true;
     DefaultScenePath = value;
@@ -123,9 +123,9 @@ void AskDefaultScene()
 
 ZEMScene* OpenSceneWindow(const QString& path)
 {
-    if (!FileExists(path)) {
+    if (!fileExists(path)) {
         MessageBox::show(nullptr, path + u" does not exist.  Please specify a valid scene file."_s);
-        EndDesktop(1);
+        endDesktop(1);
         return nullptr;
     }
     QPointer<ZEMScene> window = new ZEMScene;
@@ -160,11 +160,11 @@ void waitForFontSetUp()
         fontSetUp().wait();
 }
 
-void EndDesktop(int exitCode)
+void endDesktop(int exitCode)
 {
     s_ended = true;
     waitForFontSetUp();
-    EndProgram(exitCode);
+    endProgram(exitCode);
 }
 
 bool desktopEnded()

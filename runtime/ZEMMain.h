@@ -54,7 +54,7 @@ void waitForFontSetUp();
 
 // Ends the runtime. Under a test's end-program handler this returns, and desktopEnded() tells the
 // callers that they must stop.
-void EndDesktop(int exitCode);
+void endDesktop(int exitCode);
 bool desktopEnded();
 
 // Whether a window of the program other than `except` is open: a scene window, frmDefault or the

@@ -1,16 +1,16 @@
-#include "ZEMScene.h"
+#include "runtime/ZEMScene.h"
 
-#include "ErrorLog.h"
-#include "IconPointer.h"
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "PictureLoader.h"
-#include "SceneReader.h"
-#include "SceneTypes.h"
-#include "Twips.h"
-#include "WindowPlacement.h"
-#include "ZEMMain.h"
-#include "menuhost.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/PictureLoader.h"
+#include "platform/graphics/Twips.h"
+#include "platform/log/ErrorLog.h"
+#include "platform/window/WindowPlacement.h"
+#include "runtime/IconPointer.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/menuhost.h"
+#include "scene/SceneReader.h"
+#include "scene/SceneTypes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,7 +89,7 @@ void ZEMScene::refuseScene(const QString& error)
     MessageBox::show(nullptr, error);
     deleteLater();
     if (!ZEMMain::otherWindowOpen(this))
-        ZEMMain::EndDesktop(1);
+        ZEMMain::endDesktop(1);
 }
 
 void ZEMScene::ApplySceneSettings()

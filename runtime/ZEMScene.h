@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ColourText.h"
-#include "DateTimeFormat.h"
-#include "ElementArray.h"
-#include "ItemEntry.h"
-#include "PictureElement.h"
-#include "PictureLoader.h"
-#include "SceneRecords.h"
-#include "TextElement.h"
+#include "platform/graphics/PictureLoader.h"
+#include "runtime/ElementArray.h"
+#include "runtime/ItemEntry.h"
+#include "runtime/PictureElement.h"
+#include "runtime/TextElement.h"
+#include "scene/ColourText.h"
+#include "scene/DateTimeFormat.h"
+#include "scene/SceneRecords.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,13 +1,13 @@
 // What double-clicking an item of a scene window does.
-#include "ZEMScene.h"
+#include "runtime/ZEMScene.h"
 
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "RunDialog.h"
-#include "SceneTypes.h"
-#include "Shell.h"
-#include "ShutdownDialog.h"
-#include "ZEMMain.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/RunDialog.h"
+#include "platform/dialogs/ShutdownDialog.h"
+#include "platform/shell/Shell.h"
+#include "runtime/ZEMMain.h"
+#include "scene/SceneTypes.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -122,12 +122,12 @@ void ZEMScene::DoItemAction(int index)
         break;
     case qint16(ItemAction::ExitDesktop):
         if (MessageBox::show(this, u"Exit ZEMD?"_s, MsgButtons::OkCancel, u"Exit ZEM?"_s) == MsgAnswer::Ok) {
-            ZEMMain::EndDesktop(0);
+            ZEMMain::endDesktop(0);
             return;
         }
         break;
     case qint16(ItemAction::ExitWindows):
-        ShowShutdownDialog(nullptr);
+        showShutdownDialog(nullptr);
         break;
     case qint16(ItemAction::ShowRunDialog):
         RunDlg(u"Corwath's ZEM Desktop"_s, u"Locate a program, folder, document or other resource to run:"_s);
@@ -141,7 +141,7 @@ void ZEMScene::DoItemAction(int index)
 
 void ZEMScene::openSceneOfItem(const QString& path)
 {
-    if (FileExists(path))
+    if (fileExists(path))
         ZEMMain::OpenSceneWindow(path);
     else
         MessageBox::show(this, u"Scene file "_s + path + u" not found..."_s);
@@ -158,7 +158,7 @@ void ZEMScene::closeScene()
 
 void ZEMScene::RunDlg(const QString& title, const QString& prompt)
 {
-    ShowRunDialog(this, title, prompt);
+    showRunDialog(this, title, prompt);
 }
 
 } // namespace zem

@@ -1,12 +1,12 @@
 // Building a scene window's items from its Items rows.
-#include "ZEMScene.h"
+#include "runtime/ZEMScene.h"
 
-#include "ErrorLog.h"
-#include "FontSpec.h"
-#include "OleColours.h"
-#include "PictureLoader.h"
-#include "SceneTypes.h"
-#include "Twips.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/PictureLoader.h"
+#include "platform/graphics/Twips.h"
+#include "platform/log/ErrorLog.h"
+#include "scene/FontSpec.h"
+#include "scene/SceneTypes.h"
 
 #include <QTimer>
 

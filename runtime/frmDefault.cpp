@@ -1,9 +1,9 @@
-#include "frmDefault.h"
+#include "runtime/frmDefault.h"
 
-#include "MessageBox.h"
-#include "Settings.h"
-#include "Twips.h"
-#include "ZEMMain.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/Twips.h"
+#include "platform/settings/Settings.h"
+#include "runtime/ZEMMain.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -72,13 +72,13 @@ void frmDefault::Command2_Click(int index)
 {
     if (index == 0) {
         // What was typed into Text1 is not stored: only the file chosen with "...".
-        SaveSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(), dlg.FileName());
+        saveSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(), dlg.FileName());
         accept();
         return;
     }
     MessageBox::show(this, u"You must specify a scene file on the command line or specify a default scene in "
                            u"order to execute this application"_s);
-    ZEMMain::EndDesktop(1);
+    ZEMMain::endDesktop(1);
     // Only reached under a test's end-program handler; the program would be gone by now.
     reject();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OpenFileDialog.h"
+#include "runtime/OpenFileDialog.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "FirstPaintReport.h"
-#include "InfoOptions.h"
-#include "QpaChoice.h"
-#include "ZEMMain.h"
+#include "platform/app/FirstPaintReport.h"
+#include "platform/app/QpaChoice.h"
+#include "platform/settings/InfoOptions.h"
+#include "runtime/ZEMMain.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "menuhost.h"
+#include "runtime/menuhost.h"
 
-#include "ZEMMain.h"
-#include "frmAbout.h"
-#include "frmDefault.h"
+#include "about/frmAbout.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/frmDefault.h"
 
 #include <QMenu>
 
@@ -96,7 +96,7 @@ void menuhost::mnuAbout_Click()
 
 void menuhost::mnuExit_Click()
 {
-    ZEMMain::EndDesktop(0);
+    ZEMMain::endDesktop(0);
 }
 
 } // namespace zem

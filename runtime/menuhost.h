@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OpenFileDialog.h"
+#include "runtime/OpenFileDialog.h"
 
-#include "frmDefault.h"
+#include "runtime/frmDefault.h"
 
 #include <QDialog>
 #include <QPointer>

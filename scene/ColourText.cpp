@@ -1,4 +1,4 @@
-#include "ColourText.h"
+#include "scene/ColourText.h"
 
 #include <limits>
 

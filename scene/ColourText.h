@@ -20,7 +20,10 @@ struct OleColour {
     int green() const { return int((value >> 8) & 0xFF); }
     int blue() const { return int((value >> 16) & 0xFF); }
 
-    static OleColour fromRgb(int r, int g, int b) { return {quint32(r & 0xFF) | quint32(g & 0xFF) << 8 | quint32(b & 0xFF) << 16}; }
+    static OleColour fromRgb(int r, int g, int b)
+    {
+        return {quint32(r & 0xFF) | quint32(g & 0xFF) << 8 | quint32(b & 0xFF) << 16};
+    }
     static OleColour system(int index) { return {0x80000000u | quint32(index & 0xFF)}; }
     bool operator==(const OleColour&) const = default;
 };

@@ -10,8 +10,8 @@ namespace zem {
 // What the formatter needs of a locale. Built from the system locale for the programs;
 // tests build fixed ones.
 struct DateTimeLocale {
-    QString dateSeparator;     // "/"
-    QString timeSeparator;     // ":"
+    QString dateSeparator; // "/"
+    QString timeSeparator; // ":"
     // Formats in QLocale's date/time pattern syntax (d, dd, ddd, dddd, M.., yy, yyyy, h, H, m, s, AP...),
     // rendered with the names below, not with any other locale's.
     QString shortDateFormat;   // "M/d/yy"

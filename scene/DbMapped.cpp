@@ -1,10 +1,10 @@
-#include "DbMapped.h"
+#include "scene/DbMapped.h"
 
-#include "SceneDdl.h"
-#include "SceneFiles.h"
-#include "SceneTypes.h"
-#include "SqliteStatement.h"
-#include "SqliteTransaction.h"
+#include "scene/SceneDdl.h"
+#include "scene/SceneFiles.h"
+#include "scene/SceneTypes.h"
+#include "scene/SqliteStatement.h"
+#include "scene/SqliteTransaction.h"
 
 #include <QFile>
 

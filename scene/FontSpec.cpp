@@ -1,4 +1,4 @@
-#include "FontSpec.h"
+#include "scene/FontSpec.h"
 
 #include <QLocale>
 

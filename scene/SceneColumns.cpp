@@ -1,8 +1,8 @@
-#include "SceneColumns.h"
+#include "scene/SceneColumns.h"
 
-#include "SceneFieldValue.h"
+#include "scene/SceneFieldValue.h"
 
-#include "SqliteStatement.h"
+#include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
 

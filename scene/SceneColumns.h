@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SceneRecords.h"
-#include "SceneSchema.h"
+#include "scene/SceneRecords.h"
+#include "scene/SceneSchema.h"
 
 #include <QByteArray>
 #include <QString>

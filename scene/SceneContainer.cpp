@@ -1,4 +1,4 @@
-#include "SceneContainer.h"
+#include "scene/SceneContainer.h"
 
 namespace zem {
 

@@ -1,6 +1,6 @@
-#include "SceneDdl.h"
+#include "scene/SceneDdl.h"
 
-#include "SceneSchema.h"
+#include "scene/SceneSchema.h"
 
 namespace zem {
 

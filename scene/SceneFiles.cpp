@@ -1,4 +1,4 @@
-#include "SceneFiles.h"
+#include "scene/SceneFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "SceneReader.h"
+#include "scene/SceneReader.h"
 
-#include "JetScene.h"
-#include "SceneContainer.h"
-#include "SceneFiles.h"
-#include "SceneStore.h"
+#include "scene/SceneContainer.h"
+#include "scene/SceneFiles.h"
+#include "scene/SceneStore.h"
+#include "scene/jet/JetScene.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneRecords.h"
+#include "scene/SceneRecords.h"
 
 #include <QString>
 

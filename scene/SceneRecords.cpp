@@ -1,4 +1,4 @@
-#include "SceneRecords.h"
+#include "scene/SceneRecords.h"
 
 namespace zem {
 

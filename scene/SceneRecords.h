@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneSchema.h"
+#include "scene/SceneSchema.h"
 
 #include <QByteArray>
 #include <QString>

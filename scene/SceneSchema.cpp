@@ -1,4 +1,4 @@
-#include "SceneSchema.h"
+#include "scene/SceneSchema.h"
 
 #include <QString>
 

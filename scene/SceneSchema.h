@@ -10,10 +10,10 @@ namespace zem {
 enum class FieldType { Boolean, Integer, Long, Text, LongBinary, Memo };
 
 struct FieldDef {
-    const char* name;  // spelling used when the file is created
+    const char* name; // spelling used when the file is created
     FieldType type;
-    int size;          // characters for Text, 0 otherwise
-    bool required;     // only Items.Key
+    int size;      // characters for Text, 0 otherwise
+    bool required; // only Items.Key
 };
 
 // Columns of Global and Items, in stored order. The enum value is the column's position.
@@ -70,8 +70,7 @@ std::optional<GlobalField> globalFieldByName(QStringView name);
 std::optional<ItemField> itemFieldByName(QStringView name);
 
 // A set of fields of one table, used for "which fields to write" and "which fields were malformed".
-template<typename Field>
-class FieldSet {
+template<typename Field> class FieldSet {
 public:
     constexpr FieldSet() = default;
     constexpr FieldSet(std::initializer_list<Field> fields)

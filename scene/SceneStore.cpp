@@ -1,8 +1,8 @@
-#include "SceneStore.h"
+#include "scene/SceneStore.h"
 
-#include "SceneFiles.h"
-#include "SceneTypes.h"
-#include "SqliteStatement.h"
+#include "scene/SceneFiles.h"
+#include "scene/SceneTypes.h"
+#include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SceneReader.h"
-#include "SceneRecords.h"
+#include "scene/SceneReader.h"
+#include "scene/SceneRecords.h"
 
 #include <QRectF>
 #include <QString>
@@ -63,8 +63,8 @@ public:
         double height = 0;
     };
     struct LayoutOutcome {
-        bool globalWritten = false;         // false when Global has no row (nothing is written then)
-        std::vector<qint32> skippedKeys;    // elements left alone: no row with the key, or refused
+        bool globalWritten = false;      // false when Global has no row (nothing is written then)
+        std::vector<qint32> skippedKeys; // elements left alone: no row with the key, or refused
     };
     // One transaction, a savepoint per element. False (nothing written) when the window rectangle
     // cannot be stored; *error then holds the database's text.

@@ -1,10 +1,10 @@
 // Reading and writing rows of an open scene file.
-#include "SceneStore.h"
+#include "scene/SceneStore.h"
 
-#include "SceneColumns.h"
-#include "SceneFiles.h"
-#include "SqliteStatement.h"
-#include "SqliteTransaction.h"
+#include "scene/SceneColumns.h"
+#include "scene/SceneFiles.h"
+#include "scene/SqliteStatement.h"
+#include "scene/SqliteTransaction.h"
 
 #include <sqlite3.h>
 

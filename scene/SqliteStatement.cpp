@@ -1,4 +1,4 @@
-#include "SqliteStatement.h"
+#include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "SqliteTransaction.h"
+#include "scene/SqliteTransaction.h"
 
-#include "SqliteStatement.h"
+#include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
 

@@ -1,11 +1,11 @@
-#include "SceneCheck.h"
+#include "tools/SceneCheck.h"
 
-#include "ColourText.h"
-#include "FontSpec.h"
-#include "PictureLoader.h"
-#include "SceneReader.h"
-#include "SceneStore.h"
-#include "SceneTypes.h"
+#include "platform/graphics/PictureLoader.h"
+#include "scene/ColourText.h"
+#include "scene/FontSpec.h"
+#include "scene/SceneReader.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "SceneDump.h"
+#include "tools/SceneDump.h"
 
-#include "PictureLoader.h"
-#include "SceneFieldValue.h"
-#include "SceneReader.h"
-#include "SceneStore.h"
+#include "platform/graphics/PictureLoader.h"
+#include "scene/SceneFieldValue.h"
+#include "scene/SceneReader.h"
+#include "scene/SceneStore.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

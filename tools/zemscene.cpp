@@ -1,9 +1,9 @@
 // zemscene: a command-line tool for people who script scene files, and for tests.
-#include "DateTimeFormat.h"
-#include "DbMapped.h"
-#include "JetConvert.h"
-#include "SceneCheck.h"
-#include "SceneDump.h"
+#include "scene/DateTimeFormat.h"
+#include "scene/DbMapped.h"
+#include "scene/jet/JetConvert.h"
+#include "tools/SceneCheck.h"
+#include "tools/SceneDump.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "JetConvert.h"
+#include "scene/jet/JetConvert.h"
 
-#include "DbMapped.h"
-#include "JetHeader.h"
-#include "JetScene.h"
-#include "SceneFiles.h"
-#include "SceneStore.h"
+#include "scene/DbMapped.h"
+#include "scene/SceneFiles.h"
+#include "scene/SceneStore.h"
+#include "scene/jet/JetHeader.h"
+#include "scene/jet/JetScene.h"
 
 #include <QFile>
 

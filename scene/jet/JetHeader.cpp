@@ -1,4 +1,4 @@
-#include "JetHeader.h"
+#include "scene/jet/JetHeader.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "JetIsolation.h"
+#include "scene/jet/JetIsolation.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>

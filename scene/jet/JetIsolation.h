@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JetTables.h"
+#include "scene/jet/JetTables.h"
 
 namespace zem::jet {
 

@@ -1,10 +1,10 @@
-#include "JetScene.h"
+#include "scene/jet/JetScene.h"
 
-#include "JetHeader.h"
-#include "JetIsolation.h"
-#include "JetTables.h"
-#include "SceneSchema.h"
-#include "StoredPicture.h"
+#include "scene/SceneSchema.h"
+#include "scene/jet/JetHeader.h"
+#include "scene/jet/JetIsolation.h"
+#include "scene/jet/JetTables.h"
+#include "scene/jet/StoredPicture.h"
 
 #include <QFileInfo>
 

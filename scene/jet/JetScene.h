@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneReader.h"
+#include "scene/SceneReader.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The one place that talks to libmdb. Everything the library is handed has been checked first where
 // a check is possible: libmdb trusts the file's own numbers in several places.
-#include "JetTables.h"
+#include "scene/jet/JetTables.h"
 
-#include "JetHeader.h"
+#include "scene/jet/JetHeader.h"
 
 // Must come before mdbtools.h: that header includes glib.h inside extern "C", which glib's C++
 // parts refuse.

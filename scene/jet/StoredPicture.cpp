@@ -1,4 +1,4 @@
-#include "StoredPicture.h"
+#include "scene/jet/StoredPicture.h"
 
 using namespace Qt::StringLiterals;
 

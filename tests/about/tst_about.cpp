@@ -1,8 +1,9 @@
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "RecordingShellBackend.h"
-#include "Settings.h"
-#include "frmAbout.h"
+#include "about/frmAbout.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/settings/Settings.h"
+#include "platform/shell/Shell.h"
+#include "tests/support/RecordingShellBackend.h"
 
 #include <QApplication>
 #include <QDir>
@@ -296,7 +297,7 @@ void TestAbout::setPathTo(const QStringList& viewers)
 void TestAbout::setConfiguredCommand(const QString& command)
 {
     if (!command.isNull()) {
-        SaveSetting(kSettingsApp, u"SystemInfo"_s, u"Command"_s, command);
+        saveSetting(kSettingsApp, u"SystemInfo"_s, u"Command"_s, command);
         return;
     }
     // The store has no removal; remove the key from its file, $XDG_CONFIG_HOME/<application>.conf.
@@ -405,8 +406,8 @@ void TestAbout::getKeyValue()
     QFETCH(bool, found);
     QFETCH(QString, value);
 
-    SaveSetting(u"ZEM Test"_s, u"Tools"_s, u"Viewer"_s, u"viewer -x"_s);
-    SaveSetting(u"ZEM Test"_s, u"Tools"_s, u"Empty"_s, QString());
+    saveSetting(u"ZEM Test"_s, u"Tools"_s, u"Viewer"_s, u"viewer -x"_s);
+    saveSetting(u"ZEM Test"_s, u"Tools"_s, u"Empty"_s, QString());
 
     QString keyVal = u"left over"_s;
     QCOMPARE(frmAbout::GetKeyValue(root, keyName, subKey, keyVal), found);

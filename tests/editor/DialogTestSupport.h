@@ -2,9 +2,9 @@
 
 // Small helpers shared by the property dialog tests.
 
-#include "SceneFieldValue.h"
-#include "SceneRecords.h"
-#include "SceneSchema.h"
+#include "scene/SceneFieldValue.h"
+#include "scene/SceneRecords.h"
+#include "scene/SceneSchema.h"
 
 #include <QCryptographicHash>
 #include <QStringList>

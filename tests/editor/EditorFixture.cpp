@@ -1,13 +1,13 @@
-#include "EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
-#include "DbMapped.h"
-#include "EditorApp.h"
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "PropertyDialogs.h"
-#include "SceneTypes.h"
-#include "zemmodule.h"
+#include "editor/EditorApp.h"
+#include "editor/PropertyDialogs.h"
+#include "editor/zemmodule.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/DbMapped.h"
+#include "scene/SceneTypes.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SceneRecords.h"
-#include "SceneStore.h"
+#include "scene/SceneRecords.h"
+#include "scene/SceneStore.h"
 
 #include <QColor>
 #include <QList>
@@ -19,7 +19,7 @@ class EditorTestEnvironment {
 public:
     static void setUp();
     static void tearDown();
-    // Exit codes EndProgram was called with since setUp().
+    // Exit codes endProgram was called with since setUp().
     static QList<int>& endCalls();
 };
 

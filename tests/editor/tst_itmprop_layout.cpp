@@ -1,17 +1,17 @@
 // "Item Properties" as it opens: its tabs, texts, lists and defaults, the "..." buttons and their
 // dialogs, the scene-file rule and the embed warning. The font and colour dialogs are the fakes.
 
-#include "ColourSwatch.h"
-#include "DateTimeFormat.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "FileDialog.h"
-#include "FontColorDialogs.h"
-#include "MessageBox.h"
-#include "SceneTypes.h"
-#include "TimeDateFormats.h"
-#include "itmprop.h"
-#include "zemmodule.h"
+#include "editor/ColourSwatch.h"
+#include "editor/Designmode.h"
+#include "editor/TimeDateFormats.h"
+#include "editor/itmprop.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/FontColorDialogs.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/DateTimeFormat.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,16 @@
 // "Item Properties" opened on an existing item: the row found by its key, only its own type tab
 // usable, its values in the controls, and the missing-key message.
 
-#include "ColourSwatch.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "FileDialog.h"
-#include "FontColorDialogs.h"
-#include "MessageBox.h"
-#include "SceneTypes.h"
-#include "TimeDateFormats.h"
-#include "itmprop.h"
-#include "zemmodule.h"
+#include "editor/ColourSwatch.h"
+#include "editor/Designmode.h"
+#include "editor/TimeDateFormats.h"
+#include "editor/itmprop.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/FontColorDialogs.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,19 +1,19 @@
 // "Item Properties" Save: the key a new item takes, the fields each kind of item writes, the three
 // ways an edited picture slot is saved, and what happens when a save cannot be done.
 
-#include "ColourSwatch.h"
-#include "DesignElement.h"
-#include "Designmode.h"
-#include "DialogTestSupport.h"
-#include "EditorFixture.h"
-#include "FileDialog.h"
-#include "FontColorDialogs.h"
-#include "ItemValues.h"
-#include "MessageBox.h"
-#include "SceneTypes.h"
-#include "TimeDateFormats.h"
-#include "itmprop.h"
-#include "zemmodule.h"
+#include "editor/ColourSwatch.h"
+#include "editor/DesignElement.h"
+#include "editor/Designmode.h"
+#include "editor/ItemValues.h"
+#include "editor/TimeDateFormats.h"
+#include "editor/itmprop.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/FontColorDialogs.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/DialogTestSupport.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

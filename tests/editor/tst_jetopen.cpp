@@ -1,15 +1,15 @@
 // Opening a Jet (Access) scene file in the editor: it asks for a new file, edits a converted copy
 // there, and never changes the original.
 
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "FileDialog.h"
-#include "JetFixtureWriter.h"
-#include "JetSceneCopy.h"
-#include "MessageBox.h"
-#include "SceneFixture.h"
-#include "frmIntro.h"
-#include "zemmodule.h"
+#include "editor/Designmode.h"
+#include "editor/JetSceneCopy.h"
+#include "editor/frmIntro.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
+#include "tests/scene/jet/SceneFixture.h"
 
 #include <QFile>
 #include <QRadioButton>

@@ -1,12 +1,12 @@
 // Writing the layout back when the design surface closes.
 
-#include "DesignElement.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "MessageBox.h"
-#include "SceneTypes.h"
-#include "Twips.h"
-#include "zemmodule.h"
+#include "editor/DesignElement.h"
+#include "editor/Designmode.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/Twips.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
 // Loading a scene onto the design surface: window, background and one element per item.
 
-#include "DesignElement.h"
-#include "DesignSurface.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "SceneTypes.h"
-#include "Twips.h"
-#include "zemmodule.h"
+#include "editor/DesignElement.h"
+#include "editor/DesignSurface.h"
+#include "editor/Designmode.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/Twips.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QDate>
 #include <QTest>

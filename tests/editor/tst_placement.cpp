@@ -1,18 +1,18 @@
 // Dragging elements, moving the window, the two context menus and their commands.
 
-#include "DesignElement.h"
-#include "DesignSurface.h"
-#include "Designmode.h"
-#include "DropPlacement.h"
-#include "EditorApp.h"
-#include "EditorFixture.h"
-#include "MessageBox.h"
-#include "PropertyDialogs.h"
-#include "Resizetool.h"
-#include "SceneTypes.h"
-#include "frmAbout.h"
-#include "menuhost.h"
-#include "zemmodule.h"
+#include "about/frmAbout.h"
+#include "editor/DesignElement.h"
+#include "editor/DesignSurface.h"
+#include "editor/Designmode.h"
+#include "editor/DropPlacement.h"
+#include "editor/EditorApp.h"
+#include "editor/PropertyDialogs.h"
+#include "editor/Resizetool.h"
+#include "editor/menuhost.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The "Resize Object" dialog: its entries and the one-message-per-bad-entry rule.
 
-#include "DesignElement.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "MessageBox.h"
-#include "Resizetool.h"
-#include "Twips.h"
-#include "zemmodule.h"
+#include "editor/DesignElement.h"
+#include "editor/Designmode.h"
+#include "editor/Resizetool.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/Twips.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

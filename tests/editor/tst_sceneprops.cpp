@@ -1,17 +1,17 @@
 // "Scene Properties": what it shows, the embed warning, the picture and colour buttons, and the four
 // ways Save treats the background picture.
 
-#include "ColourSwatch.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "FileDialog.h"
-#include "FontColorDialogs.h"
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "SceneTypes.h"
-#include "Sceneprops.h"
-#include "Twips.h"
-#include "zemmodule.h"
+#include "editor/ColourSwatch.h"
+#include "editor/Designmode.h"
+#include "editor/Sceneprops.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/FontColorDialogs.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "platform/graphics/Twips.h"
+#include "scene/SceneTypes.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QCheckBox>
 #include <QFile>

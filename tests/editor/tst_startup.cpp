@@ -1,13 +1,13 @@
 // The start form: the command-line rule and both ways through "Go!".
 
-#include "Designmode.h"
-#include "EditorApp.h"
-#include "EditorFixture.h"
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "Twips.h"
-#include "frmIntro.h"
-#include "zemmodule.h"
+#include "editor/Designmode.h"
+#include "editor/EditorApp.h"
+#include "editor/frmIntro.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/Twips.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QFile>
 #include <QFrame>

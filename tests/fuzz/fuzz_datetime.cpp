@@ -1,6 +1,6 @@
 // Feeds arbitrary patterns and moments to the time/date formatter: the first eight bytes pick the
 // moment, the rest is the pattern as UTF-8.
-#include "DateTimeFormat.h"
+#include "scene/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QLocale>

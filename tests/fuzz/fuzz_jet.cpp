@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the Jet scene reader as it runs inside its reader process: the header
 // checks, the parsing library behind our guards, the mapping into scene records, and the unwrapping
 // of stored pictures.
-#include "JetHeader.h"
-#include "JetScene.h"
-#include "JetTables.h"
-#include "StoredPicture.h"
+#include "scene/jet/JetHeader.h"
+#include "scene/jet/JetScene.h"
+#include "scene/jet/JetTables.h"
+#include "scene/jet/StoredPicture.h"
 
 #include <cstddef>
 #include <cstdint>

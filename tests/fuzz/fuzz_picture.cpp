@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the picture decoder, which must refuse what it cannot show (and anything
 // too large) without crashing or allocating the size a header claims.
-#include "PictureLoader.h"
+#include "platform/graphics/PictureLoader.h"
 
 #include <cstddef>
 #include <cstdint>

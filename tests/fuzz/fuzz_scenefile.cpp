@@ -1,6 +1,6 @@
 // Writes arbitrary bytes to a file and opens it as the programs open a scene file: the store's
 // checks, then the Global row, every Items row and the database check.
-#include "SceneStore.h"
+#include "scene/SceneStore.h"
 
 #include <QByteArray>
 #include <QDir>

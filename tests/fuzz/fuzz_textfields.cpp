@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the readers of font and colour texts, and checks that what they accept
 // is written back in a form they read as the same value.
-#include "ColourText.h"
-#include "FontSpec.h"
+#include "scene/ColourText.h"
+#include "scene/FontSpec.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Writes Jet scene files of both versions into a folder, as a starting corpus for fuzz_jet.
-#include "JetFixtureWriter.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
 
 #include <QDir>
 #include <QFile>

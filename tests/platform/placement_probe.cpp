@@ -2,7 +2,7 @@
 // end-to-end placement test. Arguments: [--show-first] x,y,w,h ...
 // Each window is titled "probe <n>"; every change of its geometry prints "<n> x y w h".
 
-#include "WindowPlacement.h"
+#include "platform/window/WindowPlacement.h"
 
 #include <QApplication>
 #include <QEvent>

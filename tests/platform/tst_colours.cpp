@@ -1,4 +1,4 @@
-#include "OleColours.h"
+#include "platform/graphics/OleColours.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "FileDialog.h"
-#include "FontColorDialogs.h"
-#include "MessageBox.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/FontColorDialogs.h"
+#include "platform/dialogs/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

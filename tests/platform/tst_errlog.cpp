@@ -1,5 +1,5 @@
-#include "DateTimeFormat.h"
-#include "ErrorLog.h"
+#include "platform/log/ErrorLog.h"
+#include "scene/DateTimeFormat.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The first-paint report the benchmarks read from ZEMDSK and their floor program.
-#include "FirstPaintReport.h"
+#include "platform/app/FirstPaintReport.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "InfoOptions.h"
+#include "platform/settings/InfoOptions.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "PictureLoader.h"
+#include "platform/graphics/PictureLoader.h"
 
 #include <QBuffer>
 #include <QFile>

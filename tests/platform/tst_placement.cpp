@@ -1,5 +1,5 @@
-#include "Twips.h"
-#include "WindowPlacement.h"
+#include "platform/graphics/Twips.h"
+#include "platform/window/WindowPlacement.h"
 
 #include <QTest>
 #include <QWidget>

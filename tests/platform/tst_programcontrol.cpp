@@ -1,4 +1,4 @@
-#include "ProgramControl.h"
+#include "platform/app/ProgramControl.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -25,8 +25,8 @@ int endInsideModalLoop(int argc, char** argv)
     QTimer::singleShot(0, &dialog, [] {
         std::printf("ending");
         QTimer::singleShot(0, [] { std::printf(" and an event ran after the end"); });
-        zem::EndProgram(7);
-        std::printf(" and EndProgram returned");
+        zem::endProgram(7);
+        std::printf(" and endProgram returned");
     });
     dialog.exec();
     std::printf(" and the dialog returned");
@@ -73,15 +73,15 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, exists);
-        QCOMPARE(zem::FileExists(path), exists);
+        QCOMPARE(zem::fileExists(path), exists);
     }
 
     void endProgramGoesToTheHandler()
     {
         QList<int> codes;
         zem::setEndProgramHandler([&](int code) { codes.append(code); });
-        zem::EndProgram();
-        zem::EndProgram(4);
+        zem::endProgram();
+        zem::endProgram(4);
         zem::setEndProgramHandler({});
         QCOMPARE(codes, (QList<int>{0, 4}));
     }

@@ -1,4 +1,4 @@
-#include "QpaChoice.h"
+#include "platform/app/QpaChoice.h"
 
 #include <QtTest>
 

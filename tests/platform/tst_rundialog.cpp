@@ -1,7 +1,8 @@
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "RecordingShellBackend.h"
-#include "RunDialog.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/RunDialog.h"
+#include "platform/shell/Shell.h"
+#include "tests/support/RecordingShellBackend.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,7 +117,7 @@ void TestRunDialog::hookReplacesDialog()
     QWidget owner;
     g_hookCall = {};
     setRunDialogHook(&recordingHook);
-    ShowRunDialog(&owner, kTitle, kPrompt);
+    showRunDialog(&owner, kTitle, kPrompt);
     QCOMPARE(g_hookCall.count, 1);
     QCOMPARE(g_hookCall.owner, &owner);
     QCOMPARE(g_hookCall.title, kTitle);
@@ -194,7 +195,7 @@ void TestRunDialog::enterRunsAndModalDialogReturns()
         QTest::keyClick(dialog->commandBox()->lineEdit(), Qt::Key_Return);
     });
     // Returns only once the dialog has closed.
-    ShowRunDialog(nullptr, kTitle, kPrompt);
+    showRunDialog(nullptr, kTitle, kPrompt);
     QVERIFY(driven);
     const QList<LaunchPlan> plans = m_shell.takePlans();
     QCOMPARE(plans.size(), 1);

@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "platform/settings/Settings.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -29,27 +29,27 @@ private slots:
     void valuesComeBackUnchanged()
     {
         QFETCH(QString, value);
-        zem::SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, value);
-        QCOMPARE(zem::GetSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"absent"_s), value);
+        zem::saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, value);
+        QCOMPARE(zem::getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"absent"_s), value);
     }
 
     void storedInTheApplicationsFile()
     {
-        zem::SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/s.zem"_s);
-        zem::SaveSetting(u"ZEMDSK"_s, u"Other"_s, u"DefaultScene"_s, u"/other.zem"_s);
+        zem::saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/s.zem"_s);
+        zem::saveSetting(u"ZEMDSK"_s, u"Other"_s, u"DefaultScene"_s, u"/other.zem"_s);
         QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/ZEMDSK.conf"_s);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
         QVERIFY2(content.contains("[Defaults]\nDefaultScene=/s.zem\n"), content.constData());
-        QCOMPARE(zem::GetSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s), u"/s.zem"_s);
-        QCOMPARE(zem::GetSetting(u"ZEMDSK"_s, u"Other"_s, u"DefaultScene"_s), u"/other.zem"_s);
+        QCOMPARE(zem::getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s), u"/s.zem"_s);
+        QCOMPARE(zem::getSetting(u"ZEMDSK"_s, u"Other"_s, u"DefaultScene"_s), u"/other.zem"_s);
     }
 
     void absentGivesTheDefault()
     {
-        QCOMPARE(zem::GetSetting(u"ZEMTEST"_s, u"Defaults"_s, u"Missing"_s, u"fallback"_s), u"fallback"_s);
-        QCOMPARE(zem::GetSetting(u"ZEMTEST"_s, u"Defaults"_s, u"Missing"_s), QString());
-        QCOMPARE(zem::GetSetting(u"ZEMTEST"_s, u"Nowhere"_s, u"DefaultScene"_s, u"x"_s), u"x"_s);
+        QCOMPARE(zem::getSetting(u"ZEMTEST"_s, u"Defaults"_s, u"Missing"_s, u"fallback"_s), u"fallback"_s);
+        QCOMPARE(zem::getSetting(u"ZEMTEST"_s, u"Defaults"_s, u"Missing"_s), QString());
+        QCOMPARE(zem::getSetting(u"ZEMTEST"_s, u"Nowhere"_s, u"DefaultScene"_s, u"x"_s), u"x"_s);
     }
 
     // A file written by hand, with a comma that the store would have quoted.
@@ -59,7 +59,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[Defaults]\nDefaultScene=/home/user/a, b.zem\n");
         file.close();
-        QCOMPARE(zem::GetSetting(u"ZEMHAND"_s, u"Defaults"_s, u"DefaultScene"_s), u"/home/user/a, b.zem"_s);
+        QCOMPARE(zem::getSetting(u"ZEMHAND"_s, u"Defaults"_s, u"DefaultScene"_s), u"/home/user/a, b.zem"_s);
     }
 };
 

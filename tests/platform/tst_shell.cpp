@@ -1,6 +1,6 @@
-#include "ProcessShellBackend.h"
-#include "RecordingShellBackend.h"
-#include "Shell.h"
+#include "platform/shell/ProcessShellBackend.h"
+#include "platform/shell/Shell.h"
+#include "tests/support/RecordingShellBackend.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "LogindPowerBackend.h"
-#include "MessageBox.h"
-#include "RecordingPowerBackend.h"
-#include "ShutdownDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/ShutdownDialog.h"
+#include "platform/power/LogindPowerBackend.h"
+#include "tests/support/RecordingPowerBackend.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -196,7 +196,7 @@ void TestShutdown::hookReplacesDialog()
 {
     QWidget owner;
     setShutdownDialogHook(&recordingHook);
-    ShowShutdownDialog(&owner);
+    showShutdownDialog(&owner);
     setShutdownDialogHook(nullptr);
     QCOMPARE(g_hookCalls, 1);
     QCOMPARE(g_hookOwner, &owner);
@@ -250,7 +250,7 @@ void TestShutdown::modalDialogReturnsAfterOk()
         driven = true;
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    ShowShutdownDialog(nullptr);
+    showShutdownDialog(nullptr);
     QVERIFY(driven);
     QCOMPARE(m_power.takeRequests(), QList<PowerBackend::Request>{PowerBackend::Request::PowerOff});
 }

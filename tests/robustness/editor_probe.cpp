@@ -1,10 +1,10 @@
 // Loads one scene file in the editor, every outside effect replaced, closes it again (which writes
 // the layout back) and prints on stdout, as one JSON object, whether it loaded, its background
 // colour, and the message boxes of loading and of closing.
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "MessageBox.h"
-#include "zemmodule.h"
+#include "editor/Designmode.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QApplication>
 #include <QJsonArray>

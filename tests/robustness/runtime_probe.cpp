@@ -1,11 +1,11 @@
 // Opens one scene file in the runtime, every outside effect replaced, and prints on stdout what a
 // user would have seen, as one JSON object: whether a window opened, its background colour, the
 // message boxes, the error-log entries and the exit codes asked for.
-#include "RuntimeTestSupport.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 
-#include "MessageBox.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
+#include "platform/dialogs/MessageBox.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
 // The editor killed (SIGKILL) while it writes the layout of a 2000-item scene: the file must stay
 // sound, and every layout save that had returned before the kill must still be there, whole.
 // The editor runs in a child process: this program started again with --save-child.
-#include "DbMapped.h"
-#include "DesignElement.h"
-#include "Designmode.h"
-#include "EditorFixture.h"
-#include "ElementFamily.h"
-#include "MessageBox.h"
-#include "SceneStore.h"
-#include "zemmodule.h"
+#include "editor/DesignElement.h"
+#include "editor/Designmode.h"
+#include "editor/ElementFamily.h"
+#include "editor/zemmodule.h"
+#include "platform/dialogs/MessageBox.h"
+#include "scene/DbMapped.h"
+#include "scene/SceneStore.h"
+#include "tests/editor/EditorFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

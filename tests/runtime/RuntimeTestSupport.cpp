@@ -1,16 +1,16 @@
-#include "RuntimeTestSupport.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 
-#include "DbMapped.h"
-#include "ErrorLog.h"
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "ProgramControl.h"
-#include "RunDialog.h"
-#include "SceneStore.h"
-#include "ShutdownDialog.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
-#include "menuhost.h"
+#include "platform/app/ProgramControl.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/RunDialog.h"
+#include "platform/dialogs/ShutdownDialog.h"
+#include "platform/log/ErrorLog.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
+#include "runtime/menuhost.h"
+#include "scene/DbMapped.h"
+#include "scene/SceneStore.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "RecordingPowerBackend.h"
-#include "RecordingShellBackend.h"
-#include "SceneRecords.h"
+#include "platform/shell/Shell.h"
+#include "scene/SceneRecords.h"
+#include "tests/support/RecordingPowerBackend.h"
+#include "tests/support/RecordingShellBackend.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,16 +1,16 @@
 // Double-clicking items: every action code, the busy pointer, the animation's activated picture,
 // windows that close from inside their own handler; and the popup menu with its commands.
-#include "RuntimeTestSupport.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "SceneTypes.h"
-#include "Shell.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
-#include "frmAbout.h"
-#include "frmDefault.h"
-#include "menuhost.h"
+#include "about/frmAbout.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/shell/Shell.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
+#include "runtime/frmDefault.h"
+#include "runtime/menuhost.h"
+#include "scene/SceneTypes.h"
 
 #include <QAction>
 #include <QApplication>

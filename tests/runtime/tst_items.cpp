@@ -1,11 +1,11 @@
 // Building items: elements of every kind, the item table, tags, pictures at their own size, and
 // the error-log lines of failed steps. Then hovering and the time/date timer.
-#include "RuntimeTestSupport.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 
-#include "OleColours.h"
-#include "SceneTypes.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
+#include "platform/graphics/OleColours.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
+#include "scene/SceneTypes.h"
 
 #include <QPointer>
 #include <QTest>

@@ -1,12 +1,12 @@
 // The scene window: loading a file, its place, size, background colour and picture, and files that
 // are not usable scenes.
-#include "RuntimeTestSupport.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 
-#include "MessageBox.h"
-#include "OleColours.h"
-#include "SceneStore.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
+#include "scene/SceneStore.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,12 +1,12 @@
 // Start-up: which scene opens first, the stored default, and the "Program Defaults:" dialog.
-#include "RuntimeTestSupport.h"
+#include "tests/runtime/RuntimeTestSupport.h"
 
-#include "FileDialog.h"
-#include "MessageBox.h"
-#include "Settings.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
-#include "frmDefault.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/settings/Settings.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
+#include "runtime/frmDefault.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,7 +37,7 @@ QString doesNotExist(const QString& path)
 
 QString storedDefault()
 {
-    return GetSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"<absent>"_s);
+    return getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"<absent>"_s);
 }
 
 // Through QSettings itself: it caches files, and a file removed behind its back may still be read.
@@ -181,7 +181,7 @@ void tst_Startup::startFromCommandLineOrDefault()
     SceneBuilder(fakes.file(u"a.zem"_s));
     SceneBuilder(fakes.file(u"b.zem  "_s));
     if (stored.isValid())
-        SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, expand(stored.toString()));
+        saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, expand(stored.toString()));
     ZEMMain::setCommandLine(expand(commandLine));
 
     ZEMMain::StartDesktop();
@@ -206,7 +206,7 @@ void tst_Startup::noDefaultAsksUntilOneIsStored()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"   "_s);
+    saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"   "_s);
     DialogDriver driver({
         // OK without choosing a file stores an empty default: the question comes again.
         [](frmDefault* d) { QTest::mouseClick(d->command2[0], Qt::LeftButton); },
@@ -281,7 +281,7 @@ void tst_Startup::dialogLayout()
 void tst_Startup::okStoresOnlyTheChosenFile()
 {
     Fakes fakes;
-    SaveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/old.zem"_s);
+    saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/old.zem"_s);
     {
         // Typed text is not stored; OK without a choice stores an empty default.
         frmDefault dialog;

@@ -1,4 +1,4 @@
-#include "DateTimeFormat.h"
+#include "scene/DateTimeFormat.h"
 
 #include <QRandomGenerator>
 #include <QTest>

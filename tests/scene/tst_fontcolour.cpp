@@ -1,5 +1,5 @@
-#include "ColourText.h"
-#include "FontSpec.h"
+#include "scene/ColourText.h"
+#include "scene/FontSpec.h"
 
 #include <QTest>
 

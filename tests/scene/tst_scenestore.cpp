@@ -1,8 +1,8 @@
-#include "DbMapped.h"
-#include "SceneDdl.h"
-#include "SceneReader.h"
-#include "SceneStore.h"
-#include "SceneTypes.h"
+#include "scene/DbMapped.h"
+#include "scene/SceneDdl.h"
+#include "scene/SceneReader.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 #include <QDir>
 #include <QFile>

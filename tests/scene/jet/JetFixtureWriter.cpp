@@ -1,4 +1,4 @@
-#include "JetFixtureWriter.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "tests/scene/jet/SceneFixture.h"
 
 #include <QCryptographicHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JetFixtureWriter.h"
-#include "SceneRecords.h"
+#include "scene/SceneRecords.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 // (also over several pages), linked pictures, Nulls and a long memo. The pictures are drawn here.
 //   make_jet_scene VERSION OUTPUT PICTURE_FOLDER
 // VERSION is 3 or 4; the linked pictures are written into PICTURE_FOLDER and named by absolute path.
-#include "JetFixtureWriter.h"
-#include "SceneFixture.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
+#include "tests/scene/jet/SceneFixture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

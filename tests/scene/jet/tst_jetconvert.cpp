@@ -1,7 +1,7 @@
-#include "JetConvert.h"
-#include "JetFixtureWriter.h"
-#include "SceneFixture.h"
-#include "SceneStore.h"
+#include "scene/SceneStore.h"
+#include "scene/jet/JetConvert.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
+#include "tests/scene/jet/SceneFixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>

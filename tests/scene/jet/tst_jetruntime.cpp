@@ -1,12 +1,12 @@
 // The runtime with Jet scene files: an embedded picture that cannot be shown, a metafile among them,
 // is left out and logged exactly as for any other unreadable picture, and as for the file's
 // conversion; the pictures that can be shown are.
-#include "JetConvert.h"
-#include "JetFixtureWriter.h"
-#include "RuntimeTestSupport.h"
-#include "SceneFixture.h"
-#include "ZEMMain.h"
-#include "ZEMScene.h"
+#include "runtime/ZEMMain.h"
+#include "runtime/ZEMScene.h"
+#include "scene/jet/JetConvert.h"
+#include "tests/runtime/RuntimeTestSupport.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
+#include "tests/scene/jet/SceneFixture.h"
 
 #include <QBuffer>
 #include <QFile>

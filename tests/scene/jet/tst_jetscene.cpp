@@ -1,8 +1,8 @@
-#include "JetFixtureWriter.h"
-#include "JetIsolation.h"
-#include "JetScene.h"
-#include "JetTables.h"
-#include "SceneFixture.h"
+#include "scene/jet/JetIsolation.h"
+#include "scene/jet/JetScene.h"
+#include "scene/jet/JetTables.h"
+#include "tests/scene/jet/JetFixtureWriter.h"
+#include "tests/scene/jet/SceneFixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "StoredPicture.h"
+#include "scene/jet/StoredPicture.h"
 
 #include <QBuffer>
 #include <QImage>

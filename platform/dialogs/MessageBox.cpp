@@ -1,0 +1,85 @@
+#include "platform/dialogs/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace zem {
+
+namespace {
+
+struct TestState {
+    bool on = false;
+    QList<MsgAnswer> answers;
+    QList<MessageBox::Record> records;
+};
+
+TestState& testState()
+{
+    static TestState state;
+    return state;
+}
+
+QString& titleStore()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+void MessageBox::setApplicationTitle(const QString& title)
+{
+    titleStore() = title;
+}
+
+QString MessageBox::applicationTitle()
+{
+    return titleStore().isEmpty() ? QGuiApplication::applicationDisplayName() : titleStore();
+}
+
+MsgAnswer MessageBox::show(QWidget* parent, const QString& text, MsgButtons buttons, const QString& title)
+{
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    TestState& state = testState();
+    if (state.on) {
+        state.records.append({text, shownTitle, buttons});
+        const MsgAnswer answer = state.answers.isEmpty() ? MsgAnswer::Ok : state.answers.takeFirst();
+        // A box with only OK cannot answer anything else.
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : answer;
+    }
+
+    QMessageBox box(QMessageBox::NoIcon, shownTitle, text,
+                    buttons == MsgButtons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, parent);
+    // Messages carry paths and user text: never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(buttons == MsgButtons::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+void MessageBox::setTestMode(bool on)
+{
+    TestState& state = testState();
+    state.on = on;
+    state.answers.clear();
+    state.records.clear();
+}
+
+bool MessageBox::testMode()
+{
+    return testState().on;
+}
+
+void MessageBox::queueAnswer(MsgAnswer answer)
+{
+    testState().answers.append(answer);
+}
+
+QList<MessageBox::Record> MessageBox::takeRecords()
+{
+    return std::exchange(testState().records, {});
+}
+
+} // namespace zem

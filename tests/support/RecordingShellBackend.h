@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/shell/ShellBackend.h"
+
+#include <QList>
+
+#include <utility>
+
+namespace zem {
+
+// For tests: records every plan instead of starting it, and answers with the set result.
+//   RecordingShellBackend shell;
+//   Shell::setBackend(&shell);   ...   Shell::setBackend(nullptr);
+class RecordingShellBackend : public ShellBackend {
+public:
+    bool start(const LaunchPlan& plan, QString* error) override
+    {
+        m_plans.append(plan);
+        if (!m_succeed && error)
+            *error = m_error;
+        return m_succeed;
+    }
+
+    // What the following starts answer: success, or failure with this error text.
+    void setResult(bool succeed, const QString& error = {})
+    {
+        m_succeed = succeed;
+        m_error = error;
+    }
+    const QList<LaunchPlan>& plans() const { return m_plans; }
+    QList<LaunchPlan> takePlans() { return std::exchange(m_plans, {}); }
+
+private:
+    QList<LaunchPlan> m_plans;
+    QString m_error;
+    bool m_succeed = true;
+};
+
+} // namespace zem

@@ -36,6 +36,7 @@ int SceneCanvas::addFamily(const QString& name, CanvasFamily::Kind kind, const Q
     templ.m_isText = kind == CanvasFamily::Kind::Text;
     templ.m_role = templ.m_isText ? QAccessible::StaticText : QAccessible::Graphic;
     templ.m_font = font();
+    templ.m_textColour = palette().color(QPalette::WindowText);
     family.m_ids.push_back(templ.m_id);
     return id;
 }
@@ -110,7 +111,9 @@ void SceneCanvas::moveInGrid(CanvasElement& element, const QRect& rect)
 
 void SceneCanvas::setElementGeometry(int family, int index, const QRect& rect)
 {
-    moveInGrid(at(family, index), rect);
+    CanvasElement& element = at(family, index);
+    moveInGrid(element, rect);
+    touched(element);
 }
 
 void SceneCanvas::setElementVisible(int family, int index, bool visible)
@@ -121,6 +124,7 @@ void SceneCanvas::setElementVisible(int family, int index, bool visible)
     element.m_visible = visible;
     changed(element.m_rect);
     visibilityChanged(element);
+    touched(element);
 }
 
 void SceneCanvas::setElementPicture(int family, int index, const CanvasPicture& picture)
@@ -133,6 +137,7 @@ void SceneCanvas::setElementPicture(int family, int index, const CanvasPicture& 
         moveInGrid(element, QRect(element.m_rect.topLeft(), picture.size()));
     if (element.isVisible())
         changed(element.m_rect);
+    touched(element);
 }
 
 void SceneCanvas::setElementText(int family, int index, const QString& text)
@@ -146,6 +151,7 @@ void SceneCanvas::setElementText(int family, int index, const QString& text)
         changed(element.m_rect);
     if (element.isVisible() && element.m_toolTip.isEmpty())
         notifyAccessibleNameChanged(this, element);
+    touched(element);
 }
 
 void SceneCanvas::setElementTextColour(int family, int index, const QColor& colour)
@@ -156,6 +162,7 @@ void SceneCanvas::setElementTextColour(int family, int index, const QColor& colo
     element.m_textColour = colour; // applied when painted: the layout stays
     if (element.isVisible())
         changed(element.m_rect);
+    touched(element);
 }
 
 void SceneCanvas::setElementFont(int family, int index, const QFont& font)
@@ -165,6 +172,7 @@ void SceneCanvas::setElementFont(int family, int index, const QFont& font)
     element.m_layoutStale = true;
     if (element.isVisible())
         changed(element.m_rect);
+    touched(element);
 }
 
 void SceneCanvas::setElementToolTip(int family, int index, const QString& toolTip)
@@ -274,6 +282,10 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(*m_outline);
+    }
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
     }
 }
 

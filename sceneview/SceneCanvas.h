@@ -79,6 +79,10 @@ signals:
     void mouseMoved(const zem::CanvasMouse& event);
     void mouseReleased(const zem::CanvasMouse& event);
     void mouseDoubleClicked(const zem::CanvasMouse& event);
+    // After any change of an element's place, visibility, picture, text, colour or font.
+    void elementChanged(int elementId);
+    // Once, after the canvas painted for the first time.
+    void firstPainted();
 
 protected:
     bool event(QEvent* event) override;
@@ -91,10 +95,11 @@ protected:
 private:
     CanvasElement& at(int family, int index);
     void changed(const QRect& rect);
+    void touched(const CanvasElement& element) { emit elementChanged(element.m_id); }
     void moveInGrid(CanvasElement& element, const QRect& rect);
     void visibilityChanged(const CanvasElement& element);
     void paintElement(QPainter& painter, CanvasElement& element);
-    CanvasMouse mouseEvent(const QMouseEvent* event, int elementId) const;
+    CanvasMouse mouseEvent(const QMouseEvent* event, int elementId);
     void updateCursor(const QPoint& position);
     bool showToolTip(const QPoint& position, const QPoint& globalPosition);
 
@@ -109,6 +114,8 @@ private:
     bool m_grabbing = false;
     int m_cursorFamily = -2; // the family whose pointer shows; -1 the background's
     bool m_busy = false;
+    bool m_painted = false;
+    QPoint m_pointer{-1, -1}; // where the last mouse event was
     mutable std::vector<int> m_visible;
     mutable bool m_visibleStale = true;
 };

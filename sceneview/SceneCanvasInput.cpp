@@ -8,8 +8,9 @@
 
 namespace zem {
 
-CanvasMouse SceneCanvas::mouseEvent(const QMouseEvent* event, int elementId) const
+CanvasMouse SceneCanvas::mouseEvent(const QMouseEvent* event, int elementId)
 {
+    m_pointer = event->position().toPoint();
     CanvasMouse mouse;
     mouse.button = event->button();
     mouse.buttons = event->buttons();
@@ -83,7 +84,7 @@ void SceneCanvas::setBusy(bool busy)
     if (busy)
         setCursor(Qt::WaitCursor);
     else
-        updateCursor(mapFromGlobal(QCursor::pos()));
+        updateCursor(m_pointer);
 }
 
 void SceneCanvas::updateCursor(const QPoint& position)

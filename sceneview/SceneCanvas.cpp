@@ -212,12 +212,11 @@ void SceneCanvas::setDragOutline(const std::optional<QRect>& rect)
 {
     if (rect == m_outline)
         return;
-    // The outline's pen reaches one pixel beyond its rectangle on the right and bottom.
     if (m_outline)
-        changed(m_outline->adjusted(-1, -1, 2, 2));
+        changed(*m_outline);
     m_outline = rect;
     if (m_outline)
-        changed(m_outline->adjusted(-1, -1, 2, 2));
+        changed(*m_outline);
 }
 
 void SceneCanvas::visibilityChanged(const CanvasElement& element)
@@ -278,14 +277,26 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
                 paintElement(painter, element);
         }
     }
-    if (m_outline) {
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(*m_outline);
-    }
+    if (m_outline)
+        paintOutline(painter, *m_outline);
     if (!m_painted) {
         m_painted = true;
         emit firstPainted();
+    }
+}
+
+void SceneCanvas::paintOutline(QPainter& painter, const QRect& outline)
+{
+    // Black and white lines together stay visible on any background; all inside the rectangle.
+    const QRectF r = QRectF(outline).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(r);
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.drawRect(r);
+    if (outline.width() > 2 && outline.height() > 2) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(r.adjusted(1, 1, -1, -1));
     }
 }
 

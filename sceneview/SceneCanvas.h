@@ -62,7 +62,8 @@ public:
     // The busy pointer over the whole canvas, elements included.
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
-    // A rectangle outlined above every element, as while an element is dragged; nullopt hides it.
+    // A rectangle outlined above every element, in black and white lines drawn inside it, as while
+    // an element is dragged; nullopt hides it.
     void setDragOutline(const std::optional<QRect>& rect);
     std::optional<QRect> dragOutline() const { return m_outline; }
 
@@ -99,6 +100,7 @@ private:
     void moveInGrid(CanvasElement& element, const QRect& rect);
     void visibilityChanged(const CanvasElement& element);
     void paintElement(QPainter& painter, CanvasElement& element);
+    static void paintOutline(QPainter& painter, const QRect& outline);
     CanvasMouse mouseEvent(const QMouseEvent* event, int elementId);
     void updateCursor(const QPoint& position);
     bool showToolTip(const QPoint& position, const QPoint& globalPosition);

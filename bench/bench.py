@@ -132,6 +132,8 @@ class Bench:
             fslope = (results[hi][1] - results[lo][1]) / (hi - lo) * 1e6
             print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, floor %.1f us" % (lo, hi, slope, fslope),
                   flush=True)
+        if RSS_SIZE not in results:
+            return results
         ours_rss, base_rss = results[RSS_SIZE][3], results[RSS_SIZE][4]
         line("Peak RSS at first paint, N=%d" % RSS_SIZE, "%d KiB" % ours_rss, "%d KiB" % base_rss,
              "%.2fx" % (ours_rss / base_rss), "<= the floor's", ours_rss <= base_rss)
@@ -323,13 +325,17 @@ class Bench:
 
 
 def main():
+    global STARTUP_SIZES
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
     parser.add_argument("--only", default="startup,cpu,hover,editor,memory")
+    parser.add_argument("--sizes", help="start-up sizes, comma-separated (default %s)" % ",".join(map(str, STARTUP_SIZES)))
     args = parser.parse_args()
     only = set(args.only.split(","))
+    if args.sizes:
+        STARTUP_SIZES = tuple(int(n) for n in args.sizes.split(","))
     bench = Bench(os.path.abspath(args.build_dir), args.runs, args.quick)
     try:
         print("machine: %d cores (nproc), %s" % (len(os.sched_getaffinity(0)), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),

@@ -1,5 +1,6 @@
 #include "runtime/ZEMMain.h"
 
+#include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/settings/Settings.h"
@@ -22,18 +23,6 @@ QString DefaultScenePath;
 namespace {
 QString s_commandLine;
 bool s_ended = false;
-
-// Only spaces count as blanks here, as in the stored values' own rules.
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 } // namespace
 
 QString applicationTitle()
@@ -57,7 +46,7 @@ void setUpApplication()
 
 QString commandLineFromArguments(const QStringList& arguments)
 {
-    return arguments.mid(1).join(u' ');
+    return commandLineText(arguments);
 }
 
 void setCommandLine(const QString& commandLine)

@@ -12,6 +12,7 @@ namespace {
 // element costs less than collecting them from the grid.
 constexpr int kFewElements = 256;
 constexpr double kLargeExposure = 0.25;
+constexpr int kMaxPendingRects = 48;
 } // namespace
 
 SceneCanvas::SceneCanvas(QWidget* parent) : QWidget(parent)
@@ -84,12 +85,20 @@ CanvasElement& SceneCanvas::at(int family, int index)
     return m_elements[size_t(m_families[size_t(family)].elementId(index))];
 }
 
-void SceneCanvas::changed(const QRect& rect)
+void SceneCanvas::changed(const QRect& area)
 {
-    if (rect.isEmpty())
+    if (area.isEmpty() || m_allPending)
         return;
-    m_pending += rect;
-    update(rect);
+    // Joining rectangles costs more the more there are: past a few dozen (building the scene), the
+    // whole canvas is repainted once instead.
+    m_pending += area;
+    if (m_pending.rectCount() > kMaxPendingRects) {
+        m_allPending = true;
+        m_pending = rect();
+        update();
+        return;
+    }
+    update(area);
 }
 
 void SceneCanvas::moveInGrid(CanvasElement& element, const QRect& rect)
@@ -145,10 +154,18 @@ void SceneCanvas::setElementText(int family, int index, const QString& text)
     CanvasElement& element = at(family, index);
     if (element.m_text == text)
         return;
+    // A caption already on screen repaints where its old and new text are, not its whole box.
+    const bool shown = element.isVisible() && !element.m_layoutStale;
+    const QRect before = shown ? inkRect(element) : element.m_rect;
     element.m_text = text;
     element.m_layoutStale = true;
-    if (element.isVisible())
-        changed(element.m_rect);
+    if (element.isVisible()) {
+        changed(before);
+        if (shown) {
+            layOut(element);
+            changed(inkRect(element));
+        }
+    }
     if (element.isVisible() && element.m_toolTip.isEmpty())
         notifyAccessibleNameChanged(this, element);
     touched(element);
@@ -205,6 +222,7 @@ void SceneCanvas::setBackground(const QColor& colour, const QImage& picture)
     m_backColour = colour;
     m_backPicture = picture;
     m_pending = rect();
+    m_allPending = true;
     update();
 }
 
@@ -256,6 +274,7 @@ void SceneCanvas::paintChangesNow()
 void SceneCanvas::paintEvent(QPaintEvent* event)
 {
     m_pending = QRegion();
+    m_allPending = false;
     const QRect exposed = event->rect();
     QPainter painter(this);
     painter.fillRect(exposed, m_backColour);
@@ -285,6 +304,33 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
     }
 }
 
+void SceneCanvas::layOut(CanvasElement& element)
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    element.m_layout.setTextFormat(Qt::PlainText);
+    element.m_layout.setTextOption(option);
+    element.m_layout.setTextWidth(element.m_rect.width());
+    element.m_layout.setText(element.m_text);
+    element.m_layout.prepare(QTransform(), element.m_font);
+    element.m_layoutStale = false;
+}
+
+QRect SceneCanvas::inkRect(const CanvasElement& element)
+{
+    if (element.m_text.isEmpty())
+        return {};
+    // A caption on one line reaches as far as its advance, and a little past it (italics, overhangs);
+    // one that wraps may use the whole box.
+    const QFontMetrics metrics(element.m_font);
+    const int advance = metrics.horizontalAdvance(element.m_text);
+    if (advance > element.m_rect.width() || element.m_text.contains(u'\n'))
+        return element.m_rect;
+    const int margin = metrics.height() / 3 + 1;
+    return QRect(element.m_rect.topLeft(), QSize(advance + margin, metrics.height() + margin))
+        .intersected(element.m_rect);
+}
+
 void SceneCanvas::paintOutline(QPainter& painter, const QRect& outline)
 {
     // Black and white lines together stay visible on any background; all inside the rectangle.
@@ -304,16 +350,8 @@ void SceneCanvas::paintElement(QPainter& painter, CanvasElement& element)
 {
     if (element.m_isText) {
         if (!element.m_text.isEmpty()) {
-            if (element.m_layoutStale) {
-                QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-                option.setWrapMode(QTextOption::WordWrap);
-                element.m_layout.setTextFormat(Qt::PlainText);
-                element.m_layout.setTextOption(option);
-                element.m_layout.setTextWidth(element.m_rect.width());
-                element.m_layout.setText(element.m_text);
-                element.m_layout.prepare(QTransform(), element.m_font);
-                element.m_layoutStale = false;
-            }
+            if (element.m_layoutStale)
+                layOut(element);
             painter.setFont(element.m_font);
             painter.setPen(element.m_textColour);
             const QSizeF size = element.m_layout.size();

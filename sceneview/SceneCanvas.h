@@ -95,12 +95,15 @@ protected:
 
 private:
     CanvasElement& at(int family, int index);
-    void changed(const QRect& rect);
+    void changed(const QRect& area);
     void touched(const CanvasElement& element) { emit elementChanged(element.m_id); }
     void moveInGrid(CanvasElement& element, const QRect& rect);
     void visibilityChanged(const CanvasElement& element);
     void paintElement(QPainter& painter, CanvasElement& element);
     static void paintOutline(QPainter& painter, const QRect& outline);
+    static void layOut(CanvasElement& element);
+    // Where a laid-out caption's text is drawn, within its box.
+    static QRect inkRect(const CanvasElement& element);
     CanvasMouse mouseEvent(const QMouseEvent* event, int elementId);
     void updateCursor(const QPoint& position);
     bool showToolTip(const QPoint& position, const QPoint& globalPosition);
@@ -110,7 +113,8 @@ private:
     ElementGrid m_grid;
     QColor m_backColour;
     QImage m_backPicture;
-    QRegion m_pending;
+    QRegion m_pending;         // what changed since the last paint
+    bool m_allPending = false; // the whole canvas is to be repainted
     std::optional<QRect> m_outline;
     int m_grab = -1; // the element a held button was pressed on; -1 the background
     bool m_grabbing = false;

@@ -216,14 +216,30 @@ void tst_Canvas::changesRepaintOnlyTheirRectangles()
     QTest::qWait(50);
     PaintWatch watch(&c.canvas);
 
-    // A colour change and a caption change repaint the caption's box only.
+    // A colour change repaints the caption's box only; a caption change only where its old and new
+    // text are, within the box.
+    const QRect box(10, 10, 100, 20);
     c.canvas.setElementTextColour(c.texts, a, Qt::red);
     QTRY_VERIFY(watch.paints > 0);
-    QCOMPARE(watch.painted, QRegion(10, 10, 100, 20));
+    QCOMPARE(watch.painted, QRegion(box));
+    watch.painted = QRegion();
+    c.canvas.setElementText(c.texts, a, u"a much longer"_s);
+    QTRY_VERIFY(!watch.painted.isEmpty());
+    QVERIFY(QRegion(box).contains(watch.painted.boundingRect()));
+    const int longWidth = QFontMetrics(c.canvas.font()).horizontalAdvance(u"a much longer"_s);
+    QVERIFY(watch.painted.contains(QRect(10, 12, longWidth, 1)));
     watch.painted = QRegion();
     c.canvas.setElementText(c.texts, a, u"changed"_s);
     QTRY_VERIFY(!watch.painted.isEmpty());
-    QCOMPARE(watch.painted, QRegion(10, 10, 100, 20));
+    QVERIFY(watch.painted.contains(QRect(10, 12, longWidth, 1))); // the old text is wiped
+    // Many changes at once, as while building, repaint the canvas once.
+    watch.painted = QRegion();
+    watch.paints = 0;
+    for (int i = 0; i < 100; ++i)
+        c.text(QRect(i * 3, 200, 2, 2), u"x"_s);
+    QTRY_VERIFY(watch.paints > 0);
+    QTest::qWait(20);
+    QCOMPARE(watch.paints, 1);
     // An unchanged caption repaints nothing.
     watch.painted = QRegion();
     watch.paints = 0;

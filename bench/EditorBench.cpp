@@ -4,7 +4,8 @@
 // Prints one line per run: load_ms=... floor_read_ms=... floor_read_decode_ms=... (the rows read and their
 // pictures decoded) save_ms=... floor_write_ms=...
 #include "editor/Designmode.h"
-#include "editor/zemmodule.h"
+#include "editor/EditorContext.h"
+#include "editor/ModalPropertyDialogs.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 
@@ -159,10 +160,11 @@ int main(int argc, char** argv)
         const int decoded = decodePictures(path);
         const double floorDecodeMs = millis(timer);
 
-        resetZemModule();
-        zemmodule().ScenePath = scene;
+        ModalPropertyDialogs dialogs; // never opened here
+        EditorContext context(dialogs);
+        context.ScenePath = scene;
         timer.restart();
-        auto window = std::make_unique<Designmode>();
+        auto window = std::make_unique<Designmode>(context);
         if (!window->Form_Load())
             return 1;
         const double loadMs = millis(timer);

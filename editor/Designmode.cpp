@@ -3,8 +3,11 @@
 #include "editor/DesignSurface.h"
 #include "editor/DropPlacement.h"
 #include "editor/EditorApp.h"
+#include "editor/EditorContext.h"
+#include "editor/ItemDialogMode.h"
+#include "editor/SavedItem.h"
+#include "editor/SavedScene.h"
 #include "editor/menuhost.h"
-#include "editor/zemmodule.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
@@ -60,7 +63,8 @@ DesignElement* elementOf(QWidget* widget, QWidget* surface)
 
 } // namespace
 
-Designmode::Designmode(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+Designmode::Designmode(EditorContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_context(context)
 {
     setWindowTitle(QString());
     setMouseTracking(true);
@@ -80,7 +84,7 @@ Designmode::Designmode(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Framele
     labelTemplate->setForeColour(systemColour(18).value_or(Qt::black));
 
     m_outline = new DragOutline(m_surface);
-    m_menuhost = new menuhost(this);
+    m_menuhost = new menuhost(m_context, this);
 
     const QRect outer(0, 0, kDefaultClientWidth + 2 * kBorderPixels, kDefaultClientHeight + 2 * kBorderPixels);
     m_requestedPixels = outer;
@@ -104,12 +108,11 @@ bool Designmode::fail(const QString& error)
 
 bool Designmode::LoadScene()
 {
-    ZemModule& module = zemmodule();
-    module.LabelCount = 0;
-    module.ImageCount = 0;
+    m_context.LabelCount = 0;
+    m_context.ImageCount = 0;
 
     QString error;
-    m_store = SceneStore::open(module.ScenePath, SceneStore::Mode::ReadWrite, &error);
+    m_store = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, &error);
     if (!m_store)
         return fail(error);
     const std::optional<GlobalRecord> global = m_store->readGlobal(&error);
@@ -138,16 +141,7 @@ bool Designmode::LoadScene()
             setBackgroundColour(*colour);
     }
 
-    if (global->bgEmbedded.value_or(false)) {
-        const Picture picture = loadPictureBytes(m_datapic[0]);
-        setBackgroundPicture(picture.loaded() ? picture.image : QImage());
-    } else if (global->bgPath && !global->bgPath->isEmpty()) {
-        const Picture picture = loadPictureFile(*global->bgPath);
-        if (picture.loaded())
-            setBackgroundPicture(picture.image);
-        else
-            MessageBox::show(nullptr, u"Picture not found: "_s + *global->bgPath);
-    }
+    showBackgroundPicture(*global);
 
     std::vector<ItemRecord> items;
     if (!m_store->readItems(&items, &error))
@@ -197,19 +191,31 @@ bool Designmode::LoadScene()
     return true;
 }
 
-void Designmode::loadItem(const ItemRecord& item)
+void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& newAt)
 {
     if (!item.itmType)
         return;
+    const ItemType type = ItemType(*item.itmType);
     const QString tag = QString::number(item.key);
-    switch (ItemType(*item.itmType)) {
+    // A new item goes to the spot that was right-clicked; a picture element keeps its template's
+    // size there until its picture gives it one.
+    auto place = [&](DesignElement* e, bool sizedByPicture) {
+        if (!newAt)
+            placeElement(e, item);
+        else if (sizedByPicture)
+            e->moveTwips(newAt->x(), newAt->y());
+        else
+            e->setTwipsGeometry(newAt->x(), newAt->y(), item.itmWidth ? double(*item.itmWidth) : e->twipsWidth(),
+                                item.itmHeight ? double(*item.itmHeight) : e->twipsHeight());
+    };
+    switch (type) {
     case ItemType::Hotspot:
     case ItemType::Picture: {
         DesignElement* e = createElement(Family::objimage, nextImageIndex());
         if (!e)
             return;
-        placeElement(e, item);
-        if (ItemType(*item.itmType) == ItemType::Picture)
+        place(e, type == ItemType::Picture);
+        if (type == ItemType::Picture)
             givePicture(e, item.pictureSlot(0), 0);
         e->setVisible(true);
         e->setTag(tag);
@@ -222,36 +228,29 @@ void Designmode::loadItem(const ItemRecord& item)
         DesignElement* active = createElement(Family::objlimage, index);
         if (!main || !over || !active)
             return;
-        placeElement(main, item);
-        placeElement(over, item);
-        placeElement(active, item);
+        place(main, true);
+        place(over, true);
+        place(active, true);
         givePicture(main, item.pictureSlot(0), 0);
         main->setVisible(true);
+        main->setTag(tag);
+        // A new item's state elements only keep the three families in step; they get their pictures
+        // and tags when the scene is next loaded.
+        if (newAt)
+            return;
         givePicture(over, item.pictureSlot(1), 1);
         givePicture(active, item.pictureSlot(2), 2);
-        main->setTag(tag);
         over->setTag(tag);
         active->setTag(tag);
         return;
     }
-    case ItemType::Text: {
-        DesignElement* e = createElement(Family::objlabel, nextLabelIndex());
-        if (!e)
-            return;
-        e->setCaption(item.itmString.value_or(QString()));
-        applyLabel(e, item);
-        e->setTag(tag);
-        e->setVisible(true);
-        return;
-    }
+    case ItemType::Text:
     case ItemType::TimeDate: {
         DesignElement* e = createElement(Family::objlabel, nextLabelIndex());
         if (!e)
             return;
-        applyLabel(e, item);
-        // A snapshot: the design surface never refreshes it.
-        e->setCaption(FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()),
-                                     m_loadLocale ? *m_loadLocale : DateTimeLocale::system()));
+        place(e, false);
+        applyLabel(e, type, item);
         e->setTag(tag);
         e->setVisible(true);
         return;
@@ -273,14 +272,15 @@ void Designmode::givePicture(DesignElement* element, const PictureSlot& slot, in
 {
     if (slot.isEmbedded()) {
         // Bytes that are no picture leave the element empty, as an empty embedded picture does.
-        const Picture picture = pictureOf(holder, PictureSource{false, QString(), m_datapic[size_t(holder)]});
+        const Picture picture =
+            pictureOf(holder, PictureSource{false, QString(), slot.picture.value_or(QByteArray())});
         element->setPicture(picture.loaded() ? picture.image : QImage());
         return;
     }
     const QString path = slot.path.value_or(QString());
     const Picture picture = pictureOf(holder, PictureSource{true, path, QByteArray()});
     if (picture.failed()) {
-        MessageBox::show(nullptr, u"Picture not found: "_s + path);
+        MessageBox::show(messageOwner(), u"Picture not found: "_s + path);
         return;
     }
     if (picture.loaded())
@@ -295,16 +295,97 @@ Picture Designmode::pictureOf(int holder, const PictureSource& source)
     return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
 }
 
-void Designmode::applyLabel(DesignElement* element, const ItemRecord& item)
+void Designmode::applyLabel(DesignElement* element, ItemType type, const ItemRecord& item)
 {
-    // Colour, place and font, in that order; values that do not convert keep the template's.
+    // Values that do not convert keep the element's.
     if (item.itmTextColor) {
         if (const std::optional<OleColour> colour = parseColourText(*item.itmTextColor))
             element->setForeColour(*colour);
     }
-    placeElement(element, item);
     if (item.itmFont)
         element->setFontSpec(*item.itmFont);
+    if (type == ItemType::Text) {
+        element->setCaption(item.itmString.value_or(QString()));
+    } else {
+        // A snapshot: the design surface never refreshes it.
+        element->setCaption(FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()),
+                                           m_loadLocale ? *m_loadLocale : DateTimeLocale::system()));
+    }
+}
+
+void Designmode::showBackgroundPicture(const GlobalRecord& global)
+{
+    if (global.bgEmbedded.value_or(false)) {
+        const Picture picture = loadPictureBytes(global.bgPic.value_or(QByteArray()));
+        setBackgroundPicture(picture.loaded() ? picture.image : QImage());
+    } else if (global.bgPath && !global.bgPath->isEmpty()) {
+        const Picture picture = loadPictureFile(*global.bgPath);
+        if (picture.loaded())
+            setBackgroundPicture(picture.image);
+        else
+            MessageBox::show(messageOwner(), u"Picture not found: "_s + *global.bgPath);
+    } else {
+        setBackgroundPicture(QImage());
+    }
+}
+
+QWidget* Designmode::messageOwner()
+{
+    // While the scene loads the window is not on screen yet, and cannot own a message box.
+    return isVisible() ? this : nullptr;
+}
+
+void Designmode::showItem(const ItemDialogMode& mode, const SavedItem& saved)
+{
+    if (mode.adds()) {
+        ItemRecord item = saved.row;
+        item.itmType = qint16(saved.type);
+        loadItem(item, QPointF(mode.x(), mode.y()));
+        return;
+    }
+    const qint16 index = mode.elementIndex();
+    if (index == 0)
+        return;
+    // A changed picture replaces the element's, also by none when it cannot be read.
+    auto showSlot = [&](Family family, int slot) {
+        if (DesignElement* e = element(family, index)) {
+            e->setPicture(QImage());
+            givePicture(e, saved.row.pictureSlot(slot), slot);
+        }
+    };
+    switch (saved.type) {
+    case ItemType::Hotspot:
+        return;
+    case ItemType::Picture:
+        if (saved.wroteSlot(0))
+            showSlot(Family::objimage, 0);
+        return;
+    case ItemType::Animation:
+        // Each picture goes to its own element, so the surface shows the inactive one; a slot saved
+        // as it was leaves its element alone.
+        if (saved.changedSlots[0])
+            showSlot(Family::objimage, 0);
+        if (saved.changedSlots[1])
+            showSlot(Family::objhimage, 1);
+        if (saved.changedSlots[2])
+            showSlot(Family::objlimage, 2);
+        return;
+    case ItemType::Text:
+    case ItemType::TimeDate:
+        if (DesignElement* e = element(Family::objlabel, index))
+            applyLabel(e, saved.type, saved.row);
+        return;
+    }
+}
+
+void Designmode::showScene(const SavedScene& saved)
+{
+    if (saved.row.bgColor) {
+        if (const std::optional<OleColour> colour = parseColourText(*saved.row.bgColor))
+            setBackgroundColour(*colour);
+    }
+    if (saved.wroteBackgroundPicture())
+        showBackgroundPicture(saved.row);
 }
 
 void Designmode::showOnScreen()
@@ -340,19 +421,17 @@ bool Designmode::removeElement(Family which, qint16 index)
 
 qint16 Designmode::nextImageIndex()
 {
-    ZemModule& module = zemmodule();
     // At the top of the range no index is left; creating at 0 fails.
-    if (module.ImageCount == std::numeric_limits<qint16>::max())
+    if (m_context.ImageCount == std::numeric_limits<qint16>::max())
         return 0;
-    return ++module.ImageCount;
+    return ++m_context.ImageCount;
 }
 
 qint16 Designmode::nextLabelIndex()
 {
-    ZemModule& module = zemmodule();
-    if (module.LabelCount == std::numeric_limits<qint16>::max())
+    if (m_context.LabelCount == std::numeric_limits<qint16>::max())
         return 0;
-    return ++module.LabelCount;
+    return ++m_context.LabelCount;
 }
 
 void Designmode::setBackgroundColour(const QColor& colour)
@@ -419,9 +498,8 @@ void Designmode::Form_MouseUp(int Button, int, float X, float Y)
 {
     if (Button != 2)
         return;
-    ZemModule& module = zemmodule();
-    module.NewItemX = X;
-    module.NewItemY = Y;
+    m_context.NewItemX = X;
+    m_context.NewItemY = Y;
     m_menuhost->showMenu(m_menuhost->mnupopup());
 }
 
@@ -429,8 +507,7 @@ void Designmode::Form_DragDrop(DesignElement* Source, float X, float Y)
 {
     if (!Source)
         return;
-    const ZemModule& module = zemmodule();
-    const QPointF corner = dropOnBackground(QPointF(X, Y), QPointF(module.GrabX, module.GrabY));
+    const QPointF corner = dropOnBackground(QPointF(X, Y), QPointF(m_context.GrabX, m_context.GrabY));
     Source->moveTwips(corner.x(), corner.y());
 }
 
@@ -475,9 +552,8 @@ void Designmode::elementMouseMove(DesignElement* element, const QPoint& globalPo
 {
     if (!m_dragSource || m_dragSource != element)
         return;
-    const ZemModule& module = zemmodule();
     const QPoint p = m_surface->mapFromGlobal(globalPos);
-    m_outline->move(p.x() - twipsToPixels(module.GrabX), p.y() - twipsToPixels(module.GrabY));
+    m_outline->move(p.x() - twipsToPixels(m_context.GrabX), p.y() - twipsToPixels(m_context.GrabY));
     if (!m_outline->isVisible()) {
         m_outline->raise();
         m_outline->show();
@@ -491,9 +567,8 @@ void Designmode::onElementMouseDown(Family which, qint16 index, int button, floa
     DesignElement* e = element(which, index);
     if (!e)
         return;
-    ZemModule& module = zemmodule();
-    module.GrabX = x;
-    module.GrabY = y;
+    m_context.GrabX = x;
+    m_context.GrabY = y;
     m_dragSource = e;
     // The outline takes the element's size; the element itself stays until the drop.
     m_outline->setGeometry(e->geometry());
@@ -506,10 +581,9 @@ void Designmode::onElementMouseUp(Family which, qint16 index, int button)
     DesignElement* e = element(which, index);
     if (!e)
         return;
-    ZemModule& module = zemmodule();
-    module.CurrentKey = e->tag();
-    module.CurrentIndex = index;
-    module.CurrentElement = e;
+    m_context.CurrentKey = e->tag();
+    m_context.CurrentIndex = index;
+    m_context.CurrentElement = e;
     m_menuhost->showMenu(m_menuhost->oc());
 }
 
@@ -518,9 +592,8 @@ void Designmode::onElementDragDrop(Family which, qint16 index, DesignElement* so
     DesignElement* target = element(which, index);
     if (!source || !target)
         return;
-    const ZemModule& module = zemmodule();
     const QPointF corner =
-        dropOnElement(target->twipsGeometry().topLeft(), QPointF(x, y), QPointF(module.GrabX, module.GrabY));
+        dropOnElement(target->twipsGeometry().topLeft(), QPointF(x, y), QPointF(m_context.GrabX, m_context.GrabY));
     source->moveTwips(corner.x(), corner.y());
 }
 

@@ -6,9 +6,11 @@
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneRecords.h"
+#include "scene/SceneTypes.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
@@ -22,8 +24,12 @@ namespace zem {
 
 class DesignSurface;
 class DragOutline;
+class ItemDialogMode;
 class SceneStore;
 class menuhost;
+struct EditorContext;
+struct SavedItem;
+struct SavedScene;
 
 // The editor's main window: the scene at its window rectangle, with its background and one element
 // per displayable item. No title bar; the user moves it by its background and sizes it by its border.
@@ -41,7 +47,7 @@ class menuhost;
 class Designmode : public QWidget, private ElementEventSink {
     Q_OBJECT
 public:
-    explicit Designmode(QWidget* parent = nullptr);
+    explicit Designmode(EditorContext& context, QWidget* parent = nullptr);
     ~Designmode() override;
 
     // The width of the sizing border around the client area, in pixels.
@@ -53,6 +59,12 @@ public:
     bool LoadScene();
     // Shows the window at the rectangle LoadScene chose.
     void showOnScreen();
+
+    // What a property dialog saved, shown at once. A new item gets its elements at the mode's place;
+    // an edited item's element (the mode's index) takes what changed. The scene takes its new
+    // background colour and, when it was written, its background picture.
+    void showItem(const ItemDialogMode& mode, const SavedItem& saved);
+    void showScene(const SavedScene& saved);
 
     // Background mouse, client twips; buttons 1 left, 2 right.
     void Form_MouseDown(int Button, int Shift, float X, float Y);
@@ -138,16 +150,21 @@ private:
     void finishDrag(const QPointF& globalPos);
     void cancelDrag();
 
-    void loadItem(const ItemRecord& item);
+    // An item's elements, from its row: placed where the row says, or for a new item at newAt.
+    void loadItem(const ItemRecord& item, const std::optional<QPointF>& newAt = std::nullopt);
     void placeElement(DesignElement* element, const ItemRecord& item);
     void givePicture(DesignElement* element, const PictureSlot& slot, int holder);
     Picture pictureOf(int holder, const PictureSource& source);
-    void applyLabel(DesignElement* element, const ItemRecord& item);
+    // A label's colour, font and caption.
+    void applyLabel(DesignElement* element, ItemType type, const ItemRecord& item);
+    void showBackgroundPicture(const GlobalRecord& global);
+    QWidget* messageOwner();
     bool fail(const QString& error);
 
     Qt::Edges edgesAt(const QPoint& pos) const;
     void updateBorderCursor(const QPoint& pos);
 
+    EditorContext& m_context;
     DesignSurface* m_surface = nullptr;
     DragOutline* m_outline = nullptr;
     menuhost* m_menuhost = nullptr;

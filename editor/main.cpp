@@ -1,5 +1,7 @@
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
+#include "editor/EditorContext.h"
+#include "editor/ModalPropertyDialogs.h"
 #include "editor/TerminationSignal.h"
 #include "editor/frmIntro.h"
 #include "platform/app/ProgramControl.h"
@@ -42,7 +44,9 @@ int main(int argc, char** argv)
     zem::QpaChoice::restoreForChildren(platform);
     zem::setUpEditorApplication(app);
 
-    zem::frmIntro intro(tail);
+    zem::ModalPropertyDialogs propertyDialogs;
+    zem::EditorContext context(propertyDialogs);
+    zem::frmIntro intro(context, tail);
     zem::onTerminationSignal(&app, [&intro] {
         if (zem::Designmode* designmode = intro.designmode())
             designmode->close();

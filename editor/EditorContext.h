@@ -7,10 +7,15 @@
 namespace zem {
 
 class DesignElement;
+class PropertyDialogs;
 
-// The editor's shared variables: one set per process, read and written by the design surface,
-// its menus and the property dialogs.
-struct ZemModule {
+// The editor's shared state for one run: made once in main() and handed to every window and dialog
+// through its constructor. Each test makes its own.
+struct EditorContext {
+    explicit EditorContext(PropertyDialogs& dialogs) : propertyDialogs(dialogs) {}
+    EditorContext(const EditorContext&) = delete;
+    EditorContext& operator=(const EditorContext&) = delete;
+
     QString ScenePath;                      // the scene file being edited
     QString CurrentKey;                     // Key of the item whose menu was opened last, or "N" when adding
     qint16 CurrentIndex = 0;                // that item's element index in its family
@@ -22,11 +27,9 @@ struct ZemModule {
     bool DialogReady = false; // false while a property dialog fills itself
     qint16 ImageCount = 0;    // highest index used in the three picture families
     qint16 LabelCount = 0;    // highest index used in the label family
+
+    // How the menu commands open the two property dialogs.
+    PropertyDialogs& propertyDialogs;
 };
-
-ZemModule& zemmodule();
-
-// Back to the values of a fresh process; for tests.
-void resetZemModule();
 
 } // namespace zem

@@ -115,6 +115,9 @@ private slots:
     void actions();
     void editEmbeddedPicture();
     void editSlots();
+    void untouchedAnimationLeavesTheSurface();
+    void newAnimationShowsOnlyItsInactivePicture();
+    void modeComesFromItsArgument();
     void editActionKeepsOldLaunchFields();
     void editTimeDateFormat_data();
     void editTimeDateFormat();
@@ -530,6 +533,93 @@ void TestItmpropSave::editSlots()
     QVERIFY(active);
     QCOMPARE(active->picture().size(), QSize(6, 4));
     QVERIFY(!active->isVisibleTo(m_designmode.get()));
+}
+
+void TestItmpropSave::untouchedAnimationLeavesTheSurface()
+{
+    // Linked pictures: the inactive one there, the other two missing.
+    const QString blue = picture(u"blue.png"_s, QSize(6, 4), Qt::blue);
+    ItemRecord item = pictureItem(3, 150, 150, blue);
+    item.itmType = qint16(ItemType::Animation);
+    item.itmHPicEmbedded = false;
+    item.itmHPath = m_fixture->path(u"gone-over.png"_s);
+    item.itmLPath = m_fixture->path(u"gone-active.png"_s); // its flag Null: linked too
+    m_fixture->addItem(m_scene, item);
+    openSurface();
+    DesignElement* e = elementOf(Family::objimage, 3);
+    QVERIFY(e);
+    QCOMPARE(e->picture().size(), QSize(6, 4));
+    // The file changes after loading: a save that reloaded the picture would show it.
+    picture(u"blue.png"_s, QSize(9, 9), Qt::blue);
+
+    std::unique_ptr<itmprop> d = openEdit(3);
+    QVERIFY(d);
+    save(d.get());
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+    QVERIFY(d->saved());
+    QCOMPARE(d->saved()->changedSlots, (std::array<bool, 3>{false, false, false}));
+    QCOMPARE(e->picture().size(), QSize(6, 4));
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 3);
+    QVERIFY(row);
+    QCOMPARE(row->itmPath, item.itmPath);
+    QCOMPARE(row->itmHPath, item.itmHPath);
+    QCOMPARE(row->itmLPath, item.itmLPath);
+    QCOMPARE(row->itmLPicEmbedded, std::optional<bool>(false)); // unchecked writes the flag
+}
+
+void TestItmpropSave::newAnimationShowsOnlyItsInactivePicture()
+{
+    const QString blue = picture(u"blue.png"_s, QSize(6, 4), Qt::blue);
+    const QString red = picture(u"red.png"_s, QSize(5, 5), Qt::red);
+    std::unique_ptr<itmprop> d = openAdd(600, 300);
+    QVERIFY(d);
+    d->tabstrip()->setCurrentIndex(int(ItemType::Animation));
+    d->Text1(2)->setText(blue);
+    d->Text1(3)->setText(m_fixture->path(u"missing.png"_s));
+    d->Text1(4)->setText(red);
+    d->Check1(4)->setChecked(true);
+    save(d.get());
+    // The missing mouse-over picture is not looked for: nothing shows it yet.
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+    QVERIFY(m_fixture->item(m_scene, 1));
+
+    DesignElement* main = elementOf(Family::objimage, 1);
+    QVERIFY(main);
+    QCOMPARE(main->twipsGeometry(), QRectF(600, 300, 90, 60));
+    QVERIFY(main->isVisibleTo(m_designmode.get()));
+    for (Family state : {Family::objhimage, Family::objlimage}) {
+        DesignElement* e = m_designmode->element(state, main->index());
+        QVERIFY(e);
+        QCOMPARE(e->twipsGeometry(), QRectF(600, 300, 375, 375)); // the template's size, at the place
+        QVERIFY(!e->hasPicture());
+        QVERIFY(e->tag().isEmpty());
+        QVERIFY(!e->isVisibleTo(m_designmode.get()));
+    }
+    QCOMPARE(context().ImageCount, qint16(1));
+}
+
+void TestItmpropSave::modeComesFromItsArgument()
+{
+    // Whatever a menu left in CurrentKey, the dialog does what it was opened for.
+    m_fixture->addItem(m_scene, textItem(6, 300, 300, u"before"_s));
+    std::unique_ptr<itmprop> edit = openEdit(6);
+    QVERIFY(edit);
+    context().CurrentKey = u"N"_s;
+    QCOMPARE(edit->Text1(7)->text(), u"before"_s);
+    edit->Text1(7)->setText(u"after"_s);
+    save(edit.get());
+    QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1)); // no key taken
+    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"after"_s);
+
+    std::unique_ptr<itmprop> add = openAdd(150, 150);
+    QVERIFY(add);
+    context().CurrentKey = u"6"_s;
+    save(add.get());
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(2));
+    QVERIFY(m_fixture->item(m_scene, 1));
+    QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
+    QVERIFY(elementOf(Family::objimage, 1));
 }
 
 void TestItmpropSave::editActionKeepsOldLaunchFields()

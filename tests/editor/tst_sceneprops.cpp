@@ -49,6 +49,7 @@ private slots:
     void loadsTheGlobalRow();
     void embedWarningOnce();
     void saveUntouchedNewScene();
+    void saveReportsAndLeavesTheSurface();
     void saveKeepsEmbeddedPicture();
     void savePictureCases_data();
     void savePictureCases();
@@ -250,6 +251,29 @@ void TestSceneprops::saveUntouchedNewScene()
     QCOMPARE(saved.newKey, std::optional<qint32>(1));
     QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
     QVERIFY(m_designmode->backgroundPicture().isNull());
+}
+
+void TestSceneprops::saveReportsAndLeavesTheSurface()
+{
+    const QString file = m_fixture->writePicture(u"sky.png"_s, QSize(5, 3), Qt::blue);
+    std::unique_ptr<Sceneprops> d = openDialog();
+    QVERIFY(d);
+    QVERIFY(!d->saved());
+    ColorDialog::queueColor(QColor(255, 0, 0));
+    d->Command1_Click(1);
+    d->Text2()->setText(file);
+    d->Command2_Click(0);
+    // The dialog only writes; the window shows.
+    QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
+    QVERIFY(m_designmode->backgroundPicture().isNull());
+    QVERIFY(d->saved());
+    const SavedScene saved = *d->saved();
+    QCOMPARE(saved.row.bgColor, std::optional<QString>(u"255"_s));
+    QCOMPARE(saved.row.bgPath, std::optional<QString>(file));
+    QVERIFY(saved.wroteBackgroundPicture());
+    m_designmode->showScene(saved);
+    QCOMPARE(m_designmode->backgroundColour(), QColor(255, 0, 0));
+    QCOMPARE(m_designmode->backgroundPicture().size(), QSize(5, 3));
 }
 
 void TestSceneprops::saveKeepsEmbeddedPicture()

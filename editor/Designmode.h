@@ -2,6 +2,7 @@
 
 #include "editor/DesignElement.h"
 #include "editor/ElementFamily.h"
+#include "editor/WindowMover.h"
 #include "platform/graphics/PictureLoader.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
@@ -35,15 +36,11 @@ struct SavedScene;
 // per displayable item. No title bar; the user moves it by its background and sizes it by its border.
 // Closing it writes the layout back into the scene file and ends the program.
 //
-// What the property dialogs use:
-// - setBackgroundColour(), setBackgroundPicture(): the scene-wide look, at once.
-// - nextImageIndex() / nextLabelIndex(): raise ImageCount / LabelCount and give the new index;
-//   createElement(family, index) then makes the hidden copy of that family's template. An Animation
-//   takes the same index in objimage, objhimage and objlimage.
-// - element(family, index): the element an item's menu was opened on (CurrentIndex), or nullptr.
-// - DesignElement's setters: setTwipsGeometry(), moveTwips(), setPicture() (natural size),
-//   setCaption(), setForeColour(), setFont()/setFontSpec(), setTag(), setVisible().
-// - store(): the window's own connection to the scene file (the dialogs open their own as well).
+// The property dialogs write the scene file and report what they wrote; the menu commands hand
+// that to showItem() / showScene(), which build on the scene load's own element code.
+// DesignmodeLoad.cpp loads the scene, DesignmodeShow.cpp shows what a dialog saved,
+// DesignmodePlacement.cpp drags and drops elements and opens the context menus; WindowMover moves
+// and sizes the window by hand.
 class Designmode : public QWidget, private ElementEventSink {
     Q_OBJECT
 public:
@@ -161,9 +158,6 @@ private:
     QWidget* messageOwner();
     bool fail(const QString& error);
 
-    Qt::Edges edgesAt(const QPoint& pos) const;
-    void updateBorderCursor(const QPoint& pos);
-
     EditorContext& m_context;
     DesignSurface* m_surface = nullptr;
     DragOutline* m_outline = nullptr;
@@ -187,12 +181,7 @@ private:
 
     QPointer<DesignElement> m_dragSource;
 
-    // Moving and sizing by hand, where the window manager does not do it.
-    bool m_manualMove = false;
-    QPoint m_pressGlobal;
-    QPoint m_moveStart;
-    Qt::Edges m_resizeEdges;
-    QRect m_resizeStart;
+    WindowMover m_mover{this, kBorderPixels};
 
     bool m_unloaded = false;
     int m_exitCode = 0;

@@ -353,8 +353,8 @@ void TestPlacement::dialogCommandsShowWhatWasSaved()
     SavedItem added;
     added.type = ItemType::Text;
     added.row = textItem(9, 0, 0, u"Added"_s);
-    added.written = {ItemField::ItmType, ItemField::ItmString, ItemField::ItmLeft, ItemField::ItmTop,
-                     ItemField::ItmWidth, ItemField::ItmHeight};
+    added.written = {ItemField::ItmType, ItemField::ItmString, ItemField::ItmLeft,
+                     ItemField::ItmTop,  ItemField::ItmWidth,  ItemField::ItmHeight};
     dialogs.nextItem = added;
     context().NewItemX = 450;
     context().NewItemY = 600;

@@ -7,6 +7,7 @@
 #include "editor/Resizetool.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/shell/ProcessShellBackend.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
@@ -68,7 +69,8 @@ void menuhost::mnuaddnew_Click()
 
 void menuhost::mnuAbout_Click()
 {
-    frmAbout about(AboutVariant::editor(), m_designmode);
+    ProcessShellBackend shell;
+    frmAbout about(AboutVariant::editor(), shell, m_designmode);
     about.exec();
 }
 

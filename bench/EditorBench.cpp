@@ -8,6 +8,7 @@
 #include "editor/ModalPropertyDialogs.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -160,8 +161,9 @@ int main(int argc, char** argv)
         const int decoded = decodePictures(path);
         const double floorDecodeMs = millis(timer);
 
-        ModalPropertyDialogs dialogs; // never opened here
-        EditorContext context(dialogs);
+        ModalPropertyDialogs dialogs; // neither is used here
+        ProcessShellBackend shell;
+        EditorContext context(dialogs, shell);
         context.ScenePath = scene;
         timer.restart();
         auto window = std::make_unique<Designmode>(context);

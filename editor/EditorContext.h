@@ -8,11 +8,14 @@ namespace zem {
 
 class DesignElement;
 class PropertyDialogs;
+class ShellBackend;
 
 // The editor's shared state for one run: made once in main() and handed to every window and dialog
 // through its constructor. Each test makes its own.
 struct EditorContext {
-    explicit EditorContext(PropertyDialogs& dialogs) : propertyDialogs(dialogs) {}
+    EditorContext(PropertyDialogs& dialogs, ShellBackend& shellBackend) : propertyDialogs(dialogs), shell(shellBackend)
+    {
+    }
     EditorContext(const EditorContext&) = delete;
     EditorContext& operator=(const EditorContext&) = delete;
 
@@ -30,6 +33,8 @@ struct EditorContext {
 
     // How the menu commands open the two property dialogs.
     PropertyDialogs& propertyDialogs;
+    // What the about box starts its system-information program with.
+    ShellBackend& shell;
 };
 
 } // namespace zem

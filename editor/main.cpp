@@ -7,6 +7,7 @@
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
+#include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -45,7 +46,8 @@ int main(int argc, char** argv)
     zem::setUpEditorApplication(app);
 
     zem::ModalPropertyDialogs propertyDialogs;
-    zem::EditorContext context(propertyDialogs);
+    zem::ProcessShellBackend shell;
+    zem::EditorContext context(propertyDialogs, shell);
     zem::frmIntro intro(context, tail);
     zem::onTerminationSignal(&app, [&intro] {
         if (zem::Designmode* designmode = intro.designmode())

@@ -7,7 +7,6 @@
 #include "editor/Resizetool.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/shell/ProcessShellBackend.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
@@ -69,8 +68,7 @@ void menuhost::mnuaddnew_Click()
 
 void menuhost::mnuAbout_Click()
 {
-    ProcessShellBackend shell;
-    frmAbout about(AboutVariant::editor(), shell, m_designmode);
+    frmAbout about(AboutVariant::editor(), m_context.shell, m_designmode);
     about.exec();
 }
 

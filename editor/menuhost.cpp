@@ -7,6 +7,7 @@
 #include "editor/zemmodule.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/shell/ProcessShellBackend.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
@@ -64,7 +65,8 @@ void menuhost::mnuaddnew_Click()
 
 void menuhost::mnuAbout_Click()
 {
-    frmAbout about(AboutVariant::editor(), m_designmode);
+    ProcessShellBackend shell;
+    frmAbout about(AboutVariant::editor(), shell, m_designmode);
     about.exec();
 }
 

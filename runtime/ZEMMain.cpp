@@ -43,7 +43,7 @@ QString ZEMMain::applicationTitle()
 
 QString ZEMMain::applicationVersion()
 {
-    return u"1.0.2"_s;
+    return QStringLiteral(ZEM_RUNTIME_VERSION);
 }
 
 void ZEMMain::setUpApplication()

@@ -2,11 +2,11 @@
 
 #include "editor/DesignElement.h"
 #include "editor/Designmode.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QTest>
 
@@ -29,6 +29,10 @@ private slots:
     void windowOutOfRangeWritesNothing();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<Designmode> openScene();
     QRectF stored(qint32 key) const;
 
@@ -40,6 +44,7 @@ private:
 void TestLayoutSave::init()
 {
     EditorTestEnvironment::setUp();
+    m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
     m_picture = m_fixture->writePicture(u"p.png"_s, QSize(20, 10), Qt::red);
@@ -59,8 +64,8 @@ void TestLayoutSave::cleanup()
 
 std::unique_ptr<Designmode> TestLayoutSave::openScene()
 {
-    zemmodule().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>();
+    context().ScenePath = m_scene;
+    auto d = std::make_unique<Designmode>(context());
     if (!d->Form_Load())
         return nullptr;
     d->showOnScreen();

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         test::Fakes fakes;
         QElapsedTimer clock;
         clock.start();
-        QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
+        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
         result[u"loadMs"_s] = clock.elapsed();
         QCoreApplication::processEvents();
         test::flushDeletions();

@@ -42,9 +42,9 @@ public:
     }
 };
 
-ZEMScene* showScene(const QString& path)
+ZEMScene* showScene(Fakes& fakes, const QString& path)
 {
-    ZEMScene* window = ZEMMain::OpenSceneWindow(path);
+    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
@@ -120,8 +120,8 @@ void tst_Actions::launch()
     QFETCH(int, style);
     QFETCH(bool, started);
     Fakes fakes;
-    QPointer<ZEMScene> window =
-        showScene(actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), path, params, qint16(style))));
+    QPointer<ZEMScene> window = showScene(
+        fakes, actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), path, params, qint16(style))));
     QVERIFY(window);
     doubleClickElement(window, window->picctrl()[1]);
     const QList<LaunchPlan> plans = fakes.shell.takePlans();
@@ -134,11 +134,10 @@ void tst_Actions::launch()
 
 void tst_Actions::busyPointerWhileAnActionRuns()
 {
-    Fakes fakes;
     ProbeShell shell;
-    Shell::setBackend(&shell);
+    Fakes fakes(&shell);
     QPointer<ZEMScene> window =
-        showScene(actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), u"/bin/true"_s)));
+        showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), u"/bin/true"_s)));
     QVERIFY(window);
     // The canvas shows the element's pointer while the mouse is on it.
     const CanvasElement* element = window->picctrl()[1];
@@ -161,7 +160,7 @@ void tst_Actions::openScene()
     Fakes fakes;
     // An item that opens its own scene file gives a second, independent window.
     const QString path = fakes.file(u"self.zem"_s);
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"self.zem"_s, actionRow(1, path)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"self.zem"_s, actionRow(1, path)));
     QVERIFY(window);
     doubleClickElement(window, window->picctrl()[1]);
     const QList<ZEMScene*> scenes = openScenes();
@@ -176,7 +175,7 @@ void tst_Actions::openMissingSceneShowsMessage()
 {
     Fakes fakes;
     const QString missing = fakes.file(u"missing.zem"_s);
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(1, missing)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(1, missing)));
     QVERIFY(window);
     doubleClickElement(window, window->picctrl()[1]);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList{u"Scene file "_s + missing + u" not found..."_s});
@@ -189,8 +188,8 @@ void tst_Actions::closeFromInsideTheHandler()
 {
     Fakes fakes;
     SceneBuilder other(fakes.file(u"other.zem"_s));
-    QPointer<ZEMScene> keep = showScene(other.path());
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(2)));
+    QPointer<ZEMScene> keep = showScene(fakes, other.path());
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(2)));
     QVERIFY(keep && window);
     doubleClickElement(window, window->picctrl()[1]);
     QVERIFY(!window || window->isClosing());
@@ -214,7 +213,7 @@ void tst_Actions::switchScene()
     const QString target = fakes.file(u"target.zem"_s);
     if (targetExists)
         SceneBuilder{target};
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(3, target)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(3, target)));
     QVERIFY(window);
     doubleClickElement(window, window->picctrl()[1]);
     flushDeletions();
@@ -243,7 +242,7 @@ void tst_Actions::exitDesktop()
 {
     QFETCH(bool, ok);
     Fakes fakes;
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(4)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(4)));
     QVERIFY(window);
     MessageBox::queueAnswer(ok ? MsgAnswer::Ok : MsgAnswer::Cancel);
     doubleClickElement(window, window->picctrl()[1]);
@@ -268,7 +267,7 @@ void tst_Actions::shellDialogs()
     run.record.itmLeft = 1500;
     scene.item(shutdown.record, shutdown.fields);
     scene.item(run.record, run.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     doubleClickElement(window, window->picctrl()[1]);
     QCOMPARE(fakes.shutdownDialogs, QList<QWidget*>{nullptr});
@@ -283,7 +282,7 @@ void tst_Actions::shellDialogs()
 void tst_Actions::unknownActionDoesNothing()
 {
     Fakes fakes;
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(9, u"/bin/true"_s)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(9, u"/bin/true"_s)));
     QVERIFY(window);
     doubleClickElement(window, window->picctrl()[1]);
     QVERIFY(fakes.shell.plans().isEmpty());
@@ -297,16 +296,15 @@ void tst_Actions::unknownActionDoesNothing()
 
 void tst_Actions::animationShowsActivatedPictureDuringItsAction()
 {
-    Fakes fakes;
     ProbeShell shell;
-    Shell::setBackend(&shell);
+    Fakes fakes(&shell);
     const QString pic = writePicture(fakes.file(u"p.png"_s), QSize(30, 30), Qt::red);
     SceneBuilder scene(fakes.file(u"a.zem"_s));
     Row r = animationRow(QRect(150, 150, 450, 450), pic, pic, pic);
     r.record.itmLaunchPath = u"/bin/true"_s;
     r.fields.insert(ItemField::ItmLaunchPath);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     QTest::mouseMove(window, QPoint(20, 20));
     QTRY_COMPARE(window->hoveredIndex(), 0);
@@ -335,7 +333,7 @@ void tst_Actions::animationThatClosesItsWindow()
     Row r = animationRow(QRect(150, 150, 450, 450), pic, pic, pic);
     r.record.itmAction = qint16(ItemAction::CloseScene);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     window->HoverItem(0);
     doubleClickElement(window, window->anictrl2()[1]);
@@ -346,7 +344,8 @@ void tst_Actions::animationThatClosesItsWindow()
 
 void tst_Actions::menuEntries()
 {
-    menuhost& host = menuhost::instance();
+    Fakes fakes;
+    menuhost& host = fakes.context.menus();
     QVERIFY(!host.isVisible());
     const QList<QAction*> actions = host.mnupopup->actions();
     const QList<QAction*> expected = {host.mnuPrefs, host.s1,       host.mnuLoad, host.mnuUnload,
@@ -372,7 +371,7 @@ void tst_Actions::rightClickOnBackgroundOnly()
     Row text = textRow(QRect(0, 900, 1500, 300), u"label"_s, u"0"_s, u"255"_s);
     scene.item(hot.record, hot.fields);
     scene.item(text.record, text.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
 
     clickElement(window, window->picctrl()[1], Qt::RightButton);
@@ -386,7 +385,7 @@ void tst_Actions::rightClickOnBackgroundOnly()
 void tst_Actions::menuPreferencesAndAboutOneAtATime()
 {
     Fakes fakes;
-    menuhost& host = menuhost::instance();
+    menuhost& host = fakes.context.menus();
     host.mnuPrefs->trigger();
     QPointer<frmDefault> prefs = host.preferencesDialog();
     QVERIFY(prefs && prefs->isVisible());
@@ -416,7 +415,7 @@ void tst_Actions::menuLoadScene()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    menuhost& host = menuhost::instance();
+    menuhost& host = fakes.context.menus();
 
     host.mnuLoad->trigger(); // cancelled
     QCOMPARE(openScenes().size(), 0);
@@ -446,8 +445,8 @@ void tst_Actions::menuExitEndsAtOnce()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    QVERIFY(showScene(scene.path()) && showScene(scene.path()));
-    menuhost::instance().mnuExit->trigger();
+    QVERIFY(showScene(fakes, scene.path()) && showScene(fakes, scene.path()));
+    fakes.context.menus().mnuExit->trigger();
     QCOMPARE(fakes.endCodes, QList<int>{0});
     QVERIFY(MessageBox::takeRecords().isEmpty());
 }
@@ -456,9 +455,9 @@ void tst_Actions::cancelInPreferencesEndsTheProgram()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    QVERIFY(showScene(scene.path()));
-    menuhost::instance().mnuPrefs->trigger();
-    frmDefault* prefs = menuhost::instance().preferencesDialog();
+    QVERIFY(showScene(fakes, scene.path()));
+    fakes.context.menus().mnuPrefs->trigger();
+    frmDefault* prefs = fakes.context.menus().preferencesDialog();
     QVERIFY(prefs);
     QTest::mouseClick(prefs->command2[1], Qt::LeftButton);
     QCOMPARE(texts(MessageBox::takeRecords()),

@@ -27,7 +27,8 @@ namespace {
 // One widget drawing every picture: no per-item widget at all.
 class CanvasFloor : public QWidget {
 public:
-    CanvasFloor(std::vector<QPixmap> pixmaps) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_pixmaps(std::move(pixmaps))
+    CanvasFloor(std::vector<QPixmap> pixmaps)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_pixmaps(std::move(pixmaps))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);

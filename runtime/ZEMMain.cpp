@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace zem {
 
-
 ZEMMain::ZEMMain(RuntimeContext& context) : m_context(context) {}
 
 ZEMMain::~ZEMMain()

@@ -274,8 +274,8 @@ void ZEMScene::Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, const
 void ZEMScene::canvasMoved(const CanvasMouse& event)
 {
     using Handler = void (ZEMScene::*)(int);
-    static constexpr Handler handlers[] = {&ZEMScene::picctrl_MouseMove,  &ZEMScene::anictrl_MouseMove,
-                                           &ZEMScene::anictrl2_MouseMove, &ZEMScene::anictrl3_MouseMove,
+    static constexpr Handler handlers[] = {&ZEMScene::picctrl_MouseMove,   &ZEMScene::anictrl_MouseMove,
+                                           &ZEMScene::anictrl2_MouseMove,  &ZEMScene::anictrl3_MouseMove,
                                            &ZEMScene::labelctrl_MouseMove, &ZEMScene::tdctrl_MouseMove};
     if (event.onBackground())
         Form_MouseMove();
@@ -286,8 +286,8 @@ void ZEMScene::canvasMoved(const CanvasMouse& event)
 void ZEMScene::canvasDoubleClicked(const CanvasMouse& event)
 {
     using Handler = void (ZEMScene::*)(int);
-    static constexpr Handler handlers[] = {&ZEMScene::picctrl_DblClick,  &ZEMScene::anictrl_DblClick,
-                                           &ZEMScene::anictrl2_DblClick, &ZEMScene::anictrl3_DblClick,
+    static constexpr Handler handlers[] = {&ZEMScene::picctrl_DblClick,   &ZEMScene::anictrl_DblClick,
+                                           &ZEMScene::anictrl2_DblClick,  &ZEMScene::anictrl3_DblClick,
                                            &ZEMScene::labelctrl_DblClick, &ZEMScene::tdctrl_DblClick};
     if (!event.onBackground() && event.button == Qt::LeftButton)
         (this->*handlers[event.family])(event.index);

@@ -203,8 +203,8 @@ void ZEMScene::buildLabel(const ItemRecord& row, int entryIndex, bool timeDate)
     const bool usablePattern = timeDate && row.itmString && !row.malformed.contains(ItemField::ItmString);
     if (timeDate) {
         // The clock ticks as often as the finest pattern needs; a Null pattern formats as empty text.
-        m_captionPeriod = finerPeriod(m_captionPeriod,
-                                      captionPeriod(usablePattern ? *row.itmString : QString(), m_locale));
+        m_captionPeriod =
+            finerPeriod(m_captionPeriod, captionPeriod(usablePattern ? *row.itmString : QString(), m_locale));
         m_timer1->setPeriod(m_captionPeriod);
         m_timer1->start();
     }

@@ -47,7 +47,7 @@ QImage CanvasPicture::image() const
     if (!d)
         return {};
     if (d->pending) {
-        const Picture picture = d->batch ? d->batch->take(d->batchIndex)
+        const Picture picture = d->batch           ? d->batch->take(d->batchIndex)
                                 : d->source.isFile ? loadPictureFile(d->source.path)
                                                    : loadPictureBytes(d->source.bytes);
         d->pending = false;

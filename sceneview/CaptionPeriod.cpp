@@ -102,7 +102,8 @@ QDateTime nextCaptionChange(const QDateTime& now, CaptionPeriod period)
     case CaptionPeriod::Day: {
         const QDateTime local = now.toLocalTime();
         QDateTime boundary(local.date(), QTime(local.time().hour(), 0));
-        boundary = period == CaptionPeriod::Hour ? boundary.addSecs(3600) : QDateTime(local.date().addDays(1), QTime(0, 0));
+        boundary =
+            period == CaptionPeriod::Hour ? boundary.addSecs(3600) : QDateTime(local.date().addDays(1), QTime(0, 0));
         const QDateTime quarter = nextMultiple(15 * 60'000);
         return boundary.isValid() && boundary > now ? std::min(boundary, quarter) : quarter;
     }

@@ -41,8 +41,8 @@ Picture inspectPictureBytes(const QByteArray& bytes);
 // One picture of a batch: a file to read, or bytes to decode.
 struct PictureSource {
     bool isFile = false;
-    QString path;     // when isFile
-    QByteArray bytes; // otherwise
+    QString path;            // when isFile
+    QByteArray bytes;        // otherwise
     bool headerOnly = false; // inspect instead of decoding
     bool forDisplay = false; // a decoded image in premultiplied ARGB32, or RGB32 without alpha
 };

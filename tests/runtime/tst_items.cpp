@@ -403,11 +403,10 @@ void tst_Items::hoverHighlightsNewBeforeRestoringOld()
     // When the text gets its normal colour back, the animation already shows its mouse-over picture.
     QList<bool> overShownAtRestore;
     const int labelId = window->labelctrl()[1]->id();
-    const QMetaObject::Connection watch =
-        connect(window->canvas(), &SceneCanvas::elementChanged, this, [&](int id) {
-            if (id == labelId)
-                overShownAtRestore.append(window->anictrl2()[1]->isVisible());
-        });
+    const QMetaObject::Connection watch = connect(window->canvas(), &SceneCanvas::elementChanged, this, [&](int id) {
+        if (id == labelId)
+            overShownAtRestore.append(window->anictrl2()[1]->isVisible());
+    });
     window->HoverItem(1);
     disconnect(watch);
     QCOMPARE(overShownAtRestore, QList<bool>{true});

@@ -198,8 +198,8 @@ void tst_Canvas::textsWrapClipAndLeaveTheBackground()
     const int lineHeight = QFontMetrics(c.canvas.font()).lineSpacing();
     QVERIFY(inkIn(QRect(10, 10, 60, lineHeight)) > 0);
     QVERIFY2(inkIn(QRect(10, 10 + lineHeight, 60, lineHeight)) > 0, "a second line"); // wrapped
-    QCOMPARE(inkIn(QRect(10, 50, 200, 60)), 0);                                         // clipped below
-    QCOMPARE(inkIn(QRect(70, 10, 100, 40)), 0);                                         // and on the right
+    QCOMPARE(inkIn(QRect(10, 50, 200, 60)), 0);                                       // clipped below
+    QCOMPARE(inkIn(QRect(70, 10, 100, 40)), 0);                                       // and on the right
     // Left-aligned at the top, on a transparent background: the background picture shows around it.
     QCOMPARE(shot.pixelColor(69, 49), QColor(Qt::yellow));
     QVERIFY(inkIn(QRect(10, 10, 8, lineHeight)) > 0);
@@ -336,8 +336,8 @@ void tst_Canvas::borderAndDragOutlineAreDrawnOnTop()
     QVERIFY(c.show());
     c.canvas.setDragOutline(QRect(110, 110, 30, 30));
     const QImage shot = c.canvas.grab().toImage();
-    QVERIFY(shot.pixelColor(10, 30) != QColor(Qt::white)); // the border's left edge
-    QCOMPARE(shot.pixelColor(30, 30), QColor(Qt::white));  // nothing inside it
+    QVERIFY(shot.pixelColor(10, 30) != QColor(Qt::white));  // the border's left edge
+    QCOMPARE(shot.pixelColor(30, 30), QColor(Qt::white));   // nothing inside it
     QCOMPARE(shot.pixelColor(111, 125), QColor(Qt::black)); // the outline's inner line, over the picture
     QCOMPARE(shot.pixelColor(125, 125), QColor(Qt::green));
     c.canvas.setDragOutline(std::nullopt);

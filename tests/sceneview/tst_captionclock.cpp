@@ -69,10 +69,10 @@ void tst_CaptionClock::nextChangeIsTheNextBoundary_data()
     QTest::newRow("on a second") << CaptionPeriod::Second << u"2024-03-05T10:20:30.000Z"_s
                                  << u"2024-03-05T10:20:31.000Z"_s;
     QTest::newRow("minute") << CaptionPeriod::Minute << u"2024-03-05T10:20:30.400Z"_s << u"2024-03-05T10:21:00.000Z"_s;
-    QTest::newRow("hour: a quarter at most") << CaptionPeriod::Hour << u"2024-03-05T10:20:30.000Z"_s
-                                             << u"2024-03-05T10:30:00.000Z"_s;
-    QTest::newRow("day: a quarter at most") << CaptionPeriod::Day << u"2024-03-05T10:50:00.000Z"_s
-                                            << u"2024-03-05T11:00:00.000Z"_s;
+    QTest::newRow("hour: a quarter at most")
+        << CaptionPeriod::Hour << u"2024-03-05T10:20:30.000Z"_s << u"2024-03-05T10:30:00.000Z"_s;
+    QTest::newRow("day: a quarter at most")
+        << CaptionPeriod::Day << u"2024-03-05T10:50:00.000Z"_s << u"2024-03-05T11:00:00.000Z"_s;
 }
 
 void tst_CaptionClock::nextChangeIsTheNextBoundary()

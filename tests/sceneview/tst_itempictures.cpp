@@ -69,8 +69,11 @@ void tst_ItemPictures::slotsOfEachType()
 {
     ItemRecord row;
     QCOMPARE(pictureSlotCount(row), 0);
-    for (const auto& [type, count] : {std::pair{ItemType::Hotspot, 0}, {ItemType::Picture, 1},
-                                      {ItemType::Animation, 3}, {ItemType::Text, 0}, {ItemType::TimeDate, 0}}) {
+    for (const auto& [type, count] : {std::pair{ItemType::Hotspot, 0},
+                                      {ItemType::Picture, 1},
+                                      {ItemType::Animation, 3},
+                                      {ItemType::Text, 0},
+                                      {ItemType::TimeDate, 0}}) {
         row.itmType = qint16(type);
         QCOMPARE(pictureSlotCount(row), count);
     }
@@ -158,10 +161,10 @@ void tst_ItemPictures::fontFromSpec_data()
     QTest::addColumn<bool>("underline");
     QTest::addColumn<bool>("sizeUsable");
     QTest::newRow("every value") << u"Arial|True|False|12|False|True"_s << u"Arial"_s << 12.0 << true << true << true;
-    QTest::newRow("empty name keeps the base family") << u"|False|False|14|False|False"_s << u"Base"_s << 14.0 << false
-                                                       << false << true;
-    QTest::newRow("zero size keeps the base size") << u"Serif|True|False|0|False|False"_s << u"Serif"_s << 9.0 << true
-                                                    << false << false;
+    QTest::newRow("empty name keeps the base family")
+        << u"|False|False|14|False|False"_s << u"Base"_s << 14.0 << false << false << true;
+    QTest::newRow("zero size keeps the base size")
+        << u"Serif|True|False|0|False|False"_s << u"Serif"_s << 9.0 << true << false << false;
 }
 
 void tst_ItemPictures::fontFromSpec()

@@ -119,7 +119,7 @@ private:
     QString m_path;
     std::unique_ptr<SceneReader> m_data1;
     GlobalRecord m_global;          // the current Global row
-    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them
+    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
     // The rows' pictures, decoding on worker threads while the window is set up and the elements are
     // built. Mouse-over and activated pictures are decoded after the first paint (m_deferred).
     std::unique_ptr<ItemPictures> m_pictures;

@@ -87,16 +87,17 @@ void ZEMScene::BuildItems()
     m_rememberedPath.clear();
     m_itemTable.reserve(m_rows.size());
     int count = 0;
-    for (const ItemRecord& row : m_rows) {
+    for (ItemRecord& row : m_rows) {
         m_itemTable.emplace_back();
         buildElements(row, count);
         fillEntry(row, m_itemTable.back());
+        // A built row is not needed again: letting it go as we build keeps a large scene's peak lower.
+        row = ItemRecord();
         ++count;
     }
     m_deferred = m_pictures ? m_pictures->deferredPictures() : std::vector<CanvasPicture>();
     m_pictures.reset();
     m_fonts.clear();
-    // The rows are built; keeping them would double what a large scene holds.
     m_rows = std::vector<ItemRecord>();
 }
 

@@ -54,6 +54,7 @@ private:
     QColor m_textColour = Qt::black;
     QFont m_font;
     QStaticText m_layout; // laid out once per change of text, font or width
+    QRect m_ink;          // where the laid-out text is drawn
     QAccessible::Role m_role = QAccessible::Graphic;
     bool m_isText = false;
     bool m_visible = false;

@@ -115,6 +115,7 @@ void SceneCanvas::moveInGrid(CanvasElement& element, const QRect& rect)
     }
     if (element.m_isText && rect.width() != element.m_rect.width())
         element.m_layoutStale = true;
+    element.m_ink.translate(rect.topLeft() - element.m_rect.topLeft());
     element.m_rect = rect;
 }
 
@@ -156,14 +157,14 @@ void SceneCanvas::setElementText(int family, int index, const QString& text)
         return;
     // A caption already on screen repaints where its old and new text are, not its whole box.
     const bool shown = element.isVisible() && !element.m_layoutStale;
-    const QRect before = shown ? inkRect(element) : element.m_rect;
+    const QRect before = shown ? element.m_ink : element.m_rect;
     element.m_text = text;
     element.m_layoutStale = true;
     if (element.isVisible()) {
         changed(before);
         if (shown) {
             layOut(element);
-            changed(inkRect(element));
+            changed(element.m_ink);
         }
     }
     if (element.isVisible() && element.m_toolTip.isEmpty())
@@ -313,6 +314,7 @@ void SceneCanvas::layOut(CanvasElement& element)
     element.m_layout.setTextWidth(element.m_rect.width());
     element.m_layout.setText(element.m_text);
     element.m_layout.prepare(QTransform(), element.m_font);
+    element.m_ink = inkRect(element);
     element.m_layoutStale = false;
 }
 

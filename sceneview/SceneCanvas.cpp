@@ -299,6 +299,7 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
     }
     if (m_outline)
         paintOutline(painter, *m_outline);
+    m_recentLayouts.clear();
     if (!m_painted) {
         m_painted = true;
         emit firstPainted();
@@ -307,8 +308,20 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
 
 void SceneCanvas::layOut(CanvasElement& element)
 {
+    // Captions alike in text, font and width (clocks of one pattern, above all) share one layout
+    // until the next paint.
+    std::vector<SharedLayout>& alike = m_recentLayouts[element.m_text];
+    for (const SharedLayout& shared : alike) {
+        if (shared.width == element.m_rect.width() && shared.font == element.m_font) {
+            element.m_layout = shared.layout;
+            element.m_ink = shared.ink.translated(element.m_rect.topLeft());
+            element.m_layoutStale = false;
+            return;
+        }
+    }
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
+    element.m_layout = QStaticText();
     element.m_layout.setTextFormat(Qt::PlainText);
     element.m_layout.setTextOption(option);
     element.m_layout.setTextWidth(element.m_rect.width());
@@ -316,6 +329,8 @@ void SceneCanvas::layOut(CanvasElement& element)
     element.m_layout.prepare(QTransform(), element.m_font);
     element.m_ink = inkRect(element);
     element.m_layoutStale = false;
+    alike.push_back({element.m_rect.width(), element.m_font, element.m_layout,
+                     element.m_ink.translated(-element.m_rect.topLeft())});
 }
 
 QRect SceneCanvas::inkRect(const CanvasElement& element)

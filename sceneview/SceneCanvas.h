@@ -5,6 +5,7 @@
 #include "sceneview/CanvasMouse.h"
 #include "sceneview/ElementGrid.h"
 
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -101,7 +102,7 @@ private:
     void visibilityChanged(const CanvasElement& element);
     void paintElement(QPainter& painter, CanvasElement& element);
     static void paintOutline(QPainter& painter, const QRect& outline);
-    static void layOut(CanvasElement& element);
+    void layOut(CanvasElement& element);
     // Where a laid-out caption's text is drawn, within its box.
     static QRect inkRect(const CanvasElement& element);
     CanvasMouse mouseEvent(const QMouseEvent* event, int elementId);
@@ -122,6 +123,13 @@ private:
     bool m_busy = false;
     bool m_painted = false;
     QPoint m_pointer{-1, -1}; // where the last mouse event was
+    struct SharedLayout {
+        int width;
+        QFont font;
+        QStaticText layout;
+        QRect ink; // relative to the caption's corner
+    };
+    QHash<QString, std::vector<SharedLayout>> m_recentLayouts; // laid out since the last paint
     mutable std::vector<int> m_visible;
     mutable bool m_visibleStale = true;
 };

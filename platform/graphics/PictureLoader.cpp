@@ -368,8 +368,19 @@ Picture PictureBatch::take(int index)
     std::unique_lock<std::mutex> lock(d->mutex);
     if (d->claim(i))
         d->decode(i, lock);
-    else
-        d->changed.wait(lock, [this, i] { return d->states[i] == Impl::State::Done; });
+    // While a worker finishes this one, the caller decodes the next waiting picture instead of
+    // sleeping: on few cores, waiting and waking for each picture cost more than the decoding.
+    while (d->states[i] != Impl::State::Done) {
+        while (d->next < d->sources.size() && d->states[d->next] != Impl::State::Waiting)
+            ++d->next;
+        if (d->stop || d->next >= d->sources.size()) {
+            d->changed.wait(lock, [this, i] { return d->states[i] == Impl::State::Done; });
+            break;
+        }
+        const size_t other = d->next++;
+        d->claim(other);
+        d->decode(other, lock);
+    }
     return std::move(d->results[i]);
 }
 

@@ -49,8 +49,9 @@ struct PictureSource {
 
 // Decodes a batch of pictures on worker threads, exactly as loadPictureFile/loadPictureBytes would
 // one by one. Decoding starts at once, in the order of the sources; take() waits for only the picture
-// asked for (decoding it on the caller's thread when no worker has started it), so the caller can
-// build with the first pictures while later ones are still decoding. Each picture is taken once.
+// asked for (decoding it on the caller's thread when no worker has started it, and decoding later
+// ones while a worker finishes it), so the caller can build with the first pictures while later ones
+// are still decoding. Each picture is taken once.
 // Destroying the batch stops the workers and waits for those still decoding.
 class PictureBatch {
 public:

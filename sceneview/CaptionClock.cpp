@@ -1,6 +1,5 @@
 #include "sceneview/CaptionClock.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
@@ -21,16 +20,16 @@ namespace zem {
 namespace {
 // A tick comes this long after the boundary, so the clock read in the handler is past it.
 constexpr qint64 kAfterBoundaryMs = 2;
-const QString kLocaltime = u"/etc/localtime"_s;
 
-QString zoneStamp()
+QString zoneStamp(const QString& zoneFile)
 {
-    const QFileInfo info(kLocaltime);
-    return info.symLinkTarget() + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QFileInfo info(zoneFile);
+    return info.symLinkTarget() + u'|' + QString::number(info.size()) + u'|' +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 } // namespace
 
-CaptionClock::CaptionClock(QObject* parent) : QObject(parent) {}
+CaptionClock::CaptionClock(QObject* parent, const QString& zoneFile) : QObject(parent), m_zoneFile(zoneFile) {}
 
 CaptionClock::~CaptionClock()
 {
@@ -70,12 +69,12 @@ void CaptionClock::start()
     if (!m_zoneWatch) {
         // The link is replaced, not written, when the zone changes: watch its folder as well.
         m_zoneWatch = new QFileSystemWatcher(this);
-        if (QFileInfo::exists(kLocaltime))
-            m_zoneWatch->addPath(kLocaltime);
-        m_zoneWatch->addPath(QFileInfo(kLocaltime).absolutePath());
+        if (QFileInfo::exists(m_zoneFile))
+            m_zoneWatch->addPath(m_zoneFile);
+        m_zoneWatch->addPath(QFileInfo(m_zoneFile).absolutePath());
         connect(m_zoneWatch, &QFileSystemWatcher::fileChanged, this, &CaptionClock::zoneMayHaveChanged);
         connect(m_zoneWatch, &QFileSystemWatcher::directoryChanged, this, &CaptionClock::zoneMayHaveChanged);
-        m_zoneSeen = zoneStamp();
+        m_zoneSeen = zoneStamp(m_zoneFile);
     }
     if (m_notifier)
         m_notifier->setEnabled(true);
@@ -147,17 +146,11 @@ void CaptionClock::fired()
 
 void CaptionClock::zoneMayHaveChanged()
 {
-    const QString stamp = zoneStamp();
+    const QString stamp = zoneStamp(m_zoneFile);
     if (stamp == m_zoneSeen || !m_active)
         return;
     m_zoneSeen = stamp;
-    // The C library reads the zone file again only when TZ changes; a zone set through TZ stays.
-    if (!qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", ":" + QFile::encodeName(kLocaltime));
-        ::tzset();
-        qunsetenv("TZ");
-        ::tzset();
-    }
+    // With TZ unset, the C library looks at the zone file again each time local time is asked for.
     arm();
     emit timeout();
 }

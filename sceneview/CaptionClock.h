@@ -18,7 +18,8 @@ namespace zem {
 class CaptionClock : public QObject {
     Q_OBJECT
 public:
-    explicit CaptionClock(QObject* parent = nullptr);
+    // zoneFile: the file that names the system's time zone.
+    explicit CaptionClock(QObject* parent = nullptr, const QString& zoneFile = QStringLiteral("/etc/localtime"));
     ~CaptionClock() override;
 
     void setPeriod(CaptionPeriod period);
@@ -44,6 +45,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_fallback = nullptr;
     QFileSystemWatcher* m_zoneWatch = nullptr;
+    QString m_zoneFile;
     QString m_zoneSeen;
 };
 

@@ -2,7 +2,9 @@
 #include "scene/DateTimeFormat.h"
 #include "sceneview/CaptionClock.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,7 @@ private slots:
     void nextChangeIsTheNextBoundary();
     void ticksJustAfterEachSecond();
     void stoppedClockNeverTicks();
+    void changeOfTimeZoneTicksAtOnce();
 };
 
 void tst_CaptionClock::periodOfPattern_data()
@@ -112,6 +115,28 @@ void tst_CaptionClock::stoppedClockNeverTicks()
     QVERIFY(!clock.nextTick().isValid());
     QTest::qWait(1200);
     QCOMPARE(ticks.size(), 0);
+}
+
+void tst_CaptionClock::changeOfTimeZoneTicksAtOnce()
+{
+    QTemporaryDir dir;
+    const QString zone = dir.filePath(u"localtime"_s);
+    QFile file(zone);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("TZif zone one");
+    file.close();
+    CaptionClock clock(nullptr, zone);
+    clock.setPeriod(CaptionPeriod::Day); // no boundary comes within seconds, bar a quarter hour
+    QSignalSpy ticks(&clock, &CaptionClock::timeout);
+    clock.start();
+    QTest::qWait(200);
+    const qsizetype before = ticks.size();
+    // The zone file is replaced, as a change of time zone does.
+    QFile::remove(zone);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("TZif zone two, longer");
+    file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > before, 3000);
 }
 
 QTEST_MAIN(tst_CaptionClock)

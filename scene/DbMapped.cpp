@@ -36,7 +36,8 @@ bool buildScene(sqlite3* db, int formatVersion)
         return false;
     const QByteArray identity = "PRAGMA application_id = " + QByteArray::number(kSceneApplicationId) +
                                 ";\nPRAGMA user_version = " + QByteArray::number(formatVersion) + ";\n";
-    if (sqliteExec(db, identity.constData()) != SQLITE_OK || sqliteExec(db, sceneSchemaSql(formatVersion).constData()) != SQLITE_OK)
+    if (sqliteExec(db, identity.constData()) != SQLITE_OK ||
+        sqliteExec(db, sceneSchemaSql(formatVersion).constData()) != SQLITE_OK)
         return false;
     SqliteStatement first(db, "INSERT INTO Global (NewKey, SceneInfo, BGEmbedded) VALUES (?1, ?2, ?3)");
     if (!first.isValid() || !first.bindInt(1, 1) || !first.bindText(2, u"ZEM Desktop Template"_s) ||

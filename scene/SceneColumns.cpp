@@ -215,8 +215,7 @@ QString valueTooBig(const FieldDef& def, const QString& row, qint64 bytes)
 // Whether one field's value fits the file, checked here too because a file written by another tool
 // may have no constraints. Empty when it does, else why not.
 template<typename R>
-QString checkValue(const R& record, const Member<R>& member, const FieldDef& def, int formatVersion,
-                   const QString& row)
+QString checkValue(const R& record, const Member<R>& member, const FieldDef& def, int formatVersion, const QString& row)
 {
     return std::visit(
         [&](auto m) -> QString {

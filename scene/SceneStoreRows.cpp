@@ -376,9 +376,10 @@ bool SceneStore::importScene(const GlobalRecord& global, const std::vector<ItemR
             bound = bindItemField(insert, i + 1, item, ItemField(i));
         if (!bound || insert.step() != SQLITE_DONE) {
             // The Main index refuses a key that is there already.
-            *error = (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE
-                          ? u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key)
-                          : sqliteErrorText(m_db, m_path, verb));
+            *error =
+                (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE
+                     ? u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key)
+                     : sqliteErrorText(m_db, m_path, verb));
             return false;
         }
         insert.reset();

@@ -141,7 +141,8 @@ private:
     bool readTriggers(Refusal* refusal)
     {
         SqliteStatement triggers(
-            m_db, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE ORDER BY name");
+            m_db,
+            "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE ORDER BY name");
         if (!triggers.isValid())
             return false;
         triggers.bindText(1, QString::fromUtf8(m_name));
@@ -164,8 +165,8 @@ private:
         if (keys.step() != SQLITE_ROW)
             return false;
         if (!*refusal && keys.columnInt(0) > 0)
-            refusal->text = u"its table %1 has foreign keys, which the upgrade would lose."_s.arg(
-                QString::fromUtf8(m_name));
+            refusal->text =
+                u"its table %1 has foreign keys, which the upgrade would lose."_s.arg(QString::fromUtf8(m_name));
         return true;
     }
 
@@ -185,8 +186,8 @@ private:
                 refusal->text = u"its column %1.%2 is computed from others, which the upgrade cannot keep."_s.arg(
                     QString::fromUtf8(m_name), QString::fromUtf8(column.name));
             if (!*refusal && columns.columnInt(4) != 0)
-                refusal->text = u"its table %1 has a primary key, which the upgrade cannot keep."_s.arg(
-                    QString::fromUtf8(m_name));
+                refusal->text =
+                    u"its table %1 has a primary key, which the upgrade cannot keep."_s.arg(QString::fromUtf8(m_name));
             const FieldDef* known = knownField(QString::fromUtf8(column.name));
             if (known) {
                 m_key = m_key.isEmpty() && known->required ? column.name : m_key;
@@ -231,8 +232,7 @@ private:
 
     bool readIndexes(Refusal* refusal)
     {
-        SqliteStatement list(m_db,
-                             "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1) ORDER BY name");
+        SqliteStatement list(m_db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1) ORDER BY name");
         SqliteStatement parts(m_db, "SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?1) WHERE key = 1 "
                                     "ORDER BY seqno");
         if (!list.isValid() || !parts.isValid())
@@ -333,9 +333,8 @@ private:
         for (const Column& column : m_columns) {
             const QByteArray c = identifier(column.name);
             const QByteArray sql = "SELECT o." + m_rowidName + " FROM " + old + " AS o JOIN " + table + " AS n ON n." +
-                                   m_rowidName + " = o." + m_rowidName + " WHERE typeof(o." + c +
-                                   ") IS NOT typeof(n." + c + ") OR CAST(o." + c + " AS BLOB) IS NOT CAST(n." + c +
-                                   " AS BLOB) LIMIT 1";
+                                   m_rowidName + " = o." + m_rowidName + " WHERE typeof(o." + c + ") IS NOT typeof(n." +
+                                   c + ") OR CAST(o." + c + " AS BLOB) IS NOT CAST(n." + c + " AS BLOB) LIMIT 1";
             SqliteStatement changed(m_db, sql.constData());
             if (!changed.isValid())
                 return false;

@@ -39,7 +39,7 @@ void reportPicture(const Picture& picture, const PictureSlot& slot, const QStrin
         return;
     if (slot.isEmbedded())
         problems->append(u"%1: the embedded picture in %2 cannot be shown: %3"_s.arg(where, QLatin1String(pictureField),
-                                                                                    picture.error));
+                                                                                     picture.error));
     else
         problems->append(u"%1: %2 \"%3\" names no readable picture: %4"_s.arg(where, QLatin1String(pathField),
                                                                               *slot.path, picture.error));

@@ -6,7 +6,6 @@
 #include "scene/SceneStore.h"
 #include "tools/BlobHashes.h"
 
-
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "scene/DbMapped.h"
 #include "scene/SceneDdl.h"
-#include "scene/SceneSchema.h"
 #include "scene/SceneReader.h"
+#include "scene/SceneSchema.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 

@@ -233,22 +233,22 @@ void TestSceneUpgrade::upgradeKeepsEveryByte()
     QString error;
     // Extra columns of another tool, blobs (one zero-length), Null, rowids with gaps and out of key
     // order, a second Global row, a further index and a view.
-    QVERIFY2(Db(file).exec(
-                 "ALTER TABLE Items ADD COLUMN Remarks TEXT;"
-                 "ALTER TABLE Global ADD COLUMN Owner TEXT NOT NULL DEFAULT 'nobody' COLLATE NOCASE;"
-                 "ALTER TABLE Items ADD COLUMN Weight REAL;"
-                 "UPDATE Global SET SceneTop = -32768, SceneLeft = 32767, BGPic = x'', BGColor = '-2147483633', "
-                 "  Owner = 'Ann';"
-                 "INSERT INTO Global (rowid, SceneInfo, NewKey) VALUES (9, 'second', 50);"
-                 "INSERT INTO Items (rowid, Key, ItmTop, ItmPicture, ItmString, Remarks, Weight) VALUES "
-                 "  (40, 3, 32767, x'89504e470d0a1a0a00ff', 'dd/mm/yyyy', 'by hand', 2.5),"
-                 "  (12, 1, -32768, x'', NULL, NULL, NULL),"
-                 "  (7, 2, NULL, NULL, '', 'caf\xc3\xa9', -0.0);"
-                 "DELETE FROM Items WHERE rowid = 12; INSERT INTO Items (rowid, Key) VALUES (100, 12);"
-                 "CREATE INDEX ByType ON Items(ItmType DESC, ItmString COLLATE NOCASE);"
-                 "CREATE VIEW Named AS SELECT Key, ItmString FROM Items;",
-                 &error),
-             qPrintable(error));
+    QVERIFY2(
+        Db(file).exec("ALTER TABLE Items ADD COLUMN Remarks TEXT;"
+                      "ALTER TABLE Global ADD COLUMN Owner TEXT NOT NULL DEFAULT 'nobody' COLLATE NOCASE;"
+                      "ALTER TABLE Items ADD COLUMN Weight REAL;"
+                      "UPDATE Global SET SceneTop = -32768, SceneLeft = 32767, BGPic = x'', BGColor = '-2147483633', "
+                      "  Owner = 'Ann';"
+                      "INSERT INTO Global (rowid, SceneInfo, NewKey) VALUES (9, 'second', 50);"
+                      "INSERT INTO Items (rowid, Key, ItmTop, ItmPicture, ItmString, Remarks, Weight) VALUES "
+                      "  (40, 3, 32767, x'89504e470d0a1a0a00ff', 'dd/mm/yyyy', 'by hand', 2.5),"
+                      "  (12, 1, -32768, x'', NULL, NULL, NULL),"
+                      "  (7, 2, NULL, NULL, '', 'caf\xc3\xa9', -0.0);"
+                      "DELETE FROM Items WHERE rowid = 12; INSERT INTO Items (rowid, Key) VALUES (100, 12);"
+                      "CREATE INDEX ByType ON Items(ItmType DESC, ItmString COLLATE NOCASE);"
+                      "CREATE VIEW Named AS SELECT Key, ItmString FROM Items;",
+                      &error),
+        qPrintable(error));
     const QStringList before = everything(file);
     const QByteArray identity = contents(file).mid(68, 4);
 
@@ -318,8 +318,9 @@ void TestSceneUpgrade::upgradeRefusesWhatItCannotKeep()
     QFETCH(QString, says);
     const QString file = scene(u"s.zem"_s, 1);
     QString error;
-    QVERIFY2(Db(file).exec((sql + "INSERT INTO Items (Key, ItmPicture) VALUES (1, zeroblob(3000));").constData(), &error),
-             qPrintable(error));
+    QVERIFY2(
+        Db(file).exec((sql + "INSERT INTO Items (Key, ItmPicture) VALUES (1, zeroblob(3000));").constData(), &error),
+        qPrintable(error));
     const QByteArray before = contents(file);
     bool upgraded = true;
     QVERIFY(!upgradeSceneFile(file, &upgraded, &error));

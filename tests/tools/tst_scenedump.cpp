@@ -70,8 +70,8 @@ QByteArray wholeDocument(const QString& file)
         return error.toUtf8();
     QJsonObject document{{u"file"_s, reader->path()}};
     const std::optional<GlobalRecord> global = reader->readGlobal(&error);
-    document.insert(u"global"_s,
-                    global ? QJsonValue(rowObject<GlobalRecord, GlobalField>(*global, globalFieldDefs())) : QJsonValue());
+    document.insert(u"global"_s, global ? QJsonValue(rowObject<GlobalRecord, GlobalField>(*global, globalFieldDefs()))
+                                        : QJsonValue());
     std::vector<ItemRecord> items;
     reader->readItems(&items, &error);
     QJsonArray rows;
@@ -136,7 +136,9 @@ void TestSceneDump::sameBytesAsTheWholeDocument()
     QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
     QVERIFY(sql.isEmpty() || exec(file, sql.constData()));
     QByteArray streamed;
-    QVERIFY2(dumpScene(file, [&](const QByteArray& piece) { streamed += piece; }, &error), qPrintable(error));
+    QVERIFY2(dumpScene(
+                 file, [&](const QByteArray& piece) { streamed += piece; }, &error),
+             qPrintable(error));
     QCOMPARE(streamed, wholeDocument(file));
 }
 
@@ -147,8 +149,9 @@ void TestSceneDump::comesInPieces()
     const QString file = dir.filePath(u"many.zem"_s);
     QString error;
     QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
-    QVERIFY(exec(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
-                       "INSERT INTO Items (Key, ItmTooltip, ItmPicture) SELECT i, 'item ' || i, randomblob(i) FROM n;"));
+    QVERIFY(exec(file,
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                 "INSERT INTO Items (Key, ItmTooltip, ItmPicture) SELECT i, 'item ' || i, randomblob(i) FROM n;"));
     int pieces = 0;
     QByteArray streamed;
     QVERIFY2(dumpScene(

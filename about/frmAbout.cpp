@@ -5,7 +5,8 @@
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/Twips.h"
 #include "platform/settings/Settings.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/LaunchPlan.h"
+#include "platform/shell/ShellBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,9 +52,9 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 
 } // namespace
 
-frmAbout::frmAbout(const AboutVariant& variant, QWidget* parent)
+frmAbout::frmAbout(const AboutVariant& variant, ShellBackend& shell, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_variant(variant)
+      m_variant(variant), m_shell(shell)
 {
     setObjectName(u"frmAbout"_s);
     // The layout is in fixed places, sized for a small dialog font.
@@ -138,7 +139,7 @@ bool frmAbout::startCommandLine(const QString& commandLine)
     if (plan.kind == LaunchPlan::Kind::Nothing || plan.kind == LaunchPlan::Kind::NotFound)
         return false;
     QString error;
-    return Shell::backend().start(plan, &error);
+    return m_shell.start(plan, &error);
 }
 
 bool frmAbout::startViewerFromPath()
@@ -153,7 +154,7 @@ bool frmAbout::startViewerFromPath()
         plan.workingDirectory = QDir::currentPath();
         plan.showCommand = 1;
         QString error;
-        return Shell::backend().start(plan, &error);
+        return m_shell.start(plan, &error);
     }
     return false;
 }

@@ -3,14 +3,15 @@
 // The about box of both programs. Set the application title and version first
 // (MessageBox::setApplicationTitle or QGuiApplication::setApplicationDisplayName,
 // QCoreApplication::setApplicationVersion("1.0.2")).
-//   Editor, modal:     frmAbout about(AboutVariant::editor(), this);
+//   Editor, modal:     frmAbout about(AboutVariant::editor(), shell, this);
 //                      about.exec();
-//   Runtime, modeless: auto* about = new frmAbout(AboutVariant::runtime());
+//   Runtime, modeless: auto* about = new frmAbout(AboutVariant::runtime(), context.shell());
 //                      about->setAttribute(Qt::WA_DeleteOnClose);
 //                      about->show();
-// "System Info..." starts the command line stored as "Command" in section "SystemInfo" of application
-// "ZEM Desktop" in the per-user settings store (Settings.h), else the first system-information viewer
-// found on PATH (systemInfoViewers), else says that none is available.
+// "System Info..." starts, through the shell backend given, the command line stored as "Command" in
+// section "SystemInfo" of application "ZEM Desktop" in the per-user settings store (Settings.h), else
+// the first system-information viewer found on PATH (systemInfoViewers), else says that none is
+// available.
 
 #include "about/AboutVariant.h"
 
@@ -25,6 +26,8 @@ class QPushButton;
 
 namespace zem {
 
+class ShellBackend;
+
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -37,7 +40,8 @@ public:
     static inline const QString kSysInfoKey = QStringLiteral("ZEM Desktop\\SystemInfo");
     static inline const QString kSysInfoValue = QStringLiteral("Command");
 
-    explicit frmAbout(const AboutVariant& variant, QWidget* parent = nullptr);
+    // The shell backend is not owned and must outlive the dialog.
+    frmAbout(const AboutVariant& variant, ShellBackend& shell, QWidget* parent = nullptr);
 
     // Starts the system-information viewer, or shows "System Information Is Unavailable At This Time".
     void StartSysInfo();
@@ -62,6 +66,7 @@ private:
     bool startViewerFromPath();
 
     AboutVariant m_variant;
+    ShellBackend& m_shell;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblVersion = nullptr;

@@ -4,9 +4,11 @@
 // Prints one line per run: load_ms=... floor_read_ms=... floor_read_decode_ms=... (the rows read and their
 // pictures decoded) save_ms=... floor_write_ms=...
 #include "editor/Designmode.h"
-#include "editor/zemmodule.h"
+#include "editor/EditorContext.h"
+#include "editor/ModalPropertyDialogs.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -159,10 +161,12 @@ int main(int argc, char** argv)
         const int decoded = decodePictures(path);
         const double floorDecodeMs = millis(timer);
 
-        resetZemModule();
-        zemmodule().ScenePath = scene;
+        ModalPropertyDialogs dialogs; // neither is used here
+        ProcessShellBackend shell;
+        EditorContext context(dialogs, shell);
+        context.ScenePath = scene;
         timer.restart();
-        auto window = std::make_unique<Designmode>();
+        auto window = std::make_unique<Designmode>(context);
         if (!window->Form_Load())
             return 1;
         const double loadMs = millis(timer);

@@ -4,6 +4,9 @@
 #include "bench/BenchLayout.h"
 
 #include "platform/dialogs/MessageBox.h"
+#include "platform/power/LogindPowerBackend.h"
+#include "platform/shell/ProcessShellBackend.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/ZEMScene.h"
 
 #include <QApplication>
@@ -116,9 +119,13 @@ int main(int argc, char** argv)
     const double seconds = argc > 3 ? QString::fromLocal8Bit(argv[3]).toDouble() : 5.5;
     PaintCounter counter;
     app.installEventFilter(&counter);
+    // Nothing is double-clicked, so the real backends never act.
+    ProcessShellBackend shell;
+    LogindPowerBackend power;
+    RuntimeContext context(shell, power);
 
     {
-        auto* scene = new ZEMScene;
+        auto* scene = new ZEMScene(context);
         if (!scene->InitMe(QString::fromLocal8Bit(argv[1])) || !waitExposed(scene)) {
             std::fprintf(stderr, "zem_bench_hover: cannot show %s\n", argv[1]);
             return 1;
@@ -136,7 +143,7 @@ int main(int argc, char** argv)
         delete scene;
     }
 
-    auto* clock = new ZEMScene;
+    auto* clock = new ZEMScene(context);
     if (!clock->InitMe(QString::fromLocal8Bit(argv[2])) || !waitExposed(clock)) {
         std::fprintf(stderr, "zem_bench_hover: cannot show %s\n", argv[2]);
         return 1;

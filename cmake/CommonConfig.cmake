@@ -14,6 +14,9 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 target_compile_options(zem_common INTERFACE -Wall -Wextra)
+if(ZEM_WERROR)
+    target_compile_options(zem_common INTERFACE -Werror)
+endif()
 target_compile_definitions(zem_common INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
@@ -27,8 +30,28 @@ if(ZEM_SANITIZE)
     add_link_options(${_zem_san})
 endif()
 
+# _zem_test_environment(<out-var> <home>)
+# What every test runs with: its own HOME, settings, state, cache and runtime folders under <home>, a
+# system bus address with nothing behind it (so that no test can reach the machine's logind), and
+# sanitizers that stop at the first fault. Qt's own leaks at exit do not matter here.
+function(_zem_test_environment out home)
+    file(MAKE_DIRECTORY "${home}/config" "${home}/state" "${home}/data" "${home}/cache" "${home}/run")
+    file(CHMOD "${home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(${out}
+        "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${home}/no-system-bus"
+        "HOME=${home}"
+        "XDG_CONFIG_HOME=${home}/config"
+        "XDG_STATE_HOME=${home}/state"
+        "XDG_DATA_HOME=${home}/data"
+        "XDG_CACHE_HOME=${home}/cache"
+        "XDG_RUNTIME_DIR=${home}/run"
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        PARENT_SCOPE)
+endfunction()
+
 # zem_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
-# A Qt Test program run on the offscreen platform, with its own settings, state and runtime folders.
+# A Qt Test program run on the offscreen platform, in the test environment above.
 function(zem_add_test)
     cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -38,28 +61,67 @@ function(zem_add_test)
         ZEM_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         ZEM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set(_home "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.home")
-    # The system bus address has nothing behind it, so that no test can reach the machine's logind.
+    _zem_test_environment(_env "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.home")
     set_tests_properties(${T_NAME} PROPERTIES
         LABELS "unit;${T_LABELS}"
         TIMEOUT 300
-        ENVIRONMENT "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${_home}/no-system-bus;QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_STATE_HOME=${_home}/state;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_RUNTIME_DIR=${_home}/run;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-    file(MAKE_DIRECTORY "${_home}/config" "${_home}/state" "${_home}/data" "${_home}/cache" "${_home}/run")
-    file(CHMOD "${_home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_env}")
 endfunction()
 
-# zem_add_e2e_test(NAME <name> SCRIPT <file.py> [TIMEOUT <s>])
-# An end-to-end test: a Python script that starts the real programs under its own Xvfb.
-function(zem_add_e2e_test)
-    cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "" ${ARGN})
-    if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 600)
+# zem_add_test_folder(PREFIX <prefix> LIBS <targets...> [LABELS <labels...>])
+# One test program per tst_*.cpp file of the current folder, named <prefix>_tst_<name>.
+function(zem_add_test_folder)
+    cmake_parse_arguments(F "" "PREFIX" "LIBS;LABELS" ${ARGN})
+    if(NOT F_PREFIX)
+        message(FATAL_ERROR "zem_add_test_folder needs a PREFIX")
     endif()
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
-    add_test(NAME ${T_NAME} COMMAND ${Python3_EXECUTABLE} -u ${T_SCRIPT})
-    # As for unit tests: the programs under test find no system bus, so a shut-down request cannot go through.
+    file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+    if(NOT _sources)
+        message(FATAL_ERROR "zem_add_test_folder: no tst_*.cpp in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    foreach(_src ${_sources})
+        get_filename_component(_name "${_src}" NAME_WE)
+        zem_add_test(NAME ${F_PREFIX}_${_name} SOURCES ${_src} LIBS ${F_LIBS} LABELS ${F_LABELS})
+    endforeach()
+endfunction()
+
+# zem_add_script_test(NAME <name> {SCRIPT <file.py> [ARGS <args...>] | COMMAND <argv...>}
+#                     [LABELS <labels...>] [TIMEOUT <s>] [ENVIRONMENT <VAR=value...>] [OWN_DISPLAY])
+# A test that runs a Python script (or another command) in the test environment above, on the
+# offscreen platform unless OWN_DISPLAY says that the script starts its programs under an Xvfb of its
+# own. Scripts find the build, the sources and the test data through ZEM_BUILD_DIR, ZEM_SOURCE_DIR
+# and ZEM_TEST_DATA_DIR.
+function(zem_add_script_test)
+    cmake_parse_arguments(T "OWN_DISPLAY" "NAME;SCRIPT;TIMEOUT" "ARGS;COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+    if(T_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "zem_add_script_test(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+    endif()
+    if(T_SCRIPT AND NOT T_COMMAND)
+        if(NOT IS_ABSOLUTE "${T_SCRIPT}")
+            set(T_SCRIPT "${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT}")
+        endif()
+        set(_command ${Python3_EXECUTABLE} -u "${T_SCRIPT}" ${T_ARGS})
+    elseif(T_COMMAND AND NOT T_SCRIPT AND NOT T_ARGS)
+        set(_command ${T_COMMAND})
+    else()
+        message(FATAL_ERROR "zem_add_script_test(${T_NAME}) takes either SCRIPT [ARGS] or COMMAND")
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${_command})
+    _zem_test_environment(_env "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.home")
+    if(NOT T_OWN_DISPLAY)
+        list(PREPEND _env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    list(APPEND _env
+        "ZEM_BUILD_DIR=${PROJECT_BINARY_DIR}"
+        "ZEM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "ZEM_TEST_DATA_DIR=${PROJECT_SOURCE_DIR}/tests/data"
+        "PYTHONDONTWRITEBYTECODE=1"
+        ${T_ENVIRONMENT})
     set_tests_properties(${T_NAME} PROPERTIES
-        LABELS "e2e"
+        LABELS "${T_LABELS}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${PROJECT_BINARY_DIR}/no-system-bus;ZEM_BUILD_DIR=${PROJECT_BINARY_DIR};ZEM_SOURCE_DIR=${PROJECT_SOURCE_DIR};PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "${_env}")
 endfunction()

@@ -2,13 +2,16 @@
 
 #include "editor/DesignElement.h"
 #include "editor/ElementFamily.h"
+#include "editor/WindowMover.h"
 #include "platform/graphics/PictureLoader.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneRecords.h"
+#include "scene/SceneTypes.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
@@ -22,26 +25,26 @@ namespace zem {
 
 class DesignSurface;
 class DragOutline;
+class ItemDialogMode;
 class SceneStore;
 class menuhost;
+struct EditorContext;
+struct SavedItem;
+struct SavedScene;
 
 // The editor's main window: the scene at its window rectangle, with its background and one element
 // per displayable item. No title bar; the user moves it by its background and sizes it by its border.
 // Closing it writes the layout back into the scene file and ends the program.
 //
-// What the property dialogs use:
-// - setBackgroundColour(), setBackgroundPicture(): the scene-wide look, at once.
-// - nextImageIndex() / nextLabelIndex(): raise ImageCount / LabelCount and give the new index;
-//   createElement(family, index) then makes the hidden copy of that family's template. An Animation
-//   takes the same index in objimage, objhimage and objlimage.
-// - element(family, index): the element an item's menu was opened on (CurrentIndex), or nullptr.
-// - DesignElement's setters: setTwipsGeometry(), moveTwips(), setPicture() (natural size),
-//   setCaption(), setForeColour(), setFont()/setFontSpec(), setTag(), setVisible().
-// - store(): the window's own connection to the scene file (the dialogs open their own as well).
+// The property dialogs write the scene file and report what they wrote; the menu commands hand
+// that to showItem() / showScene(), which build on the scene load's own element code.
+// DesignmodeLoad.cpp loads the scene, DesignmodeShow.cpp shows what a dialog saved,
+// DesignmodePlacement.cpp drags and drops elements and opens the context menus; WindowMover moves
+// and sizes the window by hand.
 class Designmode : public QWidget, private ElementEventSink {
     Q_OBJECT
 public:
-    explicit Designmode(QWidget* parent = nullptr);
+    explicit Designmode(EditorContext& context, QWidget* parent = nullptr);
     ~Designmode() override;
 
     // The width of the sizing border around the client area, in pixels.
@@ -53,6 +56,12 @@ public:
     bool LoadScene();
     // Shows the window at the rectangle LoadScene chose.
     void showOnScreen();
+
+    // What a property dialog saved, shown at once. A new item gets its elements at the mode's place;
+    // an edited item's element (the mode's index) takes what changed. The scene takes its new
+    // background colour and, when it was written, its background picture.
+    void showItem(const ItemDialogMode& mode, const SavedItem& saved);
+    void showScene(const SavedScene& saved);
 
     // Background mouse, client twips; buttons 1 left, 2 right.
     void Form_MouseDown(int Button, int Shift, float X, float Y);
@@ -138,16 +147,18 @@ private:
     void finishDrag(const QPointF& globalPos);
     void cancelDrag();
 
-    void loadItem(const ItemRecord& item);
+    // An item's elements, from its row: placed where the row says, or for a new item at newAt.
+    void loadItem(const ItemRecord& item, const std::optional<QPointF>& newAt = std::nullopt);
     void placeElement(DesignElement* element, const ItemRecord& item);
     void givePicture(DesignElement* element, const PictureSlot& slot, int holder);
     Picture pictureOf(int holder, const PictureSource& source);
-    void applyLabel(DesignElement* element, const ItemRecord& item);
+    // A label's colour, font and caption.
+    void applyLabel(DesignElement* element, ItemType type, const ItemRecord& item);
+    void showBackgroundPicture(const GlobalRecord& global);
+    QWidget* messageOwner();
     bool fail(const QString& error);
 
-    Qt::Edges edgesAt(const QPoint& pos) const;
-    void updateBorderCursor(const QPoint& pos);
-
+    EditorContext& m_context;
     DesignSurface* m_surface = nullptr;
     DragOutline* m_outline = nullptr;
     menuhost* m_menuhost = nullptr;
@@ -170,12 +181,7 @@ private:
 
     QPointer<DesignElement> m_dragSource;
 
-    // Moving and sizing by hand, where the window manager does not do it.
-    bool m_manualMove = false;
-    QPoint m_pressGlobal;
-    QPoint m_moveStart;
-    Qt::Edges m_resizeEdges;
-    QRect m_resizeStart;
+    WindowMover m_mover{this, kBorderPixels};
 
     bool m_unloaded = false;
     int m_exitCode = 0;

@@ -48,8 +48,7 @@ void setSlotPath(ItemRecord& record, int slot, const QString& path)
 }
 
 // Embeds the slot's picture: flag True and the file's bytes; the path field is left alone.
-bool embedSlot(ItemWrite& write, int slot, const PictureChoice& choice, std::array<EmbeddedPicture, 3>* pictures,
-               QString* error)
+bool embedSlot(ItemWrite& write, int slot, const PictureChoice& choice, QString* error)
 {
     std::optional<EmbeddedPicture> picture = readPictureToEmbed(choice.path, error);
     if (!picture)
@@ -58,7 +57,6 @@ bool embedSlot(ItemWrite& write, int slot, const PictureChoice& choice, std::arr
     setSlotPicture(write.record, slot, picture->bytes);
     write.fields.insert(kSlotFields[slot].embedded);
     write.fields.insert(kSlotFields[slot].picture);
-    (*pictures)[size_t(slot)] = std::move(*picture);
     return true;
 }
 
@@ -260,8 +258,7 @@ std::optional<ItemAction> selectedAction(const ItemDialogValues& values)
     return std::nullopt;
 }
 
-std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y,
-                                      std::array<EmbeddedPicture, 3>* pictures, QString* error)
+std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y, QString* error)
 {
     const std::optional<qint16> left = wholeTwips(x);
     const std::optional<qint16> top = wholeTwips(y);
@@ -280,7 +277,7 @@ std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, f
     // In a new row a slot is either embedded (the path field stays Null) or linked (the picture stays Null).
     auto addSlot = [&](int slot, const PictureChoice& choice) {
         if (choice.embed)
-            return embedSlot(write, slot, choice, pictures, error);
+            return embedSlot(write, slot, choice, error);
         linkSlot(write, slot, choice);
         return true;
     };
@@ -321,25 +318,18 @@ std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, f
     return write;
 }
 
-std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, std::array<bool, 3>* slotWritten,
-                                          std::array<EmbeddedPicture, 3>* pictures, QString* error)
+std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, QString* error)
 {
     ItemWrite write;
     ItemRecord& r = write.record;
-    *slotWritten = {false, false, false};
     // Unchecked: linked, the old embedded bytes stay in the row unused. Checked with a new path: the
     // new picture replaces the stored one and the path field keeps its value. Checked with the
     // placeholder: nothing changes.
     auto changeSlot = [&](int slot, const PictureChoice& choice) {
-        if (!choice.embed) {
+        if (!choice.embed)
             linkSlot(write, slot, choice);
-        } else if (!choice.keepsStoredPicture()) {
-            if (!embedSlot(write, slot, choice, pictures, error))
-                return false;
-        } else {
-            return true;
-        }
-        (*slotWritten)[size_t(slot)] = true;
+        else if (!choice.keepsStoredPicture())
+            return embedSlot(write, slot, choice, error);
         return true;
     };
     switch (values.type) {
@@ -372,6 +362,24 @@ std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, std::a
         return std::nullopt;
     }
     return write;
+}
+
+std::array<bool, 3> changedPictureSlots(const ItemDialogValues& values, const std::array<PictureSlot, 3>& loaded)
+{
+    auto changed = [&](int slot, const PictureChoice& choice) {
+        if (choice.embed)
+            return !choice.keepsStoredPicture();
+        const PictureSlot& before = loaded[size_t(slot)];
+        return before.isEmbedded() || before.path.value_or(QString()) != choice.path;
+    };
+    switch (values.type) {
+    case ItemType::Picture:
+        return {changed(0, values.picture), false, false};
+    case ItemType::Animation:
+        return {changed(0, values.frames[0]), changed(1, values.frames[1]), changed(2, values.frames[2])};
+    default:
+        return {};
+    }
 }
 
 QString checkTextLengths(const ItemWrite& write)

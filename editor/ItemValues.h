@@ -75,17 +75,19 @@ std::optional<ItemAction> selectedAction(const ItemDialogValues& values);
 
 // A new row: type fields by the add rules, action fields, the trimmed tooltip, and the place given
 // (client twips, stored as whole twips). Key is left 0 for the caller to fill in. Embedded pictures
-// are read here; pictures[i] receives the picture of slot i (0 inactive/only, 1 mouse-over, 2 activate).
-// nullopt with *error when a picture cannot be read, the place is out of range or a text is too long.
-std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y,
-                                      std::array<EmbeddedPicture, 3>* pictures, QString* error);
+// are read here. nullopt with *error when a picture cannot be read, the place is out of range or a
+// text is too long.
+std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y, QString* error);
 
 // Changes to an existing row of the given type: the edit rules for every picture slot (a checked box
 // still showing the placeholder writes nothing for its slot), action fields, tooltip. Position, size
-// and Key are never written. slotWritten[i] tells whether slot i was written; pictures[i] holds the
-// newly embedded picture of slot i.
-std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, std::array<bool, 3>* slotWritten,
-                                          std::array<EmbeddedPicture, 3>* pictures, QString* error);
+// and Key are never written.
+std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, QString* error);
+
+// The picture slots (0 inactive or only, 1 mouse-over, 2 activate) an edit Save gives another
+// picture than loaded held: newly embedded, or linked where loaded held an embedded picture or
+// another path.
+std::array<bool, 3> changedPictureSlots(const ItemDialogValues& values, const std::array<PictureSlot, 3>& loaded);
 
 // A text field that is longer than the file holds, as a sentence for the user; empty when all fit.
 QString checkTextLengths(const ItemWrite& write);

@@ -1,20 +1,26 @@
 #pragma once
 
-#include <functional>
+#include "editor/ItemDialogMode.h"
+#include "editor/SavedItem.h"
+#include "editor/SavedScene.h"
+
+#include <optional>
+
+class QWidget;
 
 namespace zem {
 
-class Designmode;
+struct EditorContext;
 
-// Where the menu commands open the scene and item property dialogs. Each is modal and writes the
-// scene file and updates the design surface itself; nothing comes back to the command.
-// The item dialog reads CurrentKey ("N": add a new item at NewItemX, NewItemY) and CurrentIndex.
-enum class PropertyDialog { Sceneprops, itmprop };
-
-void showScenePropertiesDialog(Designmode* designmode);
-void showItemPropertiesDialog(Designmode* designmode);
-
-// Test hook: when set, called instead of opening the dialog.
-void setPropertyDialogHook(std::function<void(PropertyDialog, Designmode*)> hook);
+// How the menu commands open Scene Properties and Item Properties. Each dialog is modal and writes
+// the scene file itself; what its Save wrote comes back, for the design window to show. nullopt when
+// nothing was saved (Cancel, the close box, or a dialog that could not fill itself).
+class PropertyDialogs {
+public:
+    virtual ~PropertyDialogs() = default;
+    virtual std::optional<SavedScene> sceneProperties(EditorContext& context, QWidget* owner) = 0;
+    virtual std::optional<SavedItem> itemProperties(EditorContext& context, QWidget* owner,
+                                                    const ItemDialogMode& mode) = 0;
+};
 
 } // namespace zem

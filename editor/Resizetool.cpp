@@ -1,7 +1,7 @@
 #include "editor/Resizetool.h"
 
 #include "editor/DesignElement.h"
-#include "editor/zemmodule.h"
+#include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 
@@ -35,8 +35,9 @@ std::optional<qint16> parseSizeEntry(const QString& text)
     return qint16(rounded);
 }
 
-Resizetool::Resizetool(QWidget* owner)
-    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Resizetool::Resizetool(EditorContext& context, QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_context(context)
 {
     setWindowTitle(u"Resize Object"_s);
     setFixedSize(twipsToPixels(3240), twipsToPixels(915));
@@ -63,7 +64,7 @@ Resizetool::Resizetool(QWidget* owner)
 
 void Resizetool::Form_Load()
 {
-    const DesignElement* element = zemmodule().CurrentElement;
+    const DesignElement* element = m_context.CurrentElement;
     if (!element)
         return;
     m_text1[0]->setText(QString::number(element->twipsHeight()));
@@ -72,7 +73,7 @@ void Resizetool::Form_Load()
 
 void Resizetool::Command1_Click()
 {
-    DesignElement* element = zemmodule().CurrentElement;
+    DesignElement* element = m_context.CurrentElement;
     if (!element)
         return;
     const QString invalid = u"The value entered is not valid.  Please use integers only."_s;

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace zem {
 
+struct EditorContext;
+
 // A resize entry as a 16-bit whole number of twips: a decimal number, fractions rounded (halves
 // to the even neighbour), surrounding spaces allowed. nullopt for anything else or out of range.
 std::optional<qint16> parseSizeEntry(const QString& text);
@@ -19,7 +21,7 @@ std::optional<qint16> parseSizeEntry(const QString& text);
 class Resizetool : public QDialog {
     Q_OBJECT
 public:
-    explicit Resizetool(QWidget* owner);
+    Resizetool(EditorContext& context, QWidget* owner);
 
     QLineEdit* Text1(int index) const { return m_text1[index]; }
     QLabel* Label1(int index) const { return m_label1[index]; }
@@ -32,6 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    EditorContext& m_context;
     QLabel* m_label1[2];
     QLineEdit* m_text1[2];
     QPushButton* m_command1;

@@ -1,10 +1,9 @@
 #include "editor/Sceneprops.h"
 
 #include "editor/ColourSwatch.h"
-#include "editor/Designmode.h"
 #include "editor/EditorApp.h"
+#include "editor/EditorContext.h"
 #include "editor/ItemValues.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
@@ -40,10 +39,10 @@ constexpr int kPathLimit = 255; // BGPath
 
 } // namespace
 
-Sceneprops::Sceneprops(Designmode* designmode)
-    : QDialog(designmode, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_designmode(designmode)
+Sceneprops::Sceneprops(EditorContext& context, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_context(context)
 {
     setWindowTitle(u"Scene Properties"_s);
     setFixedSize(twipsToPixelSize(5910, 3930));
@@ -97,14 +96,14 @@ bool Sceneprops::Form_Load()
 {
     if (!LoadSceneProps())
         return false;
-    zemmodule().DialogReady = true;
+    m_context.DialogReady = true;
     return true;
 }
 
 bool Sceneprops::LoadSceneProps()
 {
     QString error;
-    m_data1 = SceneStore::open(zemmodule().ScenePath, SceneStore::Mode::ReadWrite, &error);
+    m_data1 = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, &error);
     std::optional<GlobalRecord> global;
     if (m_data1)
         global = m_data1->readGlobal(&error);
@@ -132,7 +131,7 @@ bool Sceneprops::LoadSceneProps()
 void Sceneprops::Check1_Click(int Index)
 {
     // Any change while the placeholder shows drops the embedded picture, whichever way the box goes.
-    if (Index != 0 || m_text2->text() != embeddedPlaceholder() || !zemmodule().DialogReady)
+    if (Index != 0 || m_text2->text() != embeddedPlaceholder() || !m_context.DialogReady)
         return;
     MessageBox::show(this, u"Embedded background picture will be removed if you save these changes..."_s);
     m_text2->clear();
@@ -176,14 +175,13 @@ bool Sceneprops::save()
 
     // Which picture: kept, embedded anew, linked, or none. The picture is read before anything is
     // written, so a file that is missing or no picture leaves the row and the surface as they were.
-    enum class Background { Keep, Show, Remove } background = Background::Keep;
-    QImage picture;
+    bool pictureWritten = true;
     const QString typed = m_text2->text();
     const QString path = trimBlanks(typed);
     const bool embed = m_check1->isChecked();
     QString error;
     if (typed == embeddedPlaceholder() && embed) {
-        // The stored picture stays.
+        pictureWritten = false; // the stored picture stays
     } else if (!path.isEmpty() && embed) {
         const std::optional<EmbeddedPicture> chosen = readPictureToEmbed(path, &error);
         if (!chosen) {
@@ -193,8 +191,6 @@ bool Sceneprops::save()
         row.bgPath = QString();
         row.bgEmbedded = true;
         row.bgPic = chosen->bytes;
-        picture = chosen->image;
-        background = Background::Show;
     } else if (!path.isEmpty()) {
         if (path.size() > kPathLimit) {
             MessageBox::show(this,
@@ -210,29 +206,19 @@ bool Sceneprops::save()
         row.bgEmbedded = false;
         row.bgPath = path;
         row.bgPic = QByteArray(); // emptied, not Null
-        picture = linked.image;
-        background = Background::Show;
     } else {
         row.bgEmbedded = false;
         row.bgPath = QString();
         row.bgPic = QByteArray();
-        background = Background::Remove;
     }
-    if (background != Background::Keep)
+    if (pictureWritten)
         fields |= {GlobalField::BGEmbedded, GlobalField::BGPath, GlobalField::BGPic};
 
     if (!m_data1 || !m_data1->updateGlobal(row, fields, &error)) {
         MessageBox::show(this, error + u"\n\nNothing was saved."_s);
         return false;
     }
-
-    if (m_designmode) {
-        m_designmode->setBackgroundColour(colour);
-        if (background == Background::Show)
-            m_designmode->setBackgroundPicture(picture);
-        else if (background == Background::Remove)
-            m_designmode->setBackgroundPicture(QImage());
-    }
+    m_saved = SavedScene{row, fields};
     return true;
 }
 

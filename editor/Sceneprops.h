@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/SavedScene.h"
 #include "scene/ColourText.h"
 
 #include <QDialog>
@@ -19,17 +20,17 @@ class QPushButton;
 namespace zem {
 
 class ColourSwatch;
-class Designmode;
 class SceneStore;
+struct EditorContext;
 
 // "Scene Properties": the background picture (embedded or by path), the background colour and the
 // scene information of the Global row. It holds its own connection to the scene file. Save writes
-// the row and shows the new background on the design surface at once; Cancel and the close box
-// write nothing.
+// the row and reports what it wrote (saved()), for the design window to show; Cancel and the close
+// box write nothing.
 class Sceneprops : public QDialog {
     Q_OBJECT
 public:
-    explicit Sceneprops(Designmode* designmode);
+    Sceneprops(EditorContext& context, QWidget* owner);
     ~Sceneprops() override;
 
     // Fills the dialog; false (after a message) when the scene file cannot be read, and the dialog
@@ -49,14 +50,18 @@ public:
     QPushButton* Command1(int index) const { return m_command1[size_t(index)]; }
     QPushButton* Command2(int index) const { return m_command2[size_t(index)]; }
 
+    // What the last Save wrote; nullopt until a Save succeeds.
+    const std::optional<SavedScene>& saved() const { return m_saved; }
+
     static QString pictureFilter();
 
 private:
     bool LoadSceneProps();
     bool save();
 
-    Designmode* m_designmode;
+    EditorContext& m_context;
     std::unique_ptr<SceneStore> m_data1;
+    std::optional<SavedScene> m_saved;
     // The colour dialog's own colour: the last one chosen since the dialog opened.
     QColor m_mydlgColor = Qt::black;
 

@@ -2,9 +2,9 @@
 
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
+#include "editor/EditorContext.h"
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
-#include "editor/zemmodule.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -23,10 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace zem {
 
-frmIntro::frmIntro(const QString& commandLineTail, QWidget* parent)
+frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_tail(commandLineTail)
+      m_context(context), m_tail(commandLineTail)
 {
     setWindowTitle(editorApplicationTitle());
     setFixedSize(twipsToPixels(5790), twipsToPixels(4110));
@@ -134,9 +134,9 @@ bool frmIntro::openDesignmode(const QString& path)
         endProgram(1);
         return false;
     }
-    zemmodule().ScenePath = *editable;
+    m_context.ScenePath = *editable;
     m_handedOver = true;
-    auto designmode = std::make_unique<Designmode>();
+    auto designmode = std::make_unique<Designmode>(m_context);
     if (!designmode->Form_Load()) {
         hide();
         return false;

@@ -14,6 +14,7 @@ namespace zem {
 
 class Designmode;
 class IntroPicture;
+struct EditorContext;
 
 // The start form: settles which scene file the editor works on, then hands over to the design
 // surface and closes. With a path on the command line it is never shown.
@@ -21,7 +22,7 @@ class frmIntro : public QWidget {
     Q_OBJECT
 public:
     // The command-line tail as commandLineTail() gives it (untrimmed).
-    explicit frmIntro(const QString& commandLineTail, QWidget* parent = nullptr);
+    frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent = nullptr);
     ~frmIntro() override;
 
     void Form_Load();
@@ -54,6 +55,7 @@ private:
     // Sets ScenePath and shows the design surface; false when the file could not be loaded.
     bool openDesignmode(const QString& path);
 
+    EditorContext& m_context;
     QString m_tail;
     std::unique_ptr<Designmode> m_designmode;
     bool m_handedOver = false;

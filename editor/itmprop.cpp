@@ -2,15 +2,13 @@
 
 #include "editor/ColourSwatch.h"
 #include "editor/DesignElement.h"
-#include "editor/Designmode.h"
 #include "editor/EditorApp.h"
+#include "editor/EditorContext.h"
 #include "editor/TimeDateFormats.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
-#include "platform/graphics/PictureLoader.h"
 #include "platform/graphics/Twips.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneStore.h"
@@ -120,22 +118,12 @@ public:
     }
 };
 
-// A linked picture as the design surface shows it; like loading a scene, a file that names no
-// picture is reported and the element keeps no picture.
-QImage linkedPicture(QWidget* parent, const QString& path)
-{
-    const Picture picture = loadPictureFile(path);
-    if (picture.failed())
-        MessageBox::show(parent, u"Picture not found: "_s + path);
-    return picture.loaded() ? picture.image : QImage();
-}
-
 } // namespace
 
-itmprop::itmprop(Designmode* designmode)
-    : QDialog(designmode, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_designmode(designmode)
+itmprop::itmprop(EditorContext& context, const ItemDialogMode& mode, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint),
+      m_context(context), m_mode(mode)
 {
     setWindowTitle(u"Item Properties"_s);
     setFixedSize(twipsToPixelSize(5055, 5760));
@@ -271,7 +259,7 @@ bool itmprop::Form_Load()
     FillLists();
     if (!LoadItem())
         return false;
-    zemmodule().DialogReady = true;
+    m_context.DialogReady = true;
     update();
     return true;
 }
@@ -310,22 +298,25 @@ void itmprop::FillLists()
 
 bool itmprop::LoadItem()
 {
-    const ZemModule& module = zemmodule();
-    if (module.CurrentKey.startsWith(u'N'))
-        return true; // add mode: the defaults stay
+    if (m_mode.adds())
+        return true; // the defaults stay
 
     QString error;
     SceneStore* store = data1(&error);
     std::optional<ItemRecord> row;
     bool isNumber = false;
-    const qint32 key = module.CurrentKey.toInt(&isNumber);
+    const qint32 key = m_mode.key().toInt(&isNumber);
     if (store && isNumber)
         row = store->findItem(key, &error);
     if (!row) {
         if (error.isEmpty())
-            error = u"Internal Error: Key "_s + module.CurrentKey + u" not found."_s;
+            error = u"Internal Error: Key "_s + m_mode.key() + u" not found."_s;
         MessageBox::show(parentWidget(), error);
         return false;
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        m_loadedSlots[size_t(slot)] = row->pictureSlot(slot);
+        m_loadedSlots[size_t(slot)].picture.reset();
     }
 
     for (int i = 0; i < m_tabstrip->count(); ++i)
@@ -457,7 +448,7 @@ void itmprop::Check1_Click(int Index)
     if (Index < 1 || Index > 4)
         return;
     QLineEdit* path = m_text1[size_t(Index)];
-    if (path->text() != embeddedPlaceholder() || !zemmodule().DialogReady)
+    if (path->text() != embeddedPlaceholder() || !m_context.DialogReady)
         return;
     MessageBox::show(this, u"Embedded picture will be removed if you save these changes..."_s);
     path->clear();
@@ -543,7 +534,7 @@ void itmprop::Command2_Click(int Index)
     }
     if (Index != 0)
         return;
-    const SaveOutcome outcome = zemmodule().CurrentKey == u"N"_s ? AddNewItem() : SaveItemChanges();
+    const SaveOutcome outcome = m_mode.adds() ? AddNewItem() : SaveItemChanges();
     if (outcome == SaveOutcome::Saved)
         accept();
     else if (outcome == SaveOutcome::RowMissing)
@@ -580,7 +571,7 @@ ItemDialogValues itmprop::values() const
 SceneStore* itmprop::data1(QString* error)
 {
     if (!m_data1)
-        m_data1 = SceneStore::open(zemmodule().ScenePath, SceneStore::Mode::ReadWrite, error);
+        m_data1 = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, error);
     return m_data1.get();
 }
 
@@ -591,12 +582,10 @@ void itmprop::refuse(const QString& reason)
 
 itmprop::SaveOutcome itmprop::AddNewItem()
 {
-    const ZemModule& module = zemmodule();
     const ItemDialogValues v = values();
-    std::array<EmbeddedPicture, 3> pictures;
     QString error;
     // Everything that can be refused without touching the file is checked before a key is taken.
-    std::optional<ItemWrite> write = newItemWrite(v, module.NewItemX, module.NewItemY, &pictures, &error);
+    std::optional<ItemWrite> write = newItemWrite(v, m_mode.x(), m_mode.y(), &error);
     if (!write) {
         refuse(error);
         return SaveOutcome::Refused;
@@ -611,7 +600,7 @@ itmprop::SaveOutcome itmprop::AddNewItem()
     // number stays used even if adding the row fails.
     std::optional<qint32> key;
     {
-        std::unique_ptr<SceneStore> keys = SceneStore::open(module.ScenePath, SceneStore::Mode::ReadWrite, &error);
+        std::unique_ptr<SceneStore> keys = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, &error);
         if (keys)
             key = keys->takeNewKey(&error);
     }
@@ -624,15 +613,17 @@ itmprop::SaveOutcome itmprop::AddNewItem()
         refuse(error);
         return SaveOutcome::Refused;
     }
-    // The surface shows the item only once its row exists, so no element stands for a missing row.
-    showNewItem(v, *key, pictures);
+    // Reported only once the row exists, so that no element stands for a missing row.
+    SavedItem saved{v.type, write->record, write->fields, {}};
+    for (int slot = 0; slot < 3; ++slot)
+        saved.changedSlots[size_t(slot)] = saved.wroteSlot(slot);
+    m_saved = std::move(saved);
     return SaveOutcome::Saved;
 }
 
 itmprop::SaveOutcome itmprop::SaveItemChanges()
 {
-    const QString currentKey = zemmodule().CurrentKey;
-    const QString missing = u"Internal error: Key "_s + currentKey + u" not found..."_s;
+    const QString missing = u"Internal error: Key "_s + m_mode.key() + u" not found..."_s;
     QString error;
     SceneStore* store = data1(&error);
     if (!store) {
@@ -640,7 +631,7 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
         return SaveOutcome::Refused;
     }
     bool isNumber = false;
-    const qint32 key = currentKey.toInt(&isNumber);
+    const qint32 key = m_mode.key().toInt(&isNumber);
     if (!isNumber || !store->findItem(key, &error)) {
         if (!error.isEmpty()) {
             refuse(error);
@@ -651,9 +642,7 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
     }
 
     const ItemDialogValues v = values();
-    std::array<bool, 3> slotWritten{};
-    std::array<EmbeddedPicture, 3> pictures;
-    const std::optional<ItemWrite> write = itemChangesWrite(v, &slotWritten, &pictures, &error);
+    std::optional<ItemWrite> write = itemChangesWrite(v, &error);
     if (!write) {
         refuse(error);
         return SaveOutcome::Refused;
@@ -667,109 +656,9 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
         MessageBox::show(this, missing);
         return SaveOutcome::RowMissing;
     }
-    showChangedItem(v, slotWritten, pictures);
+    write->record.key = key;
+    m_saved = SavedItem{v.type, write->record, write->fields, changedPictureSlots(v, m_loadedSlots)};
     return SaveOutcome::Saved;
-}
-
-void itmprop::showNewItem(const ItemDialogValues& v, qint32 key, const std::array<EmbeddedPicture, 3>& pictures)
-{
-    if (!m_designmode)
-        return;
-    const ZemModule& module = zemmodule();
-    const double x = module.NewItemX;
-    const double y = module.NewItemY;
-    const QString tag = QString::number(key);
-    auto pictureOf = [&](int slot, const PictureChoice& choice) {
-        return choice.embed ? pictures[size_t(slot)].image : linkedPicture(this, choice.path);
-    };
-    switch (v.type) {
-    case ItemType::Hotspot:
-    case ItemType::Picture: {
-        DesignElement* e = m_designmode->createElement(Family::objimage, m_designmode->nextImageIndex());
-        if (!e)
-            return;
-        if (v.type == ItemType::Hotspot) {
-            e->setTwipsGeometry(x, y, 1000, 1000);
-        } else {
-            e->moveTwips(x, y);
-            e->setPicture(pictureOf(0, v.picture));
-        }
-        e->setTag(tag);
-        e->setVisible(true);
-        return;
-    }
-    case ItemType::Animation: {
-        const qint16 index = m_designmode->nextImageIndex();
-        const Family families[3] = {Family::objimage, Family::objhimage, Family::objlimage};
-        for (int slot = 0; slot < 3; ++slot) {
-            DesignElement* e = m_designmode->createElement(families[slot], index);
-            if (!e)
-                continue;
-            e->moveTwips(x, y);
-            e->setPicture(pictureOf(slot, v.frames[size_t(slot)]));
-            e->setTag(tag);
-            // The state pictures stay hidden, as after loading a scene.
-            e->setVisible(slot == 0);
-        }
-        return;
-    }
-    case ItemType::Text:
-    case ItemType::TimeDate: {
-        DesignElement* e = m_designmode->createElement(Family::objlabel, m_designmode->nextLabelIndex());
-        if (!e)
-            return;
-        const bool text = v.type == ItemType::Text;
-        e->setFontSpec(composeFontSpec(text ? v.textFont : v.timeFont));
-        e->setForeColour(text ? v.textColour : v.timeColour);
-        e->setCaption(text ? trimBlanks(v.text)
-                           : FormatDateTime(QDateTime::currentDateTime(), v.format, DateTimeLocale::system()));
-        e->setTwipsGeometry(x, y, 2200, 255);
-        e->setTag(tag);
-        e->setVisible(true);
-        return;
-    }
-    }
-}
-
-void itmprop::showChangedItem(const ItemDialogValues& v, const std::array<bool, 3>& slotWritten,
-                              const std::array<EmbeddedPicture, 3>& pictures)
-{
-    if (!m_designmode)
-        return;
-    const qint16 index = zemmodule().CurrentIndex;
-    auto showSlot = [&](Family family, int slot, const PictureChoice& choice) {
-        if (!slotWritten[size_t(slot)])
-            return;
-        DesignElement* e = m_designmode->element(family, index);
-        if (!e || index == 0)
-            return;
-        e->setPicture(choice.embed ? pictures[size_t(slot)].image : linkedPicture(this, choice.path));
-    };
-    switch (v.type) {
-    case ItemType::Hotspot:
-        return;
-    case ItemType::Picture:
-        showSlot(Family::objimage, 0, v.picture);
-        return;
-    case ItemType::Animation:
-        // Each picture goes to its own element, so the surface shows the inactive one.
-        showSlot(Family::objimage, 0, v.frames[0]);
-        showSlot(Family::objhimage, 1, v.frames[1]);
-        showSlot(Family::objlimage, 2, v.frames[2]);
-        return;
-    case ItemType::Text:
-    case ItemType::TimeDate: {
-        DesignElement* e = m_designmode->element(Family::objlabel, index);
-        if (!e || index == 0)
-            return;
-        const bool text = v.type == ItemType::Text;
-        e->setFontSpec(composeFontSpec(text ? v.textFont : v.timeFont));
-        e->setForeColour(text ? v.textColour : v.timeColour);
-        e->setCaption(text ? trimBlanks(v.text)
-                           : FormatDateTime(QDateTime::currentDateTime(), v.format, DateTimeLocale::system()));
-        return;
-    }
-    }
 }
 
 } // namespace zem

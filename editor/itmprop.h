@@ -1,11 +1,14 @@
 #pragma once
 
+#include "editor/ItemDialogMode.h"
 #include "editor/ItemValues.h"
+#include "editor/SavedItem.h"
 
 #include <QDialog>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -19,17 +22,18 @@ class QTabWidget;
 namespace zem {
 
 class ColourSwatch;
-class Designmode;
 class SceneStore;
+struct EditorContext;
 
 // "Item Properties": what an item looks like (one tab per item type), what activating it does (one
-// tab per action group) and its tooltip. With CurrentKey "N" Save adds a new item at NewItemX,
-// NewItemY; otherwise the dialog shows the item with that Key and Save changes it. Either way the
-// scene file and the design surface change at once; Cancel and the close box change nothing.
+// tab per action group) and its tooltip. Opened to add a new item at a place, Save adds it; opened
+// to edit the item with a Key, the dialog shows that item and Save changes it. Either way the scene
+// file changes at once and Save reports what it wrote (saved()), for the design window to show;
+// Cancel and the close box change nothing.
 class itmprop : public QDialog {
     Q_OBJECT
 public:
-    explicit itmprop(Designmode* designmode);
+    itmprop(EditorContext& context, const ItemDialogMode& mode, QWidget* owner);
     ~itmprop() override;
 
     // Fills the lists and, in edit mode, the item's values. False (after a message) when the item
@@ -65,6 +69,10 @@ public:
     // The dialog's values as Save reads them.
     ItemDialogValues values() const;
 
+    const ItemDialogMode& mode() const { return m_mode; }
+    // What the last Save wrote; nullopt until a Save succeeds.
+    const std::optional<SavedItem>& saved() const { return m_saved; }
+
     static QString programFilter();
     static QString pictureFilter();
     static QString sceneFilter();
@@ -86,12 +94,12 @@ private:
     void chooseFont(QLabel* sample, QLineEdit* alsoTo);
     void refuse(const QString& reason);
 
-    void showNewItem(const ItemDialogValues& v, qint32 key, const std::array<EmbeddedPicture, 3>& pictures);
-    void showChangedItem(const ItemDialogValues& v, const std::array<bool, 3>& slotWritten,
-                         const std::array<EmbeddedPicture, 3>& pictures);
-
-    Designmode* m_designmode;
+    EditorContext& m_context;
+    const ItemDialogMode m_mode;
     std::unique_ptr<SceneStore> m_data1;
+    // Edit mode: the picture slots as the row held them when the dialog opened, without their bytes.
+    std::array<PictureSlot, 3> m_loadedSlots;
+    std::optional<SavedItem> m_saved;
     // The colour dialog's own colour: the last one chosen since the dialog opened.
     QColor m_mydlgColor = Qt::black;
 

@@ -1,10 +1,13 @@
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
+#include "editor/EditorContext.h"
+#include "editor/ModalPropertyDialogs.h"
 #include "editor/TerminationSignal.h"
 #include "editor/frmIntro.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
+#include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -42,7 +45,10 @@ int main(int argc, char** argv)
     zem::QpaChoice::restoreForChildren(platform);
     zem::setUpEditorApplication(app);
 
-    zem::frmIntro intro(tail);
+    zem::ModalPropertyDialogs propertyDialogs;
+    zem::ProcessShellBackend shell;
+    zem::EditorContext context(propertyDialogs, shell);
+    zem::frmIntro intro(context, tail);
     zem::onTerminationSignal(&app, [&intro] {
         if (zem::Designmode* designmode = intro.designmode())
             designmode->close();

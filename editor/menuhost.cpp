@@ -2,9 +2,9 @@
 
 #include "about/frmAbout.h"
 #include "editor/Designmode.h"
+#include "editor/EditorContext.h"
 #include "editor/PropertyDialogs.h"
 #include "editor/Resizetool.h"
-#include "editor/zemmodule.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneStore.h"
@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace zem {
 
-menuhost::menuhost(Designmode* designmode) : QWidget(designmode), m_designmode(designmode)
+menuhost::menuhost(EditorContext& context, Designmode* designmode)
+    : QWidget(designmode), m_context(context), m_designmode(designmode)
 {
     hide();
     m_mnupopup = new QMenu(this);
@@ -52,19 +53,22 @@ void menuhost::showMenu(QMenu* menu)
 
 void menuhost::mnusceneprops_Click()
 {
-    zemmodule().DialogReady = false;
-    showScenePropertiesDialog(m_designmode);
+    m_context.DialogReady = false;
+    if (const std::optional<SavedScene> saved = m_context.propertyDialogs.sceneProperties(m_context, m_designmode))
+        m_designmode->showScene(*saved);
 }
 
 void menuhost::mnuaddnew_Click()
 {
-    zemmodule().CurrentKey = u"N"_s;
-    showItemPropertiesDialog(m_designmode);
+    m_context.CurrentKey = u"N"_s;
+    const ItemDialogMode mode = ItemDialogMode::add(m_context.NewItemX, m_context.NewItemY);
+    if (const std::optional<SavedItem> saved = m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode))
+        m_designmode->showItem(mode, *saved);
 }
 
 void menuhost::mnuAbout_Click()
 {
-    frmAbout about(AboutVariant::editor(), m_designmode);
+    frmAbout about(AboutVariant::editor(), m_context.shell, m_designmode);
     about.exec();
 }
 
@@ -76,25 +80,26 @@ void menuhost::mnuExit_Click()
 
 void menuhost::mnuSize_Click()
 {
-    Resizetool tool(m_designmode);
+    Resizetool tool(m_context, m_designmode);
     tool.exec();
 }
 
 void menuhost::objprops_Click()
 {
-    zemmodule().DialogReady = false;
-    showItemPropertiesDialog(m_designmode);
+    m_context.DialogReady = false;
+    const ItemDialogMode mode = ItemDialogMode::edit(m_context.CurrentKey, m_context.CurrentIndex);
+    if (const std::optional<SavedItem> saved = m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode))
+        m_designmode->showItem(mode, *saved);
 }
 
 void menuhost::objDelete_Click()
 {
-    ZemModule& module = zemmodule();
     if (MessageBox::show(m_designmode, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
                          u"Delete object?"_s) != MsgAnswer::Ok)
         return;
 
     SceneStore* store = m_designmode->store();
-    const QString key = module.CurrentKey;
+    const QString key = m_context.CurrentKey;
     bool isNumber = false;
     const qint32 keyValue = key.toInt(&isNumber);
     QString error;
@@ -116,11 +121,11 @@ void menuhost::objDelete_Click()
     case qint16(ItemType::Hotspot):
     case qint16(ItemType::Picture):
     case qint16(ItemType::Animation):
-        m_designmode->removeElement(Family::objimage, module.CurrentIndex);
+        m_designmode->removeElement(Family::objimage, m_context.CurrentIndex);
         break;
     case qint16(ItemType::Text):
     case qint16(ItemType::TimeDate):
-        m_designmode->removeElement(Family::objlabel, module.CurrentIndex);
+        m_designmode->removeElement(Family::objlabel, m_context.CurrentIndex);
         break;
     default:
         break;

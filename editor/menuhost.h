@@ -8,13 +8,15 @@ class QMenu;
 namespace zem {
 
 class Designmode;
+struct EditorContext;
 
 // Hosts the design surface's two context menus and their commands; never shown itself.
-// mnupopup opens on the background, oc on an element.
+// mnupopup opens on the background, oc on an element. The two property dialog commands show on the
+// design window what their dialog saved.
 class menuhost : public QWidget {
     Q_OBJECT
 public:
-    explicit menuhost(Designmode* designmode);
+    menuhost(EditorContext& context, Designmode* designmode);
 
     QMenu* mnupopup() const { return m_mnupopup; }
     QMenu* oc() const { return m_oc; }
@@ -42,6 +44,7 @@ public:
 private:
     QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
 
+    EditorContext& m_context;
     Designmode* m_designmode;
     QMenu* m_mnupopup;
     QMenu* m_oc;

@@ -11,18 +11,11 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <future>
-
 using namespace Qt::StringLiterals;
 
-namespace zem::ZEMMain {
-
-QString DefaultScenePath;
+namespace zem {
 
 namespace {
-QString s_commandLine;
-bool s_ended = false;
-
 // Only spaces count as blanks here, as in the stored values' own rules.
 QString trimSpaces(const QString& text)
 {
@@ -36,17 +29,24 @@ QString trimSpaces(const QString& text)
 }
 } // namespace
 
-QString applicationTitle()
+ZEMMain::ZEMMain(RuntimeContext& context) : m_context(context) {}
+
+ZEMMain::~ZEMMain()
+{
+    waitForFontSetUp();
+}
+
+QString ZEMMain::applicationTitle()
 {
     return u"ZEM Desktop"_s;
 }
 
-QString applicationVersion()
+QString ZEMMain::applicationVersion()
 {
-    return u"1.0.2"_s;
+    return QStringLiteral(ZEM_RUNTIME_VERSION);
 }
 
-void setUpApplication()
+void ZEMMain::setUpApplication()
 {
     QCoreApplication::setApplicationName(u"ZEMDSK"_s);
     QCoreApplication::setApplicationVersion(applicationVersion());
@@ -55,37 +55,32 @@ void setUpApplication()
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
-QString commandLineFromArguments(const QStringList& arguments)
+QString ZEMMain::commandLineFromArguments(const QStringList& arguments)
 {
     return arguments.mid(1).join(u' ');
 }
 
-void setCommandLine(const QString& commandLine)
+void ZEMMain::setCommandLine(const QString& commandLine)
 {
-    s_commandLine = commandLine;
+    m_commandLine = commandLine;
 }
 
-QString commandLine()
-{
-    return s_commandLine;
-}
-
-QString settingsApplication()
+QString ZEMMain::settingsApplication()
 {
     return u"ZEMDSK"_s;
 }
 
-QString settingsSection()
+QString ZEMMain::settingsSection()
 {
     return u"Defaults"_s;
 }
 
-QString settingsKey()
+QString ZEMMain::settingsKey()
 {
     return u"DefaultScene"_s;
 }
 
-void StartDesktop()
+void ZEMMain::StartDesktop()
 {
     // Asking again until a usable default is stored; the command line stays empty meanwhile.
     for (;;) {
@@ -106,7 +101,7 @@ void StartDesktop()
     }
 }
 
-bool GetDefaultScene()
+bool ZEMMain::GetDefaultScene()
 {
     const QString value = getSetting(settingsApplication(), settingsSection(), settingsKey(), QString());
     if (trimSpaces(value).isEmpty())
@@ -115,64 +110,50 @@ bool GetDefaultScene()
     return false;
 }
 
-void AskDefaultScene()
+void ZEMMain::AskDefaultScene()
 {
-    frmDefault dialog;
+    frmDefault dialog(m_context);
     dialog.exec();
 }
 
-ZEMScene* OpenSceneWindow(const QString& path)
+ZEMScene* ZEMMain::OpenSceneWindow(const QString& path)
 {
     if (!fileExists(path)) {
         MessageBox::show(nullptr, path + u" does not exist.  Please specify a valid scene file."_s);
         endDesktop(1);
         return nullptr;
     }
-    QPointer<ZEMScene> window = new ZEMScene;
+    QPointer<ZEMScene> window = new ZEMScene(m_context);
     if (!window->InitMe(path))
         return nullptr;
     return window.data();
 }
 
-namespace {
-std::future<void>& fontSetUp()
+void ZEMMain::allowFontSetUp()
 {
-    static std::future<void> future;
-    return future;
-}
-bool s_fontSetUpAllowed = false;
-} // namespace
-
-void allowFontSetUp()
-{
-    s_fontSetUpAllowed = true;
+    m_fontSetUpAllowed = true;
 }
 
-void startFontSetUp()
+void ZEMMain::startFontSetUp()
 {
-    if (s_fontSetUpAllowed && !fontSetUp().valid())
-        fontSetUp() = std::async(std::launch::async, [] { QFontDatabase::families(); });
+    if (m_fontSetUpAllowed && !m_fontSetUp.valid())
+        m_fontSetUp = std::async(std::launch::async, [] { QFontDatabase::families(); });
 }
 
-void waitForFontSetUp()
+void ZEMMain::waitForFontSetUp()
 {
-    if (fontSetUp().valid())
-        fontSetUp().wait();
+    if (m_fontSetUp.valid())
+        m_fontSetUp.wait();
 }
 
-void endDesktop(int exitCode)
+void ZEMMain::endDesktop(int exitCode)
 {
-    s_ended = true;
+    m_ended = true;
     waitForFontSetUp();
     endProgram(exitCode);
 }
 
-bool desktopEnded()
-{
-    return s_ended;
-}
-
-bool otherWindowOpen(const QWidget* except)
+bool ZEMMain::otherWindowOpen(const QWidget* except)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows) {
@@ -187,11 +168,4 @@ bool otherWindowOpen(const QWidget* except)
     return false;
 }
 
-void resetForTests()
-{
-    s_commandLine.clear();
-    s_ended = false;
-    DefaultScenePath.clear();
-}
-
-} // namespace zem::ZEMMain
+} // namespace zem

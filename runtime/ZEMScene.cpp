@@ -7,7 +7,7 @@
 #include "platform/log/ErrorLog.h"
 #include "platform/window/WindowPlacement.h"
 #include "runtime/IconPointer.h"
-#include "runtime/ZEMMain.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/menuhost.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneTypes.h"
@@ -27,10 +27,10 @@ namespace {
 constexpr int kWindowColourIndex = 5;
 } // namespace
 
-ZEMScene::ZEMScene(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_backColour(OleColour::system(kWindowColourIndex)),
-      m_picctrl(this), m_anictrl(this), m_anictrl2(this), m_anictrl3(this), m_labelctrl(this), m_tdctrl(this),
-      m_locale(DateTimeLocale::system())
+ZEMScene::ZEMScene(RuntimeContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_context(context),
+      m_backColour(OleColour::system(kWindowColourIndex)), m_picctrl(this), m_anictrl(this), m_anictrl2(this),
+      m_anictrl3(this), m_labelctrl(this), m_tdctrl(this), m_locale(DateTimeLocale::system())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Qt leaves tool windows out of "last window closed"; scene windows are the program's main windows.
@@ -74,7 +74,7 @@ bool ZEMScene::InitMe(const QString& path)
         return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
     });
     if (withTexts)
-        ZEMMain::startFontSetUp();
+        m_context.zemMain().startFontSetUp();
     ApplySceneSettings();
     show();
     if (!m_rows.empty())
@@ -89,7 +89,7 @@ void ZEMScene::refuseScene(const QString& error)
     MessageBox::show(nullptr, error);
     deleteLater();
     if (!ZEMMain::otherWindowOpen(this))
-        ZEMMain::endDesktop(1);
+        m_context.zemMain().endDesktop(1);
 }
 
 void ZEMScene::ApplySceneSettings()
@@ -219,7 +219,7 @@ void ZEMScene::Form_MouseMove()
 void ZEMScene::Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& globalPos)
 {
     if (button == Qt::RightButton)
-        menuhost::instance().ShowPopup(globalPos);
+        m_context.menus().ShowPopup(globalPos);
 }
 
 void ZEMScene::mouseMoveEvent(QMouseEvent*)

@@ -20,15 +20,16 @@ class QTimer;
 namespace zem {
 
 class PictureBatch;
+class RuntimeContext;
 class SceneReader;
 
 // A scene window: borderless, out of the task bar, showing one scene file with its items. It holds
 // the file open for reading for as long as it lives, and nothing of it is saved when it closes.
-// Created only by ZEMMain::OpenSceneWindow.
+// Created only by ZEMMain::OpenSceneWindow, with the program's context, which must outlive it.
 class ZEMScene : public QWidget {
     Q_OBJECT
 public:
-    explicit ZEMScene(QWidget* parent = nullptr);
+    explicit ZEMScene(RuntimeContext& context, QWidget* parent = nullptr);
     ~ZEMScene() override;
 
     // Loads the scene file and leaves the window visible. False when the file is not a usable scene:
@@ -101,6 +102,7 @@ private:
     Picture decodedPicture(int entryIndex, int slot, const PictureSource& source);
     void step(bool succeeded);
 
+    RuntimeContext& m_context;
     QString m_path;
     std::unique_ptr<SceneReader> m_data1;
     GlobalRecord m_global;          // the current Global row

@@ -6,7 +6,7 @@
 #include "platform/dialogs/RunDialog.h"
 #include "platform/dialogs/ShutdownDialog.h"
 #include "platform/shell/Shell.h"
-#include "runtime/ZEMMain.h"
+#include "runtime/RuntimeContext.h"
 #include "scene/SceneTypes.h"
 
 #include <QPointer>
@@ -107,7 +107,7 @@ void ZEMScene::DoItemAction(int index)
     switch (entry.action) {
     case qint16(ItemAction::Launch):
         if (!isBlank(entry.launchPath))
-            Shell::execute(this, entry.launchPath, entry.launchParams, entry.launchStyle);
+            Shell::execute(m_context.shell(), this, entry.launchPath, entry.launchParams, entry.launchStyle);
         break;
     case qint16(ItemAction::OpenScene):
         openSceneOfItem(entry.launchPath);
@@ -117,17 +117,17 @@ void ZEMScene::DoItemAction(int index)
         break;
     case qint16(ItemAction::SwitchScene):
         openSceneOfItem(entry.launchPath);
-        if (self && !ZEMMain::desktopEnded())
+        if (self && !m_context.zemMain().desktopEnded())
             closeScene();
         break;
     case qint16(ItemAction::ExitDesktop):
         if (MessageBox::show(this, u"Exit ZEMD?"_s, MsgButtons::OkCancel, u"Exit ZEM?"_s) == MsgAnswer::Ok) {
-            ZEMMain::endDesktop(0);
+            m_context.zemMain().endDesktop(0);
             return;
         }
         break;
     case qint16(ItemAction::ExitWindows):
-        showShutdownDialog(nullptr);
+        showShutdownDialog(nullptr, m_context.power());
         break;
     case qint16(ItemAction::ShowRunDialog):
         RunDlg(u"Corwath's ZEM Desktop"_s, u"Locate a program, folder, document or other resource to run:"_s);
@@ -142,7 +142,7 @@ void ZEMScene::DoItemAction(int index)
 void ZEMScene::openSceneOfItem(const QString& path)
 {
     if (fileExists(path))
-        ZEMMain::OpenSceneWindow(path);
+        m_context.zemMain().OpenSceneWindow(path);
     else
         MessageBox::show(this, u"Scene file "_s + path + u" not found..."_s);
 }
@@ -158,7 +158,7 @@ void ZEMScene::closeScene()
 
 void ZEMScene::RunDlg(const QString& title, const QString& prompt)
 {
-    showRunDialog(this, title, prompt);
+    showRunDialog(this, title, prompt, m_context.shell(), m_context.runHistory());
 }
 
 } // namespace zem

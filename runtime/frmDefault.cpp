@@ -3,7 +3,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "platform/settings/Settings.h"
-#include "runtime/ZEMMain.h"
+#include "runtime/RuntimeContext.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,9 +21,9 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height)
 }
 } // namespace
 
-frmDefault::frmDefault(QWidget* parent)
+frmDefault::frmDefault(RuntimeContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      dlg(u"Select Scene File:"_s, u"Scene Files|*.zem|All Files|*.*"_s)
+      dlg(u"Select Scene File:"_s, u"Scene Files|*.zem|All Files|*.*"_s), m_context(context)
 {
     setWindowTitle(u"Program Defaults:"_s);
     setFixedSize(twipsToPixels(3855), twipsToPixels(1680));
@@ -31,7 +31,9 @@ frmDefault::frmDefault(QWidget* parent)
     Label1 = new QLabel(u"Default Scene File:"_s, this);
     placeTwips(Label1, 120, 120, 3615, 255);
 
+    // Only "..." fills it: OK stores the chosen file, so a typed path would be dropped unseen.
     Text1 = new QLineEdit(this);
+    Text1->setReadOnly(true);
     placeTwips(Text1, 120, 360, 3615, 375);
 
     // The browse button sits over the right end of the text box.
@@ -71,14 +73,14 @@ void frmDefault::Command1_Click()
 void frmDefault::Command2_Click(int index)
 {
     if (index == 0) {
-        // What was typed into Text1 is not stored: only the file chosen with "...".
+        // Only the file chosen with "..." is stored, whatever Text1 was set to.
         saveSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(), dlg.FileName());
         accept();
         return;
     }
     MessageBox::show(this, u"You must specify a scene file on the command line or specify a default scene in "
                            u"order to execute this application"_s);
-    ZEMMain::endDesktop(1);
+    m_context.zemMain().endDesktop(1);
     // Only reached under a test's end-program handler; the program would be gone by now.
     reject();
 }

@@ -11,13 +11,15 @@ class QPushButton;
 
 namespace zem {
 
+class RuntimeContext;
+
 // "Program Defaults:": chooses the default scene file. Modal at start-up, modeless as the
-// preferences dialog. OK stores only a file chosen with "..." during this opening; Cancel ends the
-// program; the close box stores nothing.
+// preferences dialog. Text1 is read-only: it shows the file chosen with "...", and OK stores only
+// that file, chosen during this opening; Cancel ends the program; the close box stores nothing.
 class frmDefault : public QDialog {
     Q_OBJECT
 public:
-    explicit frmDefault(QWidget* parent = nullptr);
+    explicit frmDefault(RuntimeContext& context, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -28,6 +30,9 @@ public:
 
     void Command1_Click();
     void Command2_Click(int index);
+
+private:
+    RuntimeContext& m_context;
 };
 
 } // namespace zem

@@ -1,6 +1,9 @@
 #include "platform/app/FirstPaintReport.h"
 #include "platform/app/QpaChoice.h"
+#include "platform/power/LogindPowerBackend.h"
 #include "platform/settings/InfoOptions.h"
+#include "platform/shell/ProcessShellBackend.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/ZEMMain.h"
 
 #include <QApplication>
@@ -48,14 +51,18 @@ int main(int argc, char** argv)
     zem::QpaChoice::restoreForChildren(platform);
     zem::ZEMMain::setUpApplication();
     zem::reportFirstPaintWhenAsked();
-    zem::ZEMMain::setCommandLine(zem::ZEMMain::commandLineFromArguments(arguments));
-    zem::ZEMMain::allowFontSetUp();
-    // Declared after the application, so gone before it: the font worker ends while Qt still stands.
-    const struct FontSetUpWait {
-        ~FontSetUpWait() { zem::ZEMMain::waitForFontSetUp(); }
-    } fontSetUpWait;
 
-    zem::ZEMMain::StartDesktop();
+    // Declared after the application, so gone before it: the menu host, the font worker and the bus
+    // connection end while Qt still stands. The power backend reaches the system bus only when the
+    // shut-down dialog first asks it.
+    zem::ProcessShellBackend shell;
+    zem::LogindPowerBackend power;
+    zem::RuntimeContext context(shell, power);
+    zem::ZEMMain& zemMain = context.zemMain();
+    zemMain.setCommandLine(zem::ZEMMain::commandLineFromArguments(arguments));
+    zemMain.allowFontSetUp();
+
+    zemMain.StartDesktop();
     // Ending the program before the event loop runs would be lost, so a start that left no window
     // ends here.
     if (!zem::ZEMMain::otherWindowOpen(nullptr))

@@ -1,7 +1,7 @@
 #include "runtime/menuhost.h"
 
 #include "about/frmAbout.h"
-#include "runtime/ZEMMain.h"
+#include "runtime/RuntimeContext.h"
 #include "runtime/frmDefault.h"
 
 #include <QMenu>
@@ -11,12 +11,6 @@ using namespace Qt::StringLiterals;
 namespace zem {
 
 namespace {
-std::function<void(QMenu*, const QPoint&)>& popupHook()
-{
-    static std::function<void(QMenu*, const QPoint&)> hook;
-    return hook;
-}
-
 void bringForward(QWidget* window)
 {
     window->show();
@@ -25,14 +19,8 @@ void bringForward(QWidget* window)
 }
 } // namespace
 
-menuhost& menuhost::instance()
-{
-    // Never deleted: it lives as long as the program, and Qt must not outlive it.
-    static menuhost* host = new menuhost;
-    return *host;
-}
-
-menuhost::menuhost() : dlg2(u"Open Scene..."_s, u"Scene Files|*.zem|All Files|*.*"_s)
+menuhost::menuhost(RuntimeContext& context)
+    : dlg2(u"Open Scene..."_s, u"Scene Files|*.zem|All Files|*.*"_s), m_context(context)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     mnupopup = new QMenu(this);
@@ -53,13 +41,13 @@ menuhost::menuhost() : dlg2(u"Open Scene..."_s, u"Scene Files|*.zem|All Files|*.
 
 void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
 {
-    popupHook() = std::move(hook);
+    m_popupHook = std::move(hook);
 }
 
 void menuhost::ShowPopup(const QPoint& globalPos)
 {
-    if (popupHook()) {
-        popupHook()(mnupopup, globalPos);
+    if (m_popupHook) {
+        m_popupHook(mnupopup, globalPos);
         return;
     }
     mnupopup->exec(globalPos);
@@ -72,7 +60,7 @@ void menuhost::mnuPrefs_Click()
         return;
     }
     // Parentless, so that it counts as an open window of its own and outlives any scene window.
-    m_prefs = new frmDefault;
+    m_prefs = new frmDefault(m_context);
     m_prefs->setAttribute(Qt::WA_DeleteOnClose);
     m_prefs->show();
 }
@@ -80,7 +68,7 @@ void menuhost::mnuPrefs_Click()
 void menuhost::mnuLoad_Click()
 {
     if (dlg2.ShowOpen(nullptr))
-        ZEMMain::OpenSceneWindow(dlg2.FileName());
+        m_context.zemMain().OpenSceneWindow(dlg2.FileName());
 }
 
 void menuhost::mnuAbout_Click()
@@ -89,14 +77,14 @@ void menuhost::mnuAbout_Click()
         bringForward(m_about);
         return;
     }
-    m_about = new frmAbout(AboutVariant::runtime());
+    m_about = new frmAbout(AboutVariant::runtime(), m_context.shell());
     m_about->setAttribute(Qt::WA_DeleteOnClose);
     m_about->show();
 }
 
 void menuhost::mnuExit_Click()
 {
-    ZEMMain::endDesktop(0);
+    m_context.zemMain().endDesktop(0);
 }
 
 } // namespace zem

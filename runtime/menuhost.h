@@ -15,13 +15,16 @@ class QMenu;
 
 namespace zem {
 
+class RuntimeContext;
+
 // Owns the one popup menu that every scene window shows on a right-click on its background, and the
-// dialog that menu opens scenes with. Never shown; created the first time it is needed and kept for
-// the program's life. Its commands do not depend on the window the menu was opened in.
+// dialog that menu opens scenes with. Never shown; its RuntimeContext makes it the first time it is
+// needed (context.menus()) and keeps it for the program's life. Its commands do not depend on the
+// window the menu was opened in.
 class menuhost : public QWidget {
     Q_OBJECT
 public:
-    static menuhost& instance();
+    explicit menuhost(RuntimeContext& context);
 
     QMenu* mnupopup = nullptr;
     QAction* mnuPrefs = nullptr;
@@ -46,11 +49,11 @@ public:
     QDialog* aboutBox() const { return m_about; }
 
     // Test hook: called instead of running the menu.
-    static void setPopupHook(std::function<void(QMenu* menu, const QPoint& globalPos)> hook);
+    void setPopupHook(std::function<void(QMenu* menu, const QPoint& globalPos)> hook);
 
 private:
-    menuhost();
-
+    RuntimeContext& m_context;
+    std::function<void(QMenu*, const QPoint&)> m_popupHook;
     QPointer<frmDefault> m_prefs;
     QPointer<QDialog> m_about;
 };

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs to build, test and run, when any is missing.
+# With ZEM_OFFLINE=1 it checks and installs nothing, for machines without a network or without dpkg.
 set -euo pipefail
+
+if [ "${ZEM_OFFLINE:-0}" = 1 ]; then
+    echo "ZEM_OFFLINE=1: not checking or installing the Debian packages" >&2
+    exit 0
+fi
 
 packages=(
     cmake make g++ pkg-config python3 file gdb
@@ -9,7 +15,7 @@ packages=(
     libglib2.0-dev mdbtools-dev mdbtools
     fonts-dejavu-core
     xvfb xauth x11-utils xdotool openbox imagemagick dbus xclip
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
 )
 

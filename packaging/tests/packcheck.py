@@ -14,6 +14,8 @@ from zemtest import TestFailure, check
 BUILD_DIR = os.environ["ZEM_BUILD_DIR"]
 SOURCE_DIR = os.environ["ZEM_SOURCE_DIR"]
 PACKAGE_VERSION = os.environ["ZEM_PACKAGE_VERSION"]
+RUNTIME_VERSION = os.environ["ZEM_RUNTIME_VERSION"]
+EDITOR_VERSION = os.environ["ZEM_EDITOR_VERSION"]
 SCENE_TYPE = "application/x-zem-scene"
 PROGRAMS = ("ZEMDSK", "ZEMEdit", "zemscene")
 ALIASES = {"zemdsk": "ZEMDSK", "zemedit": "ZEMEdit"}
@@ -61,7 +63,8 @@ def check_programs(bin_dir, env, runner=None):
         path = os.path.join(bin_dir, alias)
         check(os.path.islink(path) and os.readlink(path) == target, "%s is not a link to %s" % (path, target))
 
-    versions = {"ZEMDSK": "1.0.2", "ZEMEdit": "1.0.11", "zemdsk": "1.0.2", "zemedit": "1.0.11"}
+    versions = {"ZEMDSK": RUNTIME_VERSION, "ZEMEdit": EDITOR_VERSION, "zemdsk": RUNTIME_VERSION,
+                "zemedit": EDITOR_VERSION}
     for name, version in versions.items():
         for option in ("--version", "--help"):
             r = runner([os.path.join(bin_dir, name), option])
@@ -88,10 +91,11 @@ def check_programs(bin_dir, env, runner=None):
         r = runner([os.path.join(bin_dir, name)] + args)
         out = r.stdout.decode(errors="replace")
         if informs:
-            check(r.returncode == 0 and out.startswith(("ZEMEdit 1.0.11\n", "Usage: ZEMEdit")),
+            check(r.returncode == 0 and out.startswith(("ZEMEdit %s\n" % EDITOR_VERSION, "Usage: ZEMEdit")),
                   "%s %r should answer: %d %r" % (name, args, r.returncode, out))
         else:
-            check(r.returncode != 0 and "Usage" not in out and "1.0." not in out,
+            check(r.returncode != 0 and "Usage" not in out
+                  and RUNTIME_VERSION not in out and EDITOR_VERSION not in out,
                   "%s %r should be a path: %d %r" % (name, args, r.returncode, out))
 
 

@@ -97,7 +97,7 @@ def test_installed_demo_scene_checks():
     check(linked > 0, "the installed demo scenes link no picture")
     r = in_place(["/usr/bin/ZEMDSK", "--version"])
     if r is not None:
-        check(r.returncode == 0 and r.stdout.decode().split() == ["ZEMDSK", "1.0.2"],
+        check(r.returncode == 0 and r.stdout.decode().split() == ["ZEMDSK", packcheck.RUNTIME_VERSION],
               "installed ZEMDSK --version: %r %r" % (r.stdout, r.stderr))
         for scene in scenes:
             r = in_place(["/usr/bin/zemscene", "check", DATA + "/" + os.path.basename(scene)])

@@ -2,7 +2,8 @@
 
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/shell/Shell.h"
+#include "platform/shell/LaunchPlan.h"
+#include "platform/shell/ShellBackend.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,30 +22,24 @@ void (*g_hook)(QWidget*, const QString&, const QString&) = nullptr;
 
 constexpr int kMaxRecent = 26;
 
-QStringList& recentList()
-{
-    static QStringList list;
-    return list;
-}
-
-void remember(const QString& command)
-{
-    QStringList& list = recentList();
-    list.removeAll(command);
-    list.prepend(command);
-    while (list.size() > kMaxRecent)
-        list.removeLast();
-}
-
 } // namespace
 
-void showRunDialog(QWidget* owner, const QString& title, const QString& prompt)
+void RunHistory::remember(const QString& command)
+{
+    m_commands.removeAll(command);
+    m_commands.prepend(command);
+    while (m_commands.size() > kMaxRecent)
+        m_commands.removeLast();
+}
+
+void showRunDialog(QWidget* owner, const QString& title, const QString& prompt, ShellBackend& shell,
+                   RunHistory& history)
 {
     if (g_hook) {
         g_hook(owner, title, prompt);
         return;
     }
-    RunDialog dialog(owner, title, prompt);
+    RunDialog dialog(owner, title, prompt, shell, history);
     dialog.exec();
 }
 
@@ -53,7 +48,9 @@ void setRunDialogHook(void (*hook)(QWidget* owner, const QString& title, const Q
     g_hook = hook;
 }
 
-RunDialog::RunDialog(QWidget* owner, const QString& title, const QString& prompt) : QDialog(owner)
+RunDialog::RunDialog(QWidget* owner, const QString& title, const QString& prompt, ShellBackend& shell,
+                     RunHistory& history)
+    : QDialog(owner), m_shell(shell), m_history(history)
 {
     setWindowTitle(title);
     setModal(true);
@@ -69,9 +66,9 @@ RunDialog::RunDialog(QWidget* owner, const QString& title, const QString& prompt
     m_command->setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would silently change what OK runs.
     m_command->setCompleter(nullptr);
-    m_command->addItems(recentList());
+    m_command->addItems(m_history.commands());
     m_command->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (!recentList().isEmpty()) {
+    if (!m_history.commands().isEmpty()) {
         m_command->setCurrentIndex(0);
         m_command->lineEdit()->selectAll();
     }
@@ -126,23 +123,13 @@ bool RunDialog::runCommand(const QString& commandLine)
         break;
     }
     QString error;
-    if (!Shell::backend().start(plan, &error)) {
+    if (!m_shell.start(plan, &error)) {
         MessageBox::show(this, u"Cannot start \"%1\": %2"_s.arg(commandLine.trimmed(), error), MsgButtons::Ok,
                          windowTitle());
         return false;
     }
-    remember(commandLine.trimmed());
+    m_history.remember(commandLine.trimmed());
     return true;
-}
-
-QStringList RunDialog::recentCommands()
-{
-    return recentList();
-}
-
-void RunDialog::clearRecentCommands()
-{
-    recentList().clear();
 }
 
 void RunDialog::okClicked()

@@ -11,11 +11,26 @@ class QWidget;
 
 namespace zem {
 
+class ShellBackend;
+
+// The commands run from the Run dialog in this session, most recent first; kept in memory only. The
+// program keeps one for all its Run dialogs (the runtime's RuntimeContext does).
+class RunHistory {
+public:
+    const QStringList& commands() const { return m_commands; }
+    // Puts the command first, dropping an earlier copy of it and the oldest beyond the limit.
+    void remember(const QString& command);
+
+private:
+    QStringList m_commands;
+};
+
 // The modal Run dialog: the given title and prompt, an editable line with this session's recent
-// commands, Browse..., OK and Cancel. OK runs what was typed through the Shell layer (a URL, folder
-// or document opens; a command line starts detached, split into program and arguments). A program
-// that cannot be found gives a message and the dialog stays open.
-void showRunDialog(QWidget* owner, const QString& title, const QString& prompt);
+// commands, Browse..., OK and Cancel. OK runs what was typed through the shell backend (a URL, folder
+// or document opens; a command line starts detached, split into program and arguments) and remembers
+// it in the history. A program that cannot be found gives a message and the dialog stays open.
+void showRunDialog(QWidget* owner, const QString& title, const QString& prompt, ShellBackend& shell,
+                   RunHistory& history);
 
 // Test hook: when set, called instead of showing the dialog.
 void setRunDialogHook(void (*hook)(QWidget* owner, const QString& title, const QString& prompt));
@@ -25,7 +40,8 @@ void setRunDialogHook(void (*hook)(QWidget* owner, const QString& title, const Q
 class RunDialog : public QDialog {
     Q_OBJECT
 public:
-    RunDialog(QWidget* owner, const QString& title, const QString& prompt);
+    // The backend and the history are not owned and must outlive the dialog.
+    RunDialog(QWidget* owner, const QString& title, const QString& prompt, ShellBackend& shell, RunHistory& history);
 
     QComboBox* commandBox() const { return m_command; }
     QPushButton* okButton() const { return m_ok; }
@@ -33,10 +49,6 @@ public:
 
     // Starts the command line; true when it started. A failure has been reported in a message box.
     bool runCommand(const QString& commandLine);
-
-    // This session's commands, most recent first; kept in memory only.
-    static QStringList recentCommands();
-    static void clearRecentCommands();
 
 private:
     void okClicked();
@@ -48,6 +60,8 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_browse = nullptr;
+    ShellBackend& m_shell;
+    RunHistory& m_history;
 };
 
 } // namespace zem

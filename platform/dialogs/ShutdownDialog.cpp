@@ -1,7 +1,6 @@
 #include "platform/dialogs/ShutdownDialog.h"
 
 #include "platform/dialogs/MessageBox.h"
-#include "platform/power/LogindPowerBackend.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +14,6 @@ namespace zem {
 
 namespace {
 
-PowerBackend* g_backend = nullptr;
 void (*g_hook)(QWidget*) = nullptr;
 
 QString failureText(PowerBackend::Request request, const QString& error)
@@ -33,13 +31,13 @@ QString failureText(PowerBackend::Request request, const QString& error)
 
 } // namespace
 
-void showShutdownDialog(QWidget* owner)
+void showShutdownDialog(QWidget* owner, PowerBackend& power)
 {
     if (g_hook) {
         g_hook(owner);
         return;
     }
-    ShutdownDialog dialog(owner);
+    ShutdownDialog dialog(power, owner);
     dialog.exec();
 }
 
@@ -48,21 +46,7 @@ void setShutdownDialogHook(void (*hook)(QWidget* owner))
     g_hook = hook;
 }
 
-PowerBackend& powerBackend()
-{
-    if (g_backend)
-        return *g_backend;
-    // Made on first real use only, so that nothing touches the system bus before then.
-    static LogindPowerBackend logind;
-    return logind;
-}
-
-void setPowerBackend(PowerBackend* backend)
-{
-    g_backend = backend;
-}
-
-ShutdownDialog::ShutdownDialog(QWidget* owner) : QDialog(owner)
+ShutdownDialog::ShutdownDialog(PowerBackend& power, QWidget* owner) : QDialog(owner), m_power(power)
 {
     setWindowTitle(u"Shut Down"_s);
     setModal(true);
@@ -139,7 +123,7 @@ void ShutdownDialog::okClicked()
     m_ok->setEnabled(false);
     m_cancel->setEnabled(false);
     QString error;
-    const bool done = powerBackend().request(request, &error);
+    const bool done = m_power.request(request, &error);
     m_busy = false;
     m_ok->setEnabled(true);
     m_cancel->setEnabled(true);

@@ -37,9 +37,16 @@ bool succeeded(const QDBusMessage& reply, QString* error)
 
 } // namespace
 
-LogindPowerBackend::LogindPowerBackend() : m_bus(QDBusConnection::systemBus()) {}
+LogindPowerBackend::LogindPowerBackend() = default;
 
 LogindPowerBackend::LogindPowerBackend(const QDBusConnection& bus) : m_bus(bus) {}
+
+QDBusConnection& LogindPowerBackend::bus()
+{
+    if (!m_bus)
+        m_bus = QDBusConnection::systemBus();
+    return *m_bus;
+}
 
 QDBusMessage LogindPowerBackend::call(const QString& path, const QString& interface, const QString& method,
                                       const QVariantList& arguments)
@@ -47,14 +54,14 @@ QDBusMessage LogindPowerBackend::call(const QString& path, const QString& interf
     QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, method);
     message.setArguments(arguments);
     message.setInteractiveAuthorizationAllowed(true);
-    return m_bus.call(message, QDBus::BlockWithGui, kTimeoutMs);
+    return bus().call(message, QDBus::BlockWithGui, kTimeoutMs);
 }
 
 bool LogindPowerBackend::request(Request request, QString* error)
 {
-    if (!m_bus.isConnected()) {
+    if (!bus().isConnected()) {
         if (error) {
-            const QString reason = m_bus.lastError().message();
+            const QString reason = bus().lastError().message();
             *error = reason.isEmpty() ? u"The system bus is not available."_s
                                       : u"The system bus is not available: %1"_s.arg(reason);
         }

@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QVariantList>
 
+#include <optional>
+
 namespace zem {
 
 // Asks systemd-logind (org.freedesktop.login1): PowerOff and Reboot on the manager, with interactive
@@ -13,7 +15,8 @@ namespace zem {
 // (found by process id, else $XDG_SESSION_ID). While waiting, the user interface keeps painting.
 class LogindPowerBackend : public PowerBackend {
 public:
-    LogindPowerBackend(); // the system bus
+    // The system bus, connected on the first request only: nothing touches it before then.
+    LogindPowerBackend();
     // Any other bus, for tests against a stand-in service.
     explicit LogindPowerBackend(const QDBusConnection& bus);
 
@@ -23,7 +26,9 @@ private:
     QDBusMessage call(const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments);
 
-    QDBusConnection m_bus;
+    QDBusConnection& bus();
+
+    std::optional<QDBusConnection> m_bus;
 };
 
 } // namespace zem

@@ -1,18 +1,13 @@
 #include "platform/shell/Shell.h"
 
-#include "platform/shell/ProcessShellBackend.h"
-
 #include <QtDebug>
 
 using namespace Qt::StringLiterals;
 
 namespace zem {
 
-namespace {
-ShellBackend* g_backend = nullptr;
-}
-
-void Shell::execute(QWidget* owner, const QString& path, const QString& parameters, int showCommand)
+void Shell::execute(ShellBackend& backend, QWidget* owner, const QString& path, const QString& parameters,
+                    int showCommand)
 {
     Q_UNUSED(owner);
     const LaunchPlan plan = planLaunch(path, parameters, showCommand);
@@ -23,21 +18,8 @@ void Shell::execute(QWidget* owner, const QString& path, const QString& paramete
         return;
     }
     QString error;
-    if (!backend().start(plan, &error))
+    if (!backend.start(plan, &error))
         qWarning().noquote() << u"Cannot start \"%1\": %2"_s.arg(path, error);
-}
-
-ShellBackend& Shell::backend()
-{
-    if (g_backend)
-        return *g_backend;
-    static ProcessShellBackend real;
-    return real;
-}
-
-void Shell::setBackend(ShellBackend* backend)
-{
-    g_backend = backend;
 }
 
 } // namespace zem

@@ -11,12 +11,10 @@ namespace zem {
 
 class Shell {
 public:
-    // Plans and starts; failures are written to stderr, never shown.
-    static void execute(QWidget* owner, const QString& path, const QString& parameters, int showCommand);
-
-    static ShellBackend& backend();
-    // nullptr restores the real backend. The backend is not owned.
-    static void setBackend(ShellBackend* backend);
+    // Plans and starts through the backend (the program's ProcessShellBackend, or a test's recording
+    // one); failures are written to stderr, never shown.
+    static void execute(ShellBackend& backend, QWidget* owner, const QString& path, const QString& parameters,
+                        int showCommand);
 };
 
 } // namespace zem

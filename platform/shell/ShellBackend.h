@@ -7,7 +7,7 @@
 namespace zem {
 
 // Starts a plan without waiting for it. The real backend (ProcessShellBackend) uses QDesktopServices
-// and QProcess::startDetached; tests install a recording one (RecordingShellBackend.h).
+// and QProcess::startDetached; tests pass a recording one (tests/support/RecordingShellBackend.h).
 class ShellBackend {
 public:
     virtual ~ShellBackend() = default;

@@ -2,7 +2,6 @@
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/settings/Settings.h"
-#include "platform/shell/Shell.h"
 #include "tests/support/RecordingShellBackend.h"
 
 #include <QApplication>
@@ -83,14 +82,12 @@ void TestAbout::initTestCase()
 void TestAbout::init()
 {
     MessageBox::setTestMode(true);
-    Shell::setBackend(&m_shell);
     m_shell.takePlans();
     m_shell.setResult(true);
 }
 
 void TestAbout::cleanup()
 {
-    Shell::setBackend(nullptr);
     MessageBox::setTestMode(false);
     QCoreApplication::setApplicationVersion(u"1.0.2"_s);
 }
@@ -123,7 +120,7 @@ void TestAbout::controlsInPlace()
     QFETCH(QString, variant);
     QFETCH(QString, control);
     QFETCH(QRect, pixels);
-    frmAbout about(variantNamed(variant));
+    frmAbout about(variantNamed(variant), m_shell);
     QWidget* widget = about.findChild<QWidget*>(control);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), pixels);
@@ -154,7 +151,7 @@ void TestAbout::textsOfEachProgram()
     QFETCH(QString, description1);
 
     QGuiApplication::setApplicationDisplayName(u"Title Of The Program"_s);
-    frmAbout about(variantNamed(variant));
+    frmAbout about(variantNamed(variant), m_shell);
     QGuiApplication::setApplicationDisplayName(u"ZEM Desktop"_s);
 
     QCOMPARE(about.windowTitle(), u"About Title Of The Program"_s);
@@ -194,13 +191,13 @@ void TestAbout::versionLine()
     QFETCH(QString, applicationVersion);
     QFETCH(QString, shown);
     QCoreApplication::setApplicationVersion(applicationVersion);
-    frmAbout about(AboutVariant::editor());
+    frmAbout about(AboutVariant::editor(), m_shell);
     QCOMPARE(label(about, u"lblVersion"_s)->text(), shown);
 }
 
 void TestAbout::fixedDialogInMiddleOfScreen()
 {
-    frmAbout about(AboutVariant::runtime());
+    frmAbout about(AboutVariant::runtime(), m_shell);
     QCOMPARE(about.size(), QSize(382, 261));
     QCOMPARE(about.minimumSize(), about.maximumSize());
     const Qt::WindowFlags flags = about.windowFlags();
@@ -227,7 +224,7 @@ void TestAbout::linesAreDrawn()
     const QString grey = u"#808080"_s;
     QVERIFY(shadow != highlight);
 
-    frmAbout runtime(AboutVariant::runtime());
+    frmAbout runtime(AboutVariant::runtime(), m_shell);
     const QImage r = runtime.grab().toImage();
     const auto at = [](const QImage& image, int x, int y) { return image.pixelColor(x, y).name(); };
     const QString background = at(r, 300, 250);
@@ -241,7 +238,7 @@ void TestAbout::linesAreDrawn()
     QCOMPARE(at(r, 200, 217), background);
     QCOMPARE(at(r, 7, 216), background);
 
-    frmAbout editor(AboutVariant::editor());
+    frmAbout editor(AboutVariant::editor(), m_shell);
     const QImage e = editor.grab().toImage();
     QCOMPARE(at(e, 200, 215), white);
     QCOMPARE(at(e, 200, 216), white);
@@ -256,14 +253,14 @@ void TestAbout::linesAreDrawn()
 void TestAbout::enterAndEscapeClose()
 {
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
-        frmAbout about(AboutVariant::runtime());
+        frmAbout about(AboutVariant::runtime(), m_shell);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QTest::keyClick(&about, Qt::Key(key));
         QVERIFY2(!about.isVisible(), qPrintable(QString::number(key, 16)));
     }
     // OK is the one pressed by Enter, whatever has the focus apart from another button.
-    frmAbout about(AboutVariant::editor());
+    frmAbout about(AboutVariant::editor(), m_shell);
     QVERIFY(button(about, u"cmdOK"_s)->isDefault());
     QVERIFY(m_shell.plans().isEmpty());
     QVERIFY(MessageBox::takeRecords().isEmpty());
@@ -271,7 +268,7 @@ void TestAbout::enterAndEscapeClose()
 
 void TestAbout::modelessCopyGoesAwayWhenClosed()
 {
-    QPointer<frmAbout> about = new frmAbout(AboutVariant::runtime());
+    QPointer<frmAbout> about = new frmAbout(AboutVariant::runtime(), m_shell);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
     QVERIFY(QTest::qWaitForWindowExposed(about));
@@ -351,7 +348,7 @@ void TestAbout::systemInfo()
         return;
     m_shell.setResult(startSucceeds, u"cannot execute"_s);
 
-    frmAbout about(AboutVariant::runtime());
+    frmAbout about(AboutVariant::runtime(), m_shell);
     about.show();
     QTest::mouseClick(button(about, u"cmdSysInfo"_s), Qt::LeftButton);
     qputenv("PATH", savedPath);

@@ -1,8 +1,6 @@
 #include "tests/editor/EditorFixture.h"
 
 #include "editor/EditorApp.h"
-#include "editor/PropertyDialogs.h"
-#include "editor/zemmodule.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -31,14 +29,11 @@ void EditorTestEnvironment::setUp()
     FileDialog::setTestMode(true);
     endCalls().clear();
     setEndProgramHandler([](int code) { endCalls() << code; });
-    setPropertyDialogHook([](PropertyDialog, Designmode*) {});
-    resetZemModule();
 }
 
 void EditorTestEnvironment::tearDown()
 {
     // Test modes stay on: nothing may block or end the test program after a test either.
-    setPropertyDialogHook({});
 }
 
 SceneFixture::SceneFixture()

@@ -13,8 +13,9 @@
 
 namespace zem {
 
-// Puts every outside effect of the editor into test mode: message boxes, file dialogs, the
-// property dialogs and ending the program are recorded instead of happening.
+// Puts every outside effect of the editor into test mode: message boxes, file dialogs and ending
+// the program are recorded instead of happening. The property dialogs go through each test's own
+// context (EditorTestContext).
 class EditorTestEnvironment {
 public:
     static void setUp();

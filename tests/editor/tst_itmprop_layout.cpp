@@ -5,13 +5,13 @@
 #include "editor/Designmode.h"
 #include "editor/TimeDateFormats.h"
 #include "editor/itmprop.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +74,10 @@ private slots:
     void colourButtonsShareTheLastColour();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<itmprop> openAddDialog();
 
     std::unique_ptr<SceneFixture> m_fixture;
@@ -83,11 +87,12 @@ private:
 void TestItmpropLayout::init()
 {
     EditorTestEnvironment::setUp();
+    m_test = std::make_unique<EditorTestContext>();
     FontDialog::setTestMode(true);
     ColorDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
-    zemmodule().ScenePath = m_fixture->createScene();
-    m_designmode = std::make_unique<Designmode>();
+    context().ScenePath = m_fixture->createScene();
+    m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
 }
 
@@ -100,8 +105,7 @@ void TestItmpropLayout::cleanup()
 
 std::unique_ptr<itmprop> TestItmpropLayout::openAddDialog()
 {
-    zemmodule().CurrentKey = u"N"_s;
-    auto dialog = std::make_unique<itmprop>(m_designmode.get());
+    auto dialog = std::make_unique<itmprop>(context(), ItemDialogMode::add(0, 0), m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
     return dialog;
@@ -196,10 +200,10 @@ void TestItmpropLayout::formAndTexts()
 
 void TestItmpropLayout::addModeDefaults()
 {
-    zemmodule().DialogReady = false; // "Add new Object..." leaves it as it was; the dialog sets it
+    context().DialogReady = false; // "Add new Object..." leaves it as it was; the dialog sets it
     std::unique_ptr<itmprop> d = openAddDialog();
     QVERIFY(d);
-    QVERIFY(zemmodule().DialogReady);
+    QVERIFY(context().DialogReady);
     QCOMPARE(d->tabstrip()->currentIndex(), 0);
     QCOMPARE(d->runtab()->currentIndex(), 0);
     for (int i = 0; i < 5; ++i)
@@ -287,13 +291,13 @@ void TestItmpropLayout::embedWarning()
     QVERIFY(d);
 
     // While the dialog fills itself nothing is said.
-    zemmodule().DialogReady = false;
+    context().DialogReady = false;
     d->Text1(index)->setText(embeddedPlaceholder());
     d->Check1(index)->setChecked(true);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QCOMPARE(d->Text1(index)->text(), embeddedPlaceholder());
 
-    zemmodule().DialogReady = true;
+    context().DialogReady = true;
     d->Check1(index)->setChecked(false);
     const QList<MessageBox::Record> shown = MessageBox::takeRecords();
     QCOMPARE(shown.size(), 1);

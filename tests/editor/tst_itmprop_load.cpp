@@ -5,12 +5,12 @@
 #include "editor/Designmode.h"
 #include "editor/TimeDateFormats.h"
 #include "editor/itmprop.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +42,10 @@ private slots:
     void action();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<itmprop> openItem(const ItemRecord& row);
     std::unique_ptr<itmprop> openKey(const QString& key);
 
@@ -53,6 +57,7 @@ private:
 void TestItmpropLoad::init()
 {
     EditorTestEnvironment::setUp();
+    m_test = std::make_unique<EditorTestContext>();
     FontDialog::setTestMode(true);
     ColorDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
@@ -60,8 +65,8 @@ void TestItmpropLoad::init()
     // Decoys on both sides of the keys the tests use.
     m_fixture->addItem(m_scene, textItem(5, 0, 0, u"decoy before"_s));
     m_fixture->addItem(m_scene, hotspotItem(70, 0, 0, 10, 10));
-    zemmodule().ScenePath = m_scene;
-    m_designmode = std::make_unique<Designmode>();
+    context().ScenePath = m_scene;
+    m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
 }
 
@@ -74,9 +79,8 @@ void TestItmpropLoad::cleanup()
 
 std::unique_ptr<itmprop> TestItmpropLoad::openKey(const QString& key)
 {
-    zemmodule().CurrentKey = key;
-    zemmodule().DialogReady = false; // as "Properties..." leaves it
-    auto dialog = std::make_unique<itmprop>(m_designmode.get());
+    context().DialogReady = false; // as "Properties..." leaves it
+    auto dialog = std::make_unique<itmprop>(context(), ItemDialogMode::edit(key, 0), m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
     return dialog;
@@ -105,7 +109,7 @@ void TestItmpropLoad::missingKeyClosesUnshown()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, u"Internal Error: Key "_s + key + u" not found."_s);
     QCOMPARE(shown[0].buttons, MsgButtons::Ok);
-    QVERIFY(!zemmodule().DialogReady);
+    QVERIFY(!context().DialogReady);
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
 
@@ -135,7 +139,7 @@ void TestItmpropLoad::onlyTheItemsOwnTab()
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(type == 3 ? 1 : 3).center());
     if (type <= 4)
         QCOMPARE(d->tabstrip()->currentIndex(), type);
-    QVERIFY(zemmodule().DialogReady);
+    QVERIFY(context().DialogReady);
     // The action tabs stay free.
     for (int i = 0; i < 3; ++i)
         QVERIFY(d->runtab()->isTabEnabled(i));

@@ -7,13 +7,13 @@
 #include "editor/ItemValues.h"
 #include "editor/TimeDateFormats.h"
 #include "editor/itmprop.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/DialogTestSupport.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +115,9 @@ private slots:
     void actions();
     void editEmbeddedPicture();
     void editSlots();
+    void untouchedAnimationLeavesTheSurface();
+    void newAnimationShowsOnlyItsInactivePicture();
+    void modeComesFromItsArgument();
     void editActionKeepsOldLaunchFields();
     void editTimeDateFormat_data();
     void editTimeDateFormat();
@@ -125,9 +128,15 @@ private slots:
     void cancelWritesNothing();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     void openSurface();
     std::unique_ptr<itmprop> openAdd(float x = 300, float y = 450);
     std::unique_ptr<itmprop> openEdit(qint32 key);
+    // Save, and the design window showing what it wrote, as the menu command does.
+    void save(itmprop* dialog);
     DesignElement* elementOf(Family family, qint32 key);
     QString picture(const QString& name, const QSize& size, const QColor& colour);
 
@@ -139,11 +148,12 @@ private:
 void TestItmpropSave::init()
 {
     EditorTestEnvironment::setUp();
+    m_test = std::make_unique<EditorTestContext>();
     FontDialog::setTestMode(true);
     ColorDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
-    zemmodule().ScenePath = m_scene;
+    context().ScenePath = m_scene;
 }
 
 void TestItmpropSave::cleanup()
@@ -155,7 +165,7 @@ void TestItmpropSave::cleanup()
 
 void TestItmpropSave::openSurface()
 {
-    m_designmode = std::make_unique<Designmode>();
+    m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
     MessageBox::takeRecords();
 }
@@ -164,13 +174,17 @@ std::unique_ptr<itmprop> TestItmpropSave::openAdd(float x, float y)
 {
     if (!m_designmode)
         openSurface();
-    zemmodule().CurrentKey = u"N"_s;
-    zemmodule().NewItemX = x;
-    zemmodule().NewItemY = y;
-    auto dialog = std::make_unique<itmprop>(m_designmode.get());
+    auto dialog = std::make_unique<itmprop>(context(), ItemDialogMode::add(x, y), m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
     return dialog;
+}
+
+void TestItmpropSave::save(itmprop* dialog)
+{
+    dialog->Command2_Click(0);
+    if (dialog->saved())
+        m_designmode->showItem(dialog->mode(), *dialog->saved());
 }
 
 DesignElement* TestItmpropSave::elementOf(Family family, qint32 key)
@@ -190,10 +204,9 @@ std::unique_ptr<itmprop> TestItmpropSave::openEdit(qint32 key)
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, key);
     const bool label = row && (row->itmType == qint16(ItemType::Text) || row->itmType == qint16(ItemType::TimeDate));
     DesignElement* e = elementOf(label ? Family::objlabel : Family::objimage, key);
-    zemmodule().CurrentKey = QString::number(key);
-    zemmodule().CurrentIndex = e ? e->index() : 0;
-    zemmodule().DialogReady = false; // as "Properties..." leaves it
-    auto dialog = std::make_unique<itmprop>(m_designmode.get());
+    context().DialogReady = false; // as "Properties..." leaves it
+    const ItemDialogMode mode = ItemDialogMode::edit(QString::number(key), e ? e->index() : 0);
+    auto dialog = std::make_unique<itmprop>(context(), mode, m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
     return dialog;
@@ -210,7 +223,7 @@ void TestItmpropSave::keysFromNewKey()
         std::unique_ptr<itmprop> d = openAdd();
         QVERIFY(d);
         QSignalSpy accepted(d.get(), &QDialog::accepted);
-        d->Command2_Click(0);
+        save(d.get());
         QCOMPARE(accepted.size(), 1);
         QVERIFY(m_fixture->item(m_scene, expected));
         QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(expected + 1));
@@ -220,7 +233,7 @@ void TestItmpropSave::keysFromNewKey()
     deleteRow(*m_fixture, m_scene, 2);
     std::unique_ptr<itmprop> d = openAdd();
     QVERIFY(d);
-    d->Command2_Click(0);
+    save(d.get());
     QVERIFY(m_fixture->item(m_scene, 3));
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(4));
 }
@@ -229,7 +242,7 @@ void TestItmpropSave::newHotspotStoresOnlyItsFields()
 {
     std::unique_ptr<itmprop> d = openAdd(1500, 900);
     QVERIFY(d);
-    d->Command2_Click(0);
+    save(d.get());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
     QCOMPARE(describeRow(*row), untouchedHotspotAt1500x900());
@@ -237,7 +250,7 @@ void TestItmpropSave::newHotspotStoresOnlyItsFields()
     QVERIFY(e);
     QCOMPARE(e->twipsGeometry(), QRectF(1500, 900, 1000, 1000));
     QVERIFY(e->isVisibleTo(m_designmode.get()));
-    QCOMPARE(zemmodule().ImageCount, qint16(1));
+    QCOMPARE(context().ImageCount, qint16(1));
 }
 
 void TestItmpropSave::untouchedTextItem()
@@ -246,7 +259,7 @@ void TestItmpropSave::untouchedTextItem()
     QVERIFY(d);
     d->tabstrip()->setCurrentIndex(int(ItemType::Text));
     const QFont font = d->fontbox()->font();
-    d->Command2_Click(0);
+    save(d.get());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
     QCOMPARE(row->itmType, std::optional<qint16>(3));
@@ -265,7 +278,7 @@ void TestItmpropSave::untouchedTextItem()
     QCOMPARE(e->caption(), u"Sample Text"_s);
     QCOMPARE(e->twipsGeometry(), QRectF(150, 300, 2200, 255));
     QCOMPARE(e->font().family(), font.family());
-    QCOMPARE(zemmodule().LabelCount, qint16(1));
+    QCOMPARE(context().LabelCount, qint16(1));
 }
 
 void TestItmpropSave::newItems_data()
@@ -341,7 +354,7 @@ void TestItmpropSave::newItems()
     QVERIFY(d);
     setup(d.get());
     expandPaths(d.get(), dir);
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(texts(MessageBox::takeRecords()).filter(u"Nothing"_s), QStringList());
 
     // The untouched hotspot's row, with the expected differences put in.
@@ -377,7 +390,7 @@ void TestItmpropSave::newEmbeddedPicture()
     FileDialog::queueFileName(file);
     d->Command1_Click(1);
     d->Check1(1)->setChecked(true);
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
 
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
@@ -425,7 +438,7 @@ void TestItmpropSave::actions()
     d->Text1(6)->setText(u"/s/b.zem "_s);
     QComboBox* list = tab == 0 ? d->Combo2() : tab == 1 ? d->Combo3() : d->Combo4();
     list->setCurrentIndex(entry);
-    d->Command2_Click(0);
+    save(d.get());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
     const QStringList lines = describeRow(*row);
@@ -448,7 +461,7 @@ void TestItmpropSave::editEmbeddedPicture()
     std::unique_ptr<itmprop> d = openEdit(4);
     QVERIFY(d);
     QCOMPARE(d->Text1(1)->text(), embeddedPlaceholder());
-    d->Command2_Click(0);
+    save(d.get());
     std::optional<ItemRecord> row = m_fixture->item(m_scene, 4);
     QVERIFY(row);
     QCOMPARE(row->itmPicEmbedded, std::optional<bool>(true));
@@ -467,7 +480,7 @@ void TestItmpropSave::editEmbeddedPicture()
     d->Check1(1)->setChecked(true);
     d->Check1(1)->setChecked(false);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
-    d->Command2_Click(0);
+    save(d.get());
     row = m_fixture->item(m_scene, 4);
     QVERIFY(row);
     QCOMPARE(row->itmPicEmbedded, std::optional<bool>(false));
@@ -497,7 +510,7 @@ void TestItmpropSave::editSlots()
     d->Text1(2)->setText(red);
     d->Text1(4)->setText(blue);
     d->Check1(4)->setChecked(true);
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 3);
     QVERIFY(row);
@@ -522,6 +535,93 @@ void TestItmpropSave::editSlots()
     QVERIFY(!active->isVisibleTo(m_designmode.get()));
 }
 
+void TestItmpropSave::untouchedAnimationLeavesTheSurface()
+{
+    // Linked pictures: the inactive one there, the other two missing.
+    const QString blue = picture(u"blue.png"_s, QSize(6, 4), Qt::blue);
+    ItemRecord item = pictureItem(3, 150, 150, blue);
+    item.itmType = qint16(ItemType::Animation);
+    item.itmHPicEmbedded = false;
+    item.itmHPath = m_fixture->path(u"gone-over.png"_s);
+    item.itmLPath = m_fixture->path(u"gone-active.png"_s); // its flag Null: linked too
+    m_fixture->addItem(m_scene, item);
+    openSurface();
+    DesignElement* e = elementOf(Family::objimage, 3);
+    QVERIFY(e);
+    QCOMPARE(e->picture().size(), QSize(6, 4));
+    // The file changes after loading: a save that reloaded the picture would show it.
+    picture(u"blue.png"_s, QSize(9, 9), Qt::blue);
+
+    std::unique_ptr<itmprop> d = openEdit(3);
+    QVERIFY(d);
+    save(d.get());
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+    QVERIFY(d->saved());
+    QCOMPARE(d->saved()->changedSlots, (std::array<bool, 3>{false, false, false}));
+    QCOMPARE(e->picture().size(), QSize(6, 4));
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 3);
+    QVERIFY(row);
+    QCOMPARE(row->itmPath, item.itmPath);
+    QCOMPARE(row->itmHPath, item.itmHPath);
+    QCOMPARE(row->itmLPath, item.itmLPath);
+    QCOMPARE(row->itmLPicEmbedded, std::optional<bool>(false)); // unchecked writes the flag
+}
+
+void TestItmpropSave::newAnimationShowsOnlyItsInactivePicture()
+{
+    const QString blue = picture(u"blue.png"_s, QSize(6, 4), Qt::blue);
+    const QString red = picture(u"red.png"_s, QSize(5, 5), Qt::red);
+    std::unique_ptr<itmprop> d = openAdd(600, 300);
+    QVERIFY(d);
+    d->tabstrip()->setCurrentIndex(int(ItemType::Animation));
+    d->Text1(2)->setText(blue);
+    d->Text1(3)->setText(m_fixture->path(u"missing.png"_s));
+    d->Text1(4)->setText(red);
+    d->Check1(4)->setChecked(true);
+    save(d.get());
+    // The missing mouse-over picture is not looked for: nothing shows it yet.
+    QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
+    QVERIFY(m_fixture->item(m_scene, 1));
+
+    DesignElement* main = elementOf(Family::objimage, 1);
+    QVERIFY(main);
+    QCOMPARE(main->twipsGeometry(), QRectF(600, 300, 90, 60));
+    QVERIFY(main->isVisibleTo(m_designmode.get()));
+    for (Family state : {Family::objhimage, Family::objlimage}) {
+        DesignElement* e = m_designmode->element(state, main->index());
+        QVERIFY(e);
+        QCOMPARE(e->twipsGeometry(), QRectF(600, 300, 375, 375)); // the template's size, at the place
+        QVERIFY(!e->hasPicture());
+        QVERIFY(e->tag().isEmpty());
+        QVERIFY(!e->isVisibleTo(m_designmode.get()));
+    }
+    QCOMPARE(context().ImageCount, qint16(1));
+}
+
+void TestItmpropSave::modeComesFromItsArgument()
+{
+    // Whatever a menu left in CurrentKey, the dialog does what it was opened for.
+    m_fixture->addItem(m_scene, textItem(6, 300, 300, u"before"_s));
+    std::unique_ptr<itmprop> edit = openEdit(6);
+    QVERIFY(edit);
+    context().CurrentKey = u"N"_s;
+    QCOMPARE(edit->Text1(7)->text(), u"before"_s);
+    edit->Text1(7)->setText(u"after"_s);
+    save(edit.get());
+    QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1)); // no key taken
+    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"after"_s);
+
+    std::unique_ptr<itmprop> add = openAdd(150, 150);
+    QVERIFY(add);
+    context().CurrentKey = u"6"_s;
+    save(add.get());
+    QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(2));
+    QVERIFY(m_fixture->item(m_scene, 1));
+    QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
+    QVERIFY(elementOf(Family::objimage, 1));
+}
+
 void TestItmpropSave::editActionKeepsOldLaunchFields()
 {
     ItemRecord item = hotspotItem(2, 0, 0, 300, 300);
@@ -535,7 +635,7 @@ void TestItmpropSave::editActionKeepsOldLaunchFields()
     d->runtab()->setCurrentIndex(1);
     d->Combo3()->setCurrentIndex(1);
     d->Text2()->setText(u" bye "_s);
-    d->Command2_Click(0);
+    save(d.get());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 2);
     QVERIFY(row);
     QCOMPARE(row->itmAction, std::optional<qint16>(2));
@@ -566,7 +666,7 @@ void TestItmpropSave::editTimeDateFormat()
     std::unique_ptr<itmprop> d = openEdit(9);
     QVERIFY(d);
     QCOMPARE(d->Combo1(0)->currentIndex(), entry);
-    d->Command2_Click(0);
+    save(d.get());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 9);
     QVERIFY(row);
     QCOMPARE(row->itmString, std::optional<QString>(saved));
@@ -626,11 +726,11 @@ void TestItmpropSave::refusedSaves()
 
     std::unique_ptr<itmprop> d = openAdd();
     QVERIFY(d);
-    const qint16 imagesBefore = zemmodule().ImageCount;
+    const qint16 imagesBefore = context().ImageCount;
     setup(d.get());
     expandPaths(d.get(), QFileInfo(m_fixture->path(u"x"_s)).path());
     QSignalSpy finished(d.get(), &QDialog::finished);
-    d->Command2_Click(0);
+    save(d.get());
 
     const QStringList shown = texts(MessageBox::takeRecords());
     QCOMPARE(shown.size(), 1);
@@ -639,8 +739,8 @@ void TestItmpropSave::refusedSaves()
     QCOMPARE(m_fixture->item(m_scene, newKey).has_value(), duplicateKey != 0); // no new row
     QVERIFY(!m_fixture->item(m_scene, newKey + 1));
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(keyTaken ? newKey + 1 : newKey));
-    QCOMPARE(zemmodule().ImageCount, imagesBefore); // no element for a row that is not there
-    QCOMPARE(zemmodule().LabelCount, qint16(0));
+    QCOMPARE(context().ImageCount, imagesBefore); // no element for a row that is not there
+    QCOMPARE(context().LabelCount, qint16(0));
 }
 
 void TestItmpropSave::refusedUpdateInEditMode()
@@ -655,7 +755,7 @@ void TestItmpropSave::refusedUpdateInEditMode()
     QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &other), SQLITE_OK);
     QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     QSignalSpy finished(d.get(), &QDialog::finished);
-    d->Command2_Click(0);
+    save(d.get());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
@@ -667,7 +767,7 @@ void TestItmpropSave::refusedUpdateInEditMode()
     QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"before"_s);
 
     // Once the file is free, the same Save goes through.
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
     QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"after"_s);
@@ -681,7 +781,7 @@ void TestItmpropSave::rowGoneBeforeSave()
     deleteRow(*m_fixture, m_scene, 7);
     QSignalSpy rejected(d.get(), &QDialog::rejected);
     d->Text2()->setText(u"tip"_s);
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList{u"Internal error: Key 7 not found..."_s});
     QCOMPARE(rejected.size(), 1);
     QVERIFY(!m_fixture->item(m_scene, 7));
@@ -698,7 +798,7 @@ void TestItmpropSave::cancelWritesNothing()
     d->Command2_Click(1);
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1));
     QVERIFY(!m_fixture->item(m_scene, 1));
-    QCOMPARE(zemmodule().LabelCount, qint16(0));
+    QCOMPARE(context().LabelCount, qint16(0));
 }
 
 QTEST_MAIN(TestItmpropSave)

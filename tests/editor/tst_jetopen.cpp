@@ -4,10 +4,10 @@
 #include "editor/Designmode.h"
 #include "editor/JetSceneCopy.h"
 #include "editor/frmIntro.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 #include "tests/scene/jet/JetFixtureWriter.h"
 #include "tests/scene/jet/SceneFixture.h"
 
@@ -37,7 +37,11 @@ bool write(const QString& path, const QByteArray& bytes)
 class TestJetOpen : public QObject {
     Q_OBJECT
 private slots:
-    void init() { EditorTestEnvironment::setUp(); }
+    void init()
+    {
+        EditorTestEnvironment::setUp();
+        m_test = std::make_unique<EditorTestContext>();
+    }
     void cleanup() { EditorTestEnvironment::tearDown(); }
 
     void editsConvertedCopy_data();
@@ -45,6 +49,12 @@ private slots:
     void cancelEndsEditor();
     void failedCopyEndsEditor();
     void sqliteSceneOpensAsBefore();
+
+private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
 };
 
 void TestJetOpen::editsConvertedCopy_data()
@@ -67,7 +77,7 @@ void TestJetOpen::editsConvertedCopy()
     const QString copy = files.path(u"copy.zem"_s);
     QVERIFY(write(jet, original));
 
-    frmIntro intro(fromCommandLine ? jet : QString());
+    frmIntro intro(context(), fromCommandLine ? jet : QString());
     if (fromCommandLine) {
         FileDialog::queueFileName(copy);
         intro.Form_Load();
@@ -80,7 +90,7 @@ void TestJetOpen::editsConvertedCopy()
     }
 
     QVERIFY(intro.designmode());
-    QCOMPARE(zemmodule().ScenePath, copy);
+    QCOMPARE(context().ScenePath, copy);
     QList<FileDialog::Record> dialogs = FileDialog::takeRecords();
     if (!fromCommandLine)
         dialogs.removeFirst(); // "Select scene file"
@@ -113,7 +123,7 @@ void TestJetOpen::cancelEndsEditor()
     const QString jet = files.path(u"old.zem"_s);
     QVERIFY(write(jet, original));
 
-    frmIntro intro(jet);
+    frmIntro intro(context(), jet);
     intro.Form_Load(); // no name queued: the save dialog is cancelled
     QVERIFY(!intro.designmode());
     QVERIFY(!intro.isVisible());
@@ -132,7 +142,7 @@ void TestJetOpen::failedCopyEndsEditor()
     QVERIFY(write(jet, original));
     QVERIFY(write(taken, "notes"));
 
-    frmIntro intro(jet);
+    frmIntro intro(context(), jet);
     FileDialog::queueFileName(taken);
     intro.Form_Load();
     QVERIFY(!intro.designmode());
@@ -148,10 +158,10 @@ void TestJetOpen::sqliteSceneOpensAsBefore()
 {
     SceneFixture files;
     const QString scene = files.createScene();
-    frmIntro intro(scene);
+    frmIntro intro(context(), scene);
     intro.Form_Load();
     QVERIFY(intro.designmode());
-    QCOMPARE(zemmodule().ScenePath, scene);
+    QCOMPARE(context().ScenePath, scene);
     QVERIFY(FileDialog::takeRecords().isEmpty());
 }
 

@@ -2,12 +2,12 @@
 
 #include "editor/DesignElement.h"
 #include "editor/Designmode.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QTest>
 
@@ -31,6 +31,10 @@ private slots:
     void windowOutOfRangeWritesNothing();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<Designmode> openScene();
     QRectF stored(qint32 key) const;
 
@@ -42,6 +46,7 @@ private:
 void TestLayoutSave::init()
 {
     EditorTestEnvironment::setUp();
+    m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
     // The 16-bit range belongs to format 1; format 2 holds 32 bits, beyond what a window can reach.
     if (QByteArray(QTest::currentTestFunction()).contains("OutOfRange")) {
@@ -68,8 +73,8 @@ void TestLayoutSave::cleanup()
 
 std::unique_ptr<Designmode> TestLayoutSave::openScene()
 {
-    zemmodule().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>();
+    context().ScenePath = m_scene;
+    auto d = std::make_unique<Designmode>(context());
     if (!d->Form_Load())
         return nullptr;
     d->showOnScreen();

@@ -3,12 +3,12 @@
 #include "editor/DesignElement.h"
 #include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/Twips.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QDate>
 #include <QTest>
@@ -19,7 +19,11 @@ using namespace zem;
 class TestLoadScene : public QObject {
     Q_OBJECT
 private slots:
-    void init() { EditorTestEnvironment::setUp(); }
+    void init()
+    {
+        EditorTestEnvironment::setUp();
+        m_test = std::make_unique<EditorTestContext>();
+    }
     void cleanup() { EditorTestEnvironment::tearDown(); }
 
     void newSceneKeepsDefaults();
@@ -30,6 +34,10 @@ private slots:
     void unreadableSceneEndsEditor();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     static QStringList messageTexts();
 };
 
@@ -48,9 +56,9 @@ QStringList TestLoadScene::messageTexts()
 void TestLoadScene::newSceneKeepsDefaults()
 {
     SceneFixture fixture;
-    zemmodule().ScenePath = fixture.createScene();
-    zemmodule().ImageCount = 7; // left over from before: the load starts counting afresh
-    Designmode d;
+    context().ScenePath = fixture.createScene();
+    context().ImageCount = 7; // left over from before: the load starts counting afresh
+    Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
     // Client 5205 x 3930 twips at (60, 60): the outer corner at the screen's corner.
@@ -58,8 +66,8 @@ void TestLoadScene::newSceneKeepsDefaults()
     QCOMPARE(d.surface()->geometry(), QRect(4, 4, 347, 262));
     QCOMPARE(d.backgroundColour(), *systemColour(15));
     QVERIFY(d.backgroundPicture().isNull());
-    QCOMPARE(zemmodule().ImageCount, qint16(0));
-    QCOMPARE(zemmodule().LabelCount, qint16(0));
+    QCOMPARE(context().ImageCount, qint16(0));
+    QCOMPARE(context().LabelCount, qint16(0));
     for (Family f : {Family::objimage, Family::objhimage, Family::objlimage, Family::objlabel})
         QVERIFY(d.family(f).indices().isEmpty());
     QVERIFY(!d.element(Family::objimage, 0)->isVisible());
@@ -94,8 +102,8 @@ void TestLoadScene::storedWindowAndBackground()
     fixture.setGlobal(scene, g,
                       {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight,
                        GlobalField::BGColor, GlobalField::BGEmbedded, GlobalField::BGPic});
-    zemmodule().ScenePath = scene;
-    Designmode d;
+    context().ScenePath = scene;
+    Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
     QCOMPARE(d.geometry(), QRect(100, 80, 400, 300));
@@ -145,8 +153,8 @@ void TestLoadScene::everyItemType()
     malformed.itmTextColor = u"bright"_s;
     fixture.addItem(scene, malformed);
 
-    zemmodule().ScenePath = scene;
-    Designmode d;
+    context().ScenePath = scene;
+    Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
 
@@ -154,8 +162,8 @@ void TestLoadScene::everyItemType()
     QCOMPARE(d.objhimage().indices(), QList<qint16>{4});
     QCOMPARE(d.objlimage().indices(), QList<qint16>{4});
     QCOMPARE(d.objlabel().indices(), (QList<qint16>{1, 2, 3}));
-    QCOMPARE(zemmodule().ImageCount, qint16(5));
-    QCOMPARE(zemmodule().LabelCount, qint16(3));
+    QCOMPARE(context().ImageCount, qint16(5));
+    QCOMPARE(context().LabelCount, qint16(3));
 
     struct Expected {
         Family family;
@@ -227,8 +235,8 @@ void TestLoadScene::missingPicturesAreReported()
     fixture.addItem(scene, animation);
     fixture.addItem(scene, pictureItem(3, 600, 600, notAPicture));
 
-    zemmodule().ScenePath = scene;
-    Designmode d;
+    context().ScenePath = scene;
+    Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
     QCOMPARE(messageTexts(),
@@ -250,8 +258,8 @@ void TestLoadScene::unreadableSceneEndsEditor()
 {
     SceneFixture fixture;
     const QString bogus = fixture.writePicture(u"bogus.zem"_s, QSize(4, 4), Qt::red);
-    zemmodule().ScenePath = bogus;
-    Designmode d;
+    context().ScenePath = bogus;
+    Designmode d(context());
     QVERIFY(!d.Form_Load());
     const QStringList texts = messageTexts();
     QCOMPARE(texts.size(), 1);

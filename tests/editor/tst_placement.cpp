@@ -6,13 +6,13 @@
 #include "editor/Designmode.h"
 #include "editor/DropPlacement.h"
 #include "editor/EditorApp.h"
-#include "editor/PropertyDialogs.h"
+#include "editor/ItemDialogMode.h"
 #include "editor/Resizetool.h"
 #include "editor/menuhost.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +43,7 @@ private slots:
     void rightClickMenus();
     void otherButtonsDoNothing();
     void dialogCommands();
+    void dialogCommandsShowWhatWasSaved();
     void resizeCommand();
     void aboutCommand();
     void deleteCancelled();
@@ -51,20 +52,22 @@ private slots:
     void exitWritesLayoutAndEnds();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     // Three hotspots (keys 1, 2, 3) and a label (key 4).
     std::unique_ptr<Designmode> openScene();
     static QStringList captions(QMenu* menu);
 
     std::unique_ptr<SceneFixture> m_fixture;
     QString m_scene;
-    QList<PropertyDialog> m_dialogs;
 };
 
 void TestPlacement::init()
 {
     EditorTestEnvironment::setUp();
-    m_dialogs.clear();
-    setPropertyDialogHook([this](PropertyDialog which, Designmode*) { m_dialogs << which; });
+    m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
     m_fixture->addItem(m_scene, hotspotItem(1, 150, 300, 750, 750));   // pixels 10, 20, 50 x 50
@@ -81,8 +84,8 @@ void TestPlacement::cleanup()
 
 std::unique_ptr<Designmode> TestPlacement::openScene()
 {
-    zemmodule().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>();
+    context().ScenePath = m_scene;
+    auto d = std::make_unique<Designmode>(context());
     if (!d->Form_Load())
         return nullptr;
     d->showOnScreen();
@@ -130,8 +133,8 @@ void TestPlacement::dropHandlers()
     DesignElement* two = d->element(Family::objimage, 2);
 
     d->objimage_MouseDown(1, 1, 0, 30, 45);
-    QCOMPARE(zemmodule().GrabX, 30.0f);
-    QCOMPARE(zemmodule().GrabY, 45.0f);
+    QCOMPARE(context().GrabX, 30.0f);
+    QCOMPARE(context().GrabY, 45.0f);
     d->Form_DragDrop(one, 1000, 2000);
     QCOMPARE(one->twipsGeometry(), QRectF(970, 1955, 750, 750));
 
@@ -156,8 +159,8 @@ void TestPlacement::dragWithTheMouse()
 
     // Grabbed 2, 3 pixels inside: 30, 45 twips. Dropped at pixel 67, 134 = 1005, 2010 twips.
     QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
-    QCOMPARE(zemmodule().GrabX, 30.0f);
-    QCOMPARE(zemmodule().GrabY, 45.0f);
+    QCOMPARE(context().GrabX, 30.0f);
+    QCOMPARE(context().GrabY, 45.0f);
     QCOMPARE(d->dragSource(), one);
     QTest::mouseMove(d->surface(), QPoint(67, 134));
     // An outline of the element's size follows the pointer; the element waits for the drop.
@@ -260,19 +263,19 @@ void TestPlacement::rightClickMenus()
                                                       u"Delete this Object"_s, u"-"_s, u"Exit"_s}));
 
     QTest::mouseClick(d->surface(), Qt::RightButton, {}, QPoint(40, 100));
-    QCOMPARE(zemmodule().NewItemX, 600.0f);
-    QCOMPARE(zemmodule().NewItemY, 1500.0f);
+    QCOMPARE(context().NewItemX, 600.0f);
+    QCOMPARE(context().NewItemY, 1500.0f);
     QTRY_VERIFY(d->menus()->mnupopup()->isVisible());
     d->menus()->mnupopup()->hide();
 
     DesignElement* two = d->element(Family::objimage, 2);
     QTest::mouseClick(two, Qt::RightButton, {}, QPoint(5, 5));
-    QCOMPARE(zemmodule().CurrentKey, u"2"_s);
-    QCOMPARE(zemmodule().CurrentIndex, qint16(2));
-    QCOMPARE(zemmodule().CurrentElement.data(), two);
+    QCOMPARE(context().CurrentKey, u"2"_s);
+    QCOMPARE(context().CurrentIndex, qint16(2));
+    QCOMPARE(context().CurrentElement.data(), two);
     QTRY_VERIFY(d->menus()->oc()->isVisible());
     d->menus()->oc()->hide();
-    QCOMPARE(zemmodule().NewItemX, 600.0f); // the background's spot is kept
+    QCOMPARE(context().NewItemX, 600.0f); // the background's spot is kept
     QCOMPARE(two->twipsGeometry().topLeft(), QPointF(1500, 1500));
 }
 
@@ -289,36 +292,94 @@ void TestPlacement::otherButtonsDoNothing()
     QVERIFY(!d->dragSource());
     QVERIFY(!d->menus()->mnupopup()->isVisible());
     QVERIFY(!d->menus()->oc()->isVisible());
-    QVERIFY(zemmodule().CurrentKey.isEmpty());
+    QVERIFY(context().CurrentKey.isEmpty());
 }
 
 void TestPlacement::dialogCommands()
 {
+    using Dialog = RecordingPropertyDialogs::Dialog;
     auto d = openScene();
     QVERIFY(d);
     menuhost* m = d->menus();
-    zemmodule().DialogReady = true;
+    const QList<RecordingPropertyDialogs::Request>& asked = m_test->dialogs().requests;
+    context().DialogReady = true;
     m->mnusceneprops_Click();
-    QCOMPARE(m_dialogs, QList<PropertyDialog>{PropertyDialog::Sceneprops});
-    QCOMPARE(zemmodule().DialogReady, false);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].dialog, Dialog::Sceneprops);
+    QCOMPARE(asked[0].owner, d.get());
+    QCOMPARE(context().DialogReady, false);
 
-    zemmodule().DialogReady = true;
-    zemmodule().CurrentKey = u"3"_s;
+    // Adding goes where the background was right-clicked.
+    context().DialogReady = true;
+    context().CurrentKey = u"3"_s;
+    context().NewItemX = 600;
+    context().NewItemY = 1500;
     m->mnuaddnew_Click();
-    QCOMPARE(zemmodule().CurrentKey, u"N"_s);
-    QCOMPARE(zemmodule().DialogReady, true); // adding leaves it as it was
+    QCOMPARE(context().CurrentKey, u"N"_s);
+    QCOMPARE(context().DialogReady, true); // adding leaves it as it was
+    QCOMPARE(asked[1].dialog, Dialog::itmprop);
+    QCOMPARE(asked[1].mode, ItemDialogMode::add(600, 1500));
 
-    zemmodule().CurrentKey = u"2"_s;
+    // Editing takes the item the element menu was opened on.
+    context().CurrentKey = u"2"_s;
+    context().CurrentIndex = 2;
     m->objprops_Click();
-    QCOMPARE(zemmodule().DialogReady, false);
-    QCOMPARE(zemmodule().CurrentKey, u"2"_s);
-    QCOMPARE(m_dialogs,
-             (QList<PropertyDialog>{PropertyDialog::Sceneprops, PropertyDialog::itmprop, PropertyDialog::itmprop}));
+    QCOMPARE(context().DialogReady, false);
+    QCOMPARE(context().CurrentKey, u"2"_s);
+    QCOMPARE(asked[2].dialog, Dialog::itmprop);
+    QCOMPARE(asked[2].mode, ItemDialogMode::edit(u"2"_s, 2));
+    QCOMPARE(asked.size(), 3);
 
     // Picking an entry runs the same command once the menu has closed.
     m->mnusceneprops()->trigger();
-    QTRY_COMPARE(m_dialogs.size(), 4);
-    QCOMPARE(m_dialogs.last(), PropertyDialog::Sceneprops);
+    QTRY_COMPARE(asked.size(), 4);
+    QCOMPARE(asked.last().dialog, Dialog::Sceneprops);
+}
+
+void TestPlacement::dialogCommandsShowWhatWasSaved()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    menuhost* m = d->menus();
+    RecordingPropertyDialogs& dialogs = m_test->dialogs();
+
+    SavedScene scene;
+    scene.row.bgColor = u"255"_s;
+    scene.written = {GlobalField::BGColor};
+    dialogs.nextScene = scene;
+    m->mnusceneprops_Click();
+    QCOMPARE(d->backgroundColour(), QColor(255, 0, 0));
+
+    SavedItem added;
+    added.type = ItemType::Text;
+    added.row = textItem(9, 0, 0, u"Added"_s);
+    added.written = {ItemField::ItmType, ItemField::ItmString, ItemField::ItmLeft,
+                     ItemField::ItmTop,  ItemField::ItmWidth,  ItemField::ItmHeight};
+    dialogs.nextItem = added;
+    context().NewItemX = 450;
+    context().NewItemY = 600;
+    m->mnuaddnew_Click();
+    DesignElement* label = d->element(Family::objlabel, 2);
+    QVERIFY(label);
+    QCOMPARE(label->tag(), u"9"_s);
+    QCOMPARE(label->caption(), u"Added"_s);
+    QCOMPARE(label->twipsGeometry(), QRectF(450, 600, 2200, 255));
+
+    SavedItem changed;
+    changed.type = ItemType::Text;
+    changed.row.key = 9;
+    changed.row.itmString = u"Changed"_s;
+    changed.written = {ItemField::ItmType, ItemField::ItmString};
+    dialogs.nextItem = changed;
+    context().CurrentKey = u"9"_s;
+    context().CurrentIndex = 2;
+    m->objprops_Click();
+    QCOMPARE(label->caption(), u"Changed"_s);
+    QCOMPARE(label->twipsGeometry(), QRectF(450, 600, 2200, 255));
+
+    // Nothing saved: nothing shown.
+    m->mnuaddnew_Click();
+    QCOMPARE(d->objlabel().indices(), (QList<qint16>{1, 2}));
 }
 
 void TestPlacement::resizeCommand()
@@ -326,7 +387,7 @@ void TestPlacement::resizeCommand()
     auto d = openScene();
     QVERIFY(d);
     DesignElement* three = d->element(Family::objimage, 3);
-    zemmodule().CurrentElement = three;
+    context().CurrentElement = three;
     QString seen;
     QTimer::singleShot(0, this, [&seen] {
         auto* tool = qobject_cast<Resizetool*>(QApplication::activeModalWidget());
@@ -365,8 +426,8 @@ void TestPlacement::deleteCancelled()
 {
     auto d = openScene();
     QVERIFY(d);
-    zemmodule().CurrentKey = u"2"_s;
-    zemmodule().CurrentIndex = 2;
+    context().CurrentKey = u"2"_s;
+    context().CurrentIndex = 2;
     MessageBox::queueAnswer(MsgAnswer::Cancel);
     d->menus()->objDelete_Click();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
@@ -392,14 +453,14 @@ void TestPlacement::deleteRemovesRowAtOnce()
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QVERIFY(!m_fixture->item(m_scene, 2)); // gone from the file before anything closes
     QVERIFY(m_fixture->item(m_scene, 1));
-    QVERIFY(!zemmodule().CurrentElement);
+    QVERIFY(!context().CurrentElement);
     QCOMPARE(d->objimage().indices(), (QList<qint16>{1, 3}));
     // The freed index stays free: the next element gets 4.
     QCOMPARE(d->nextImageIndex(), qint16(4));
 
     // A label goes from its own family.
-    zemmodule().CurrentKey = u"4"_s;
-    zemmodule().CurrentIndex = 1;
+    context().CurrentKey = u"4"_s;
+    context().CurrentIndex = 1;
     d->menus()->objDelete_Click();
     QVERIFY(d->objlabel().indices().isEmpty());
     QVERIFY(!m_fixture->item(m_scene, 4));
@@ -413,8 +474,8 @@ void TestPlacement::deleteMissingRow()
     bool found = false;
     QString error;
     QVERIFY(m_fixture->open(m_scene)->deleteItem(3, &found, &error));
-    zemmodule().CurrentKey = u"3"_s;
-    zemmodule().CurrentIndex = 3;
+    context().CurrentKey = u"3"_s;
+    context().CurrentIndex = 3;
     d->menus()->objDelete_Click();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 2);

@@ -3,10 +3,10 @@
 #include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/Resizetool.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +19,11 @@ using namespace zem;
 class TestResizetool : public QObject {
     Q_OBJECT
 private slots:
-    void init() { EditorTestEnvironment::setUp(); }
+    void init()
+    {
+        EditorTestEnvironment::setUp();
+        m_test = std::make_unique<EditorTestContext>();
+    }
     void cleanup() { EditorTestEnvironment::tearDown(); }
 
     void parseSizeEntry_data();
@@ -28,6 +32,12 @@ private slots:
     void update_data();
     void update();
     void enterUpdatesAndDialogStays();
+
+private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
 };
 
 void TestResizetool::parseSizeEntry_data()
@@ -61,8 +71,8 @@ void TestResizetool::layoutAndLoad()
     QWidget surface;
     DesignElement element(Family::objimage, 1, nullptr, &surface);
     element.setTwipsGeometry(100, 200, 750, 375);
-    zemmodule().CurrentElement = &element;
-    Resizetool tool(&surface);
+    context().CurrentElement = &element;
+    Resizetool tool(context(), &surface);
     QCOMPARE(tool.windowTitle(), u"Resize Object"_s);
     QCOMPARE(tool.size(), QSize(216, 61)); // 3240 x 915 twips
     QCOMPARE(tool.Label1(0)->text(), u"Height: "_s);
@@ -96,8 +106,8 @@ void TestResizetool::update()
     QWidget surface;
     DesignElement element(Family::objlabel, 1, nullptr, &surface);
     element.setTwipsGeometry(100, 200, 750, 375);
-    zemmodule().CurrentElement = &element;
-    Resizetool tool(&surface);
+    context().CurrentElement = &element;
+    Resizetool tool(context(), &surface);
     tool.Text1(0)->setText(height);
     tool.Text1(1)->setText(width);
     tool.Command1_Click();
@@ -118,8 +128,8 @@ void TestResizetool::enterUpdatesAndDialogStays()
     QWidget surface;
     DesignElement element(Family::objimage, 1, nullptr, &surface);
     element.setPicture(QImage(red));
-    zemmodule().CurrentElement = &element;
-    Resizetool tool(&surface);
+    context().CurrentElement = &element;
+    Resizetool tool(context(), &surface);
     tool.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tool));
     tool.Text1(1)->setText(u"600"_s);

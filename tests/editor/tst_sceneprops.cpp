@@ -4,7 +4,6 @@
 #include "editor/ColourSwatch.h"
 #include "editor/Designmode.h"
 #include "editor/Sceneprops.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
@@ -12,6 +11,7 @@
 #include "platform/graphics/Twips.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -49,6 +49,7 @@ private slots:
     void loadsTheGlobalRow();
     void embedWarningOnce();
     void saveUntouchedNewScene();
+    void saveReportsAndLeavesTheSurface();
     void saveKeepsEmbeddedPicture();
     void savePictureCases_data();
     void savePictureCases();
@@ -59,8 +60,14 @@ private slots:
     void unreadableFileShowsNoDialog();
 
 private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
     void openScene();
     std::unique_ptr<Sceneprops> openDialog();
+    // Save, and the design window showing what it wrote, as the menu command does.
+    void save(Sceneprops* dialog);
 
     std::unique_ptr<SceneFixture> m_fixture;
     QString m_scene;
@@ -70,6 +77,7 @@ private:
 void TestSceneprops::init()
 {
     EditorTestEnvironment::setUp();
+    m_test = std::make_unique<EditorTestContext>();
     FontDialog::setTestMode(true);
     ColorDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
@@ -85,8 +93,8 @@ void TestSceneprops::cleanup()
 
 void TestSceneprops::openScene()
 {
-    zemmodule().ScenePath = m_scene;
-    m_designmode = std::make_unique<Designmode>();
+    context().ScenePath = m_scene;
+    m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
     MessageBox::takeRecords();
 }
@@ -95,11 +103,18 @@ std::unique_ptr<Sceneprops> TestSceneprops::openDialog()
 {
     if (!m_designmode)
         openScene();
-    zemmodule().DialogReady = false; // as the menu command leaves it
-    auto dialog = std::make_unique<Sceneprops>(m_designmode.get());
+    context().DialogReady = false; // as the menu command leaves it
+    auto dialog = std::make_unique<Sceneprops>(context(), m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
     return dialog;
+}
+
+void TestSceneprops::save(Sceneprops* dialog)
+{
+    dialog->Command2_Click(0);
+    if (dialog->saved())
+        m_designmode->showScene(*dialog->saved());
 }
 
 void TestSceneprops::layout()
@@ -186,7 +201,7 @@ void TestSceneprops::loadsTheGlobalRow()
     QCOMPARE(d->Text2()->text(), path);
     QCOMPARE(d->Check1(0)->isChecked(), checked);
     QCOMPARE(d->Picture1()->colour().value, colour);
-    QVERIFY(zemmodule().DialogReady);
+    QVERIFY(context().DialogReady);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList()); // checking the box while filling warns of nothing
 }
 
@@ -213,7 +228,7 @@ void TestSceneprops::embedWarningOnce()
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
 
     // Saving with the box blank removes the embedded picture, as the warning said.
-    d->Command2_Click(0);
+    save(d.get());
     const GlobalRecord saved = m_fixture->global(m_scene);
     QCOMPARE(saved.bgEmbedded, std::optional<bool>(false));
     QCOMPARE(saved.bgPath, std::optional<QString>(QString()));
@@ -225,7 +240,7 @@ void TestSceneprops::saveUntouchedNewScene()
     std::unique_ptr<Sceneprops> d = openDialog();
     QVERIFY(d);
     QSignalSpy accepted(d.get(), &QDialog::accepted);
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(accepted.size(), 1);
     const GlobalRecord saved = m_fixture->global(m_scene);
     QCOMPARE(saved.bgColor, std::optional<QString>(u"-2147483633"_s)); // the swatch's button face
@@ -236,6 +251,29 @@ void TestSceneprops::saveUntouchedNewScene()
     QCOMPARE(saved.newKey, std::optional<qint32>(1));
     QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
     QVERIFY(m_designmode->backgroundPicture().isNull());
+}
+
+void TestSceneprops::saveReportsAndLeavesTheSurface()
+{
+    const QString file = m_fixture->writePicture(u"sky.png"_s, QSize(5, 3), Qt::blue);
+    std::unique_ptr<Sceneprops> d = openDialog();
+    QVERIFY(d);
+    QVERIFY(!d->saved());
+    ColorDialog::queueColor(QColor(255, 0, 0));
+    d->Command1_Click(1);
+    d->Text2()->setText(file);
+    d->Command2_Click(0);
+    // The dialog only writes; the window shows.
+    QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
+    QVERIFY(m_designmode->backgroundPicture().isNull());
+    QVERIFY(d->saved());
+    const SavedScene saved = *d->saved();
+    QCOMPARE(saved.row.bgColor, std::optional<QString>(u"255"_s));
+    QCOMPARE(saved.row.bgPath, std::optional<QString>(file));
+    QVERIFY(saved.wroteBackgroundPicture());
+    m_designmode->showScene(saved);
+    QCOMPARE(m_designmode->backgroundColour(), QColor(255, 0, 0));
+    QCOMPARE(m_designmode->backgroundPicture().size(), QSize(5, 3));
 }
 
 void TestSceneprops::saveKeepsEmbeddedPicture()
@@ -253,7 +291,7 @@ void TestSceneprops::saveKeepsEmbeddedPicture()
     std::unique_ptr<Sceneprops> d = openDialog();
     QVERIFY(d);
     const QImage before = m_designmode->backgroundPicture();
-    d->Command2_Click(0);
+    save(d.get());
     const GlobalRecord saved = m_fixture->global(m_scene);
     QCOMPARE(saved.bgPic, std::optional<QByteArray>(bytes));
     QCOMPARE(saved.bgEmbedded, std::optional<bool>(true));
@@ -309,7 +347,7 @@ void TestSceneprops::savePictureCases()
     d->Check1(0)->setChecked(embed);
     d->Text2()->setText(typed.arg(file));
     MessageBox::takeRecords();
-    d->Command2_Click(0);
+    save(d.get());
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
 
     const GlobalRecord saved = m_fixture->global(m_scene);
@@ -349,7 +387,7 @@ void TestSceneprops::refusedPictureWritesNothing()
     d->Text2()->setText(path);
     ColorDialog::queueColor(QColor(Qt::red));
     d->Command1_Click(1);
-    d->Command2_Click(0);
+    save(d.get());
 
     const QStringList shown = texts(MessageBox::takeRecords());
     QCOMPARE(shown.size(), 1);
@@ -378,7 +416,7 @@ void TestSceneprops::colourDialogRemembersItsColour()
     QCOMPARE(ColorDialog::takeInitialColors(), (QList<QColor>{QColor(Qt::black), QColor(255, 0, 0)}));
 
     d->Text1()->setPlainText(u"   "_s); // empty info is stored as Null
-    d->Command2_Click(0);
+    save(d.get());
     const GlobalRecord saved = m_fixture->global(m_scene);
     QCOMPARE(saved.bgColor, std::optional<QString>(u"255"_s));
     QCOMPARE(saved.sceneInfo, std::optional<QString>());
@@ -426,7 +464,7 @@ void TestSceneprops::unreadableFileShowsNoDialog()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("not a scene");
     bad.close();
-    zemmodule().ScenePath = bad.fileName();
+    context().ScenePath = bad.fileName();
     std::unique_ptr<Sceneprops> d = openDialog();
     QVERIFY(!d);
     QCOMPARE(MessageBox::takeRecords().size(), 1);

@@ -3,11 +3,11 @@
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
 #include "editor/frmIntro.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QFile>
 #include <QFrame>
@@ -22,7 +22,11 @@ using namespace zem;
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
-    void init() { EditorTestEnvironment::setUp(); }
+    void init()
+    {
+        EditorTestEnvironment::setUp();
+        m_test = std::make_unique<EditorTestContext>();
+    }
     void cleanup() { EditorTestEnvironment::tearDown(); }
 
     void commandLineTail_data();
@@ -38,6 +42,12 @@ private slots:
     void existingScene();
     void existingSceneThatDoesNotExist();
     void closeBoxEndsEditor();
+
+private:
+    EditorContext& context() { return m_test->context(); }
+
+    // First, so that it outlives the windows a test keeps.
+    std::unique_ptr<EditorTestContext> m_test;
 };
 
 void TestStartup::commandLineTail_data()
@@ -84,12 +94,12 @@ void TestStartup::commandLineOpensScene()
     SceneFixture fixture;
     const QString scene = fixture.createScene();
 
-    frmIntro intro(prefix + scene + suffix);
+    frmIntro intro(context(), prefix + scene + suffix);
     intro.Form_Load();
     QVERIFY(intro.designmode());
     QVERIFY(intro.designmode()->isVisible());
     QVERIFY(!intro.isVisible());
-    QCOMPARE(zemmodule().ScenePath, scene);
+    QCOMPARE(context().ScenePath, scene);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
@@ -106,11 +116,11 @@ void TestStartup::commandLineThatCannotOpen()
 {
     QFETCH(QString, tail);
     QFETCH(QString, scenePath);
-    frmIntro intro(tail);
+    frmIntro intro(context(), tail);
     intro.Form_Load();
     QVERIFY(!intro.designmode());
     QVERIFY(!intro.isVisible());
-    QCOMPARE(zemmodule().ScenePath, scenePath);
+    QCOMPARE(context().ScenePath, scenePath);
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(scenePath), qPrintable(boxes[0].text));
@@ -120,7 +130,7 @@ void TestStartup::commandLineThatCannotOpen()
 
 void TestStartup::emptyTailShowsForm()
 {
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     QVERIFY(intro.isVisible());
     QVERIFY(!intro.designmode());
@@ -145,7 +155,7 @@ void TestStartup::emptyTailShowsForm()
 void TestStartup::newScene()
 {
     SceneFixture fixture;
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     // Typed without extension: the dialog adds ".zem".
     FileDialog::queueFileName(fixture.path(u"fresh"_s));
@@ -157,7 +167,7 @@ void TestStartup::newScene()
     QCOMPARE(dialogs[0].filter, u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s);
     QVERIFY(dialogs[0].save);
     const QString scene = fixture.path(u"fresh.zem"_s);
-    QCOMPARE(zemmodule().ScenePath, scene);
+    QCOMPARE(context().ScenePath, scene);
     QVERIFY(QFile::exists(scene));
     QVERIFY(intro.designmode());
     QVERIFY(intro.designmode()->isVisible());
@@ -167,7 +177,7 @@ void TestStartup::newScene()
 
 void TestStartup::newSceneCancelled()
 {
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     QTest::mouseClick(intro.Command1(), Qt::LeftButton); // empty queue: cancelled
     intro.Option1(1)->setChecked(true);
@@ -175,7 +185,7 @@ void TestStartup::newSceneCancelled()
     QCOMPARE(FileDialog::takeRecords().size(), 2);
     QVERIFY(intro.isVisible());
     QVERIFY(!intro.designmode());
-    QVERIFY(zemmodule().ScenePath.isEmpty());
+    QVERIFY(context().ScenePath.isEmpty());
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
@@ -190,7 +200,7 @@ void TestStartup::newSceneOverExistingFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     FileDialog::queueFileName(existing);
     intro.Command1_Click();
@@ -209,7 +219,7 @@ void TestStartup::existingScene()
 {
     SceneFixture fixture;
     const QString scene = fixture.createScene(u"old.zem"_s);
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     intro.Option1(1)->setChecked(true);
     // Typed without extension: this dialog adds ".zem" too.
@@ -221,7 +231,7 @@ void TestStartup::existingScene()
     QCOMPARE(dialogs[0].title, u"Select scene file"_s);
     QCOMPARE(dialogs[0].filter, u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s);
     QVERIFY(!dialogs[0].save);
-    QCOMPARE(zemmodule().ScenePath, scene);
+    QCOMPARE(context().ScenePath, scene);
     QVERIFY(intro.designmode());
     QVERIFY(!intro.isVisible());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
@@ -231,7 +241,7 @@ void TestStartup::existingSceneThatDoesNotExist()
 {
     SceneFixture fixture;
     const QString missing = fixture.path(u"typed.zem"_s);
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     intro.Option1(1)->setChecked(true);
     FileDialog::queueFileName(missing);
@@ -246,7 +256,7 @@ void TestStartup::existingSceneThatDoesNotExist()
 
 void TestStartup::closeBoxEndsEditor()
 {
-    frmIntro intro{QString()};
+    frmIntro intro(context(), QString());
     intro.Form_Load();
     intro.close();
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});

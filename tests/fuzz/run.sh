@@ -2,6 +2,7 @@
 # Builds the libFuzzer harnesses with clang in build-fuzz and runs each for a while (60 s unless
 # FUZZ_SECONDS says otherwise), starting from the test data and a few generated seeds.
 # Fails when any harness finds a crash; what it found is kept in build-fuzz/fuzz-artifacts/.
+# ZEM_WERROR=ON makes compiler warnings errors, as in CI.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
@@ -11,7 +12,7 @@ harnesses=(fuzz_jet fuzz_scenefile fuzz_picture fuzz_datetime fuzz_textfields)
 
 bash scripts/setup-deps.sh
 cmake -S . -B "$build" -DZEM_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEM_WERROR="${ZEM_WERROR:-OFF}"
 # Only the harnesses and the corpus writer: the programs and tests are not needed here.
 cmake --build "$build" -j "$(nproc)" --target "${harnesses[@]}" make_jet_corpus
 

@@ -1,7 +1,6 @@
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/RunDialog.h"
-#include "platform/shell/Shell.h"
 #include "tests/support/RecordingShellBackend.h"
 
 #include <QApplication>
@@ -75,6 +74,7 @@ private:
 
     QTemporaryDir m_dir;
     RecordingShellBackend m_shell;
+    RunHistory m_history;
 };
 
 void TestRunDialog::initTestCase()
@@ -92,16 +92,14 @@ void TestRunDialog::init()
 {
     MessageBox::setTestMode(true);
     FileDialog::setTestMode(true);
-    Shell::setBackend(&m_shell);
     m_shell.takePlans();
     m_shell.setResult(true);
-    RunDialog::clearRecentCommands();
+    m_history = RunHistory();
 }
 
 void TestRunDialog::cleanup()
 {
     setRunDialogHook(nullptr);
-    Shell::setBackend(nullptr);
     MessageBox::setTestMode(false);
     FileDialog::setTestMode(false);
 }
@@ -117,7 +115,7 @@ void TestRunDialog::hookReplacesDialog()
     QWidget owner;
     g_hookCall = {};
     setRunDialogHook(&recordingHook);
-    showRunDialog(&owner, kTitle, kPrompt);
+    showRunDialog(&owner, kTitle, kPrompt, m_shell, m_history);
     QCOMPARE(g_hookCall.count, 1);
     QCOMPARE(g_hookCall.owner, &owner);
     QCOMPARE(g_hookCall.title, kTitle);
@@ -127,7 +125,7 @@ void TestRunDialog::hookReplacesDialog()
 
 void TestRunDialog::showsTitlePromptAndButtons()
 {
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     QCOMPARE(dialog.windowTitle(), kTitle);
     QCOMPARE(dialog.findChild<QLabel*>(u"prompt"_s)->text(), kPrompt);
     QVERIFY(dialog.commandBox()->isEditable());
@@ -166,7 +164,7 @@ void TestRunDialog::okRunsWhatWasTyped()
     QFETCH(QStringList, arguments);
     QFETCH(QUrl, url);
 
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     dialog.show();
     type(dialog, typed);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -195,7 +193,7 @@ void TestRunDialog::enterRunsAndModalDialogReturns()
         QTest::keyClick(dialog->commandBox()->lineEdit(), Qt::Key_Return);
     });
     // Returns only once the dialog has closed.
-    showRunDialog(nullptr, kTitle, kPrompt);
+    showRunDialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     QVERIFY(driven);
     const QList<LaunchPlan> plans = m_shell.takePlans();
     QCOMPARE(plans.size(), 1);
@@ -204,7 +202,7 @@ void TestRunDialog::enterRunsAndModalDialogReturns()
 
 void TestRunDialog::unknownProgramKeepsDialogOpen()
 {
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     dialog.show();
     type(dialog, u"nosuch-zem --help"_s);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -219,13 +217,13 @@ void TestRunDialog::unknownProgramKeepsDialogOpen()
     QCOMPARE(boxes[0].buttons, MsgButtons::Ok);
     // The text stays for correcting, and a failed command is not remembered.
     QCOMPARE(dialog.commandBox()->currentText(), u"nosuch-zem --help"_s);
-    QVERIFY(RunDialog::recentCommands().isEmpty());
+    QVERIFY(m_history.commands().isEmpty());
 }
 
 void TestRunDialog::failedStartKeepsDialogOpen()
 {
     m_shell.setResult(false, u"Permission denied"_s);
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     dialog.show();
     type(dialog, u"zemtool"_s);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -238,14 +236,14 @@ void TestRunDialog::failedStartKeepsDialogOpen()
 
 void TestRunDialog::cancelRunsNothing()
 {
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     dialog.show();
     type(dialog, u"zemtool"_s);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
 
-    RunDialog second(nullptr, kTitle, kPrompt);
+    RunDialog second(nullptr, kTitle, kPrompt, m_shell, m_history);
     second.show();
     type(second, u"zemtool"_s);
     QTest::mouseClick(second.findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
@@ -255,7 +253,7 @@ void TestRunDialog::cancelRunsNothing()
 
 void TestRunDialog::okNeedsText()
 {
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     dialog.show();
     QVERIFY(!dialog.okButton()->isEnabled());
     type(dialog, u"   "_s);
@@ -270,15 +268,15 @@ void TestRunDialog::okNeedsText()
 void TestRunDialog::recentCommandsMostRecentFirst()
 {
     for (const QString& command : {u"zemtool a"_s, u"zemtool b"_s, u"  zemtool a "_s}) {
-        RunDialog dialog(nullptr, kTitle, kPrompt);
+        RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
         dialog.show();
         type(dialog, command);
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
     }
-    QCOMPARE(RunDialog::recentCommands(), (QStringList{u"zemtool a"_s, u"zemtool b"_s}));
+    QCOMPARE(m_history.commands(), (QStringList{u"zemtool a"_s, u"zemtool b"_s}));
 
-    RunDialog next(nullptr, kTitle, kPrompt);
+    RunDialog next(nullptr, kTitle, kPrompt, m_shell, m_history);
     QComboBox* box = next.commandBox();
     QCOMPARE(box->count(), 2);
     QCOMPARE(box->itemText(0), u"zemtool a"_s);
@@ -289,7 +287,7 @@ void TestRunDialog::recentCommandsMostRecentFirst()
 
 void TestRunDialog::browseFillsQuotedPath()
 {
-    RunDialog dialog(nullptr, kTitle, kPrompt);
+    RunDialog dialog(nullptr, kTitle, kPrompt, m_shell, m_history);
     dialog.show();
     type(dialog, u"before"_s);
 

@@ -108,6 +108,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_path;
+    ProcessShellBackend m_real;
 };
 
 void TestShell::initTestCase()
@@ -148,7 +149,6 @@ void TestShell::initTestCase()
 
 void TestShell::cleanup()
 {
-    Shell::setBackend(nullptr);
     qputenv("PATH", (path(u"bin"_s) + u':' + m_path).toLocal8Bit());
 }
 
@@ -290,11 +290,10 @@ void TestShell::quoteRoundTrip()
 void TestShell::executeHandsPlanToBackend()
 {
     RecordingShellBackend shell;
-    Shell::setBackend(&shell);
 
-    Shell::execute(nullptr, u"app/prog"_s, u"one \"two three\""_s, 0);
-    Shell::execute(nullptr, u"   "_s, u"ignored"_s, 1);
-    Shell::execute(nullptr, u"https://example.com/"_s, QString(), 3);
+    Shell::execute(shell, nullptr, u"app/prog"_s, u"one \"two three\""_s, 0);
+    Shell::execute(shell, nullptr, u"   "_s, u"ignored"_s, 1);
+    Shell::execute(shell, nullptr, u"https://example.com/"_s, QString(), 3);
 
     const QList<LaunchPlan> plans = shell.takePlans();
     QCOMPARE(plans.size(), 2);
@@ -305,15 +304,14 @@ void TestShell::executeHandsPlanToBackend()
 void TestShell::executeReportsFailuresOnStderrOnly()
 {
     RecordingShellBackend shell;
-    Shell::setBackend(&shell);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Cannot start \".*missing\\.txt\": "_s));
-    Shell::execute(nullptr, path(u"missing.txt"_s), QString(), 1);
+    Shell::execute(shell, nullptr, path(u"missing.txt"_s), QString(), 1);
     QVERIFY(shell.plans().isEmpty());
 
     shell.setResult(false, u"Permission denied"_s);
     QTest::ignoreMessage(QtWarningMsg, "Cannot start \"app/prog\": Permission denied");
-    Shell::execute(nullptr, u"app/prog"_s, QString(), 1);
+    Shell::execute(shell, nullptr, u"app/prog"_s, QString(), 1);
     QCOMPARE(shell.plans().size(), 1);
 }
 
@@ -323,7 +321,7 @@ void TestShell::realBackendPassesArgumentsWithoutShell()
     qputenv("ZEM_OUT", out.toLocal8Bit());
     const QString params = u"a;touch pwned | touch pwned2 $(touch pwned3) `touch pwned4` \"two  words\" *"_s;
 
-    Shell::execute(nullptr, path(u"app/prog"_s), params, 1);
+    Shell::execute(m_real, nullptr, path(u"app/prog"_s), params, 1);
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
     const QStringList lines = readFile(out).split(u'\n', Qt::SkipEmptyParts);
@@ -341,7 +339,7 @@ void TestShell::realBackendHiddenDetachesOutput()
     const QString out = path(u"hidden.out"_s);
     qputenv("ZEM_OUT", out.toLocal8Bit());
 
-    Shell::execute(nullptr, path(u"app/fds"_s), QString(), 0);
+    Shell::execute(m_real, nullptr, path(u"app/fds"_s), QString(), 0);
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
     QCOMPARE(readFile(out + u".std"_s).trimmed(), u"/dev/null /dev/null /dev/null"_s);
@@ -373,7 +371,7 @@ void TestShell::launchedProgramsInheritNoOpenFiles()
 
     const QString out = path(u"fds.out"_s);
     qputenv("ZEM_OUT", out.toLocal8Bit());
-    Shell::execute(nullptr, path(u"app/fds"_s), QString(), 1);
+    Shell::execute(m_real, nullptr, path(u"app/fds"_s), QString(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
 
     sqlite3_finalize(reading);
@@ -402,7 +400,7 @@ void TestShell::realBackendOpensUrlsAndDocumentsWithOpener()
     QFETCH(bool, isLocal);
     takeOpened();
 
-    Shell::execute(nullptr, target, QString(), 1);
+    Shell::execute(m_real, nullptr, target, QString(), 1);
 
     QTRY_VERIFY_WITH_TIMEOUT(readFile(path(u"opened.log"_s)).endsWith(u"--\n"_s), kWaitMs);
     const QStringList opened = takeOpened();

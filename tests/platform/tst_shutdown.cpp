@@ -162,7 +162,6 @@ void TestShutdown::initTestCase()
 void TestShutdown::init()
 {
     MessageBox::setTestMode(true);
-    setPowerBackend(&m_power);
     m_power.takeRequests();
     m_power.setResult(true);
     m_manager.calls.clear();
@@ -196,7 +195,7 @@ void TestShutdown::hookReplacesDialog()
 {
     QWidget owner;
     setShutdownDialogHook(&recordingHook);
-    showShutdownDialog(&owner);
+    showShutdownDialog(&owner, m_power);
     setShutdownDialogHook(nullptr);
     QCOMPARE(g_hookCalls, 1);
     QCOMPARE(g_hookOwner, &owner);
@@ -205,7 +204,7 @@ void TestShutdown::hookReplacesDialog()
 
 void TestShutdown::offersThreeChoicesShutDownFirst()
 {
-    ShutdownDialog dialog;
+    ShutdownDialog dialog(m_power);
     QCOMPARE(dialog.windowTitle(), u"Shut Down"_s);
     QCOMPARE(dialog.choice(PowerBackend::Request::PowerOff)->text(), u"&Shut down"_s);
     QCOMPARE(dialog.choice(PowerBackend::Request::Reboot)->text(), u"&Restart"_s);
@@ -229,7 +228,7 @@ void TestShutdown::okAsksForTheChosenAction_data()
 void TestShutdown::okAsksForTheChosenAction()
 {
     QFETCH(PowerBackend::Request, request);
-    ShutdownDialog dialog;
+    ShutdownDialog dialog(m_power);
     dialog.show();
     choose(dialog, request);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -250,7 +249,7 @@ void TestShutdown::modalDialogReturnsAfterOk()
         driven = true;
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    showShutdownDialog(nullptr);
+    showShutdownDialog(nullptr, m_power);
     QVERIFY(driven);
     QCOMPARE(m_power.takeRequests(), QList<PowerBackend::Request>{PowerBackend::Request::PowerOff});
 }
@@ -258,7 +257,7 @@ void TestShutdown::modalDialogReturnsAfterOk()
 void TestShutdown::refusalIsReportedAndDialogStays()
 {
     m_power.setResult(false, u"Access denied (org.freedesktop.DBus.Error.AccessDenied)"_s);
-    ShutdownDialog dialog;
+    ShutdownDialog dialog(m_power);
     dialog.show();
     choose(dialog, PowerBackend::Request::Reboot);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
@@ -282,11 +281,11 @@ void TestShutdown::refusalIsReportedAndDialogStays()
 
 void TestShutdown::cancelAsksNothing()
 {
-    ShutdownDialog dialog;
+    ShutdownDialog dialog(m_power);
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>(u"cancel"_s), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
-    ShutdownDialog second;
+    ShutdownDialog second(m_power);
     second.show();
     QTest::keyClick(&second, Qt::Key_Escape);
     QVERIFY(!second.isVisible());

@@ -2,9 +2,9 @@
 // the layout back) and prints on stdout, as one JSON object, whether it loaded, its background
 // colour, and the message boxes of loading and of closing.
 #include "editor/Designmode.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -36,9 +36,10 @@ int main(int argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     EditorTestEnvironment::setUp();
     QJsonObject result;
-    zemmodule().ScenePath = QString::fromLocal8Bit(argv[1]);
+    EditorTestContext test;
+    test.context().ScenePath = QString::fromLocal8Bit(argv[1]);
     {
-        Designmode d;
+        Designmode d(test.context());
         const bool loaded = d.Form_Load();
         result[u"opened"_s] = loaded;
         if (loaded) {

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     QJsonObject result;
     {
         test::Fakes fakes;
-        QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
+        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
         QCoreApplication::processEvents();
         test::flushDeletions();
         const bool opened = window && window->isVisible() && !window->isClosing();

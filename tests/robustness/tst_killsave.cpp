@@ -4,11 +4,11 @@
 #include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/ElementFamily.h"
-#include "editor/zemmodule.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/editor/EditorTestContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,9 +47,10 @@ int saveChildMain(int argc, char** argv)
         return 2;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     EditorTestEnvironment::setUp();
-    zemmodule().ScenePath = QString::fromLocal8Bit(argv[2]);
+    EditorTestContext test;
+    test.context().ScenePath = QString::fromLocal8Bit(argv[2]);
     int round = std::atoi(argv[3]);
-    Designmode d;
+    Designmode d(test.context());
     if (!d.Form_Load()) {
         for (const MessageBox::Record& r : MessageBox::takeRecords())
             std::fprintf(stderr, "%s\n", qPrintable(r.text));

@@ -6,7 +6,6 @@
 #include "platform/dialogs/RunDialog.h"
 #include "platform/dialogs/ShutdownDialog.h"
 #include "platform/log/ErrorLog.h"
-#include "runtime/ZEMMain.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/menuhost.h"
 #include "scene/DbMapped.h"
@@ -202,34 +201,28 @@ void recordShutdownDialog(QWidget* owner)
 }
 } // namespace
 
-Fakes::Fakes()
+Fakes::Fakes(ShellBackend* shellBackend) : context(shellBackend ? *shellBackend : shell, power)
 {
     s_current = this;
-    ZEMMain::resetForTests();
     MessageBox::setTestMode(true);
     FileDialog::setTestMode(true);
     setEndProgramHandler([this](int code) { endCodes.append(code); });
-    Shell::setBackend(&shell);
-    setPowerBackend(&power);
     setRunDialogHook(&recordRunDialog);
     setShutdownDialogHook(&recordShutdownDialog);
-    menuhost::setPopupHook([this](QMenu*, const QPoint& pos) { popups.append(pos); });
+    context.menus().setPopupHook([this](QMenu*, const QPoint& pos) { popups.append(pos); });
     ErrorLog::setProgramFolderForTests(m_dir.path());
 }
 
 Fakes::~Fakes()
 {
+    // The windows go before the context they were made with.
     cleanUpWindows();
     ErrorLog::setProgramFolderForTests(QString());
-    menuhost::setPopupHook(nullptr);
     setShutdownDialogHook(nullptr);
     setRunDialogHook(nullptr);
-    setPowerBackend(nullptr);
-    Shell::setBackend(nullptr);
     setEndProgramHandler(nullptr);
     FileDialog::setTestMode(false);
     MessageBox::setTestMode(false);
-    ZEMMain::resetForTests();
     s_current = nullptr;
 }
 
@@ -288,7 +281,7 @@ void flushDeletions()
 void cleanUpWindows()
 {
     flushDeletions();
-    // Scene windows and the dialogs the runtime opens; the menu host lives for the program.
+    // Scene windows and the dialogs the runtime opens; the menu host goes with its context.
     QList<QPointer<QWidget>> doomed;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (qobject_cast<ZEMScene*>(w) || qobject_cast<QDialog*>(w))

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/shell/Shell.h"
+#include "runtime/RuntimeContext.h"
+#include "runtime/ZEMMain.h"
 #include "scene/SceneRecords.h"
 #include "tests/support/RecordingPowerBackend.h"
 #include "tests/support/RecordingShellBackend.h"
@@ -69,12 +70,14 @@ QByteArray pictureBytes(const QSize& size, const QColor& colour);
 // ColourText of an RGB colour.
 QString colourText(const QColor& colour);
 
-// Every outside effect of the runtime replaced for one test: message boxes and file dialogs answer
-// from queues, ending the program is recorded, the shell, the power backend, the Run dialog and the
-// popup menu are recorded, and Errlog goes to a folder of the test's own.
+// One test's own runtime: a fresh RuntimeContext on recording backends, with every outside effect
+// replaced: message boxes and file dialogs answer from queues, ending the program is recorded, the
+// shell, the power backend, the Run dialog, the shut-down dialog and the popup menu are recorded, and
+// Errlog goes to a folder of the test's own. One at a time.
 class Fakes {
 public:
-    Fakes();
+    // The context's shell is the recording one, or the test's own (not owned, must outlive this).
+    explicit Fakes(ShellBackend* shellBackend = nullptr);
     ~Fakes();
     Fakes(const Fakes&) = delete;
     Fakes& operator=(const Fakes&) = delete;
@@ -89,6 +92,10 @@ public:
 
     RecordingShellBackend shell;
     RecordingPowerBackend power;
+    // Made after the backends above, on them.
+    RuntimeContext context;
+    ZEMMain& zemMain() { return context.zemMain(); }
+
     QList<int> endCodes;
     struct RunDialogCall {
         QWidget* owner;

@@ -40,9 +40,9 @@ public:
     }
 };
 
-ZEMScene* showScene(const QString& path)
+ZEMScene* showScene(Fakes& fakes, const QString& path)
 {
-    ZEMScene* window = ZEMMain::OpenSceneWindow(path);
+    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
@@ -118,8 +118,8 @@ void tst_Actions::launch()
     QFETCH(int, style);
     QFETCH(bool, started);
     Fakes fakes;
-    QPointer<ZEMScene> window =
-        showScene(actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), path, params, qint16(style))));
+    QPointer<ZEMScene> window = showScene(
+        fakes, actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), path, params, qint16(style))));
     QVERIFY(window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     const QList<LaunchPlan> plans = fakes.shell.takePlans();
@@ -132,11 +132,10 @@ void tst_Actions::launch()
 
 void tst_Actions::busyPointerWhileAnActionRuns()
 {
-    Fakes fakes;
     ProbeShell shell;
-    Shell::setBackend(&shell);
+    Fakes fakes(&shell);
     QPointer<ZEMScene> window =
-        showScene(actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), u"/bin/true"_s)));
+        showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), u"/bin/true"_s)));
     QVERIFY(window);
     PictureElement* element = window->picctrl()[1];
     QList<Qt::CursorShape> during;
@@ -153,7 +152,7 @@ void tst_Actions::openScene()
     Fakes fakes;
     // An item that opens its own scene file gives a second, independent window.
     const QString path = fakes.file(u"self.zem"_s);
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"self.zem"_s, actionRow(1, path)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"self.zem"_s, actionRow(1, path)));
     QVERIFY(window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     const QList<ZEMScene*> scenes = openScenes();
@@ -168,7 +167,7 @@ void tst_Actions::openMissingSceneShowsMessage()
 {
     Fakes fakes;
     const QString missing = fakes.file(u"missing.zem"_s);
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(1, missing)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(1, missing)));
     QVERIFY(window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList{u"Scene file "_s + missing + u" not found..."_s});
@@ -181,8 +180,8 @@ void tst_Actions::closeFromInsideTheHandler()
 {
     Fakes fakes;
     SceneBuilder other(fakes.file(u"other.zem"_s));
-    QPointer<ZEMScene> keep = showScene(other.path());
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(2)));
+    QPointer<ZEMScene> keep = showScene(fakes, other.path());
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(2)));
     QVERIFY(keep && window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     QVERIFY(!window || window->isClosing());
@@ -206,7 +205,7 @@ void tst_Actions::switchScene()
     const QString target = fakes.file(u"target.zem"_s);
     if (targetExists)
         SceneBuilder{target};
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(3, target)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(3, target)));
     QVERIFY(window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     flushDeletions();
@@ -235,7 +234,7 @@ void tst_Actions::exitDesktop()
 {
     QFETCH(bool, ok);
     Fakes fakes;
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(4)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(4)));
     QVERIFY(window);
     MessageBox::queueAnswer(ok ? MsgAnswer::Ok : MsgAnswer::Cancel);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
@@ -260,7 +259,7 @@ void tst_Actions::shellDialogs()
     run.record.itmLeft = 1500;
     scene.item(shutdown.record, shutdown.fields);
     scene.item(run.record, run.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     QCOMPARE(fakes.shutdownDialogs, QList<QWidget*>{nullptr});
@@ -275,7 +274,7 @@ void tst_Actions::shellDialogs()
 void tst_Actions::unknownActionDoesNothing()
 {
     Fakes fakes;
-    QPointer<ZEMScene> window = showScene(actionScene(fakes, u"a.zem"_s, actionRow(9, u"/bin/true"_s)));
+    QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(9, u"/bin/true"_s)));
     QVERIFY(window);
     QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
     QVERIFY(fakes.shell.plans().isEmpty());
@@ -289,16 +288,15 @@ void tst_Actions::unknownActionDoesNothing()
 
 void tst_Actions::animationShowsActivatedPictureDuringItsAction()
 {
-    Fakes fakes;
     ProbeShell shell;
-    Shell::setBackend(&shell);
+    Fakes fakes(&shell);
     const QString pic = writePicture(fakes.file(u"p.png"_s), QSize(30, 30), Qt::red);
     SceneBuilder scene(fakes.file(u"a.zem"_s));
     Row r = animationRow(QRect(150, 150, 450, 450), pic, pic, pic);
     r.record.itmLaunchPath = u"/bin/true"_s;
     r.fields.insert(ItemField::ItmLaunchPath);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     QTest::mouseMove(window, QPoint(20, 20));
     QTRY_COMPARE(window->hoveredIndex(), 0);
@@ -327,7 +325,7 @@ void tst_Actions::animationThatClosesItsWindow()
     Row r = animationRow(QRect(150, 150, 450, 450), pic, pic, pic);
     r.record.itmAction = qint16(ItemAction::CloseScene);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     window->HoverItem(0);
     QTest::mouseDClick(window->anictrl2()[1], Qt::LeftButton);
@@ -338,7 +336,8 @@ void tst_Actions::animationThatClosesItsWindow()
 
 void tst_Actions::menuEntries()
 {
-    menuhost& host = menuhost::instance();
+    Fakes fakes;
+    menuhost& host = fakes.context.menus();
     QVERIFY(!host.isVisible());
     const QList<QAction*> actions = host.mnupopup->actions();
     const QList<QAction*> expected = {host.mnuPrefs, host.s1,       host.mnuLoad, host.mnuUnload,
@@ -364,7 +363,7 @@ void tst_Actions::rightClickOnBackgroundOnly()
     Row text = textRow(QRect(0, 900, 1500, 300), u"label"_s, u"0"_s, u"255"_s);
     scene.item(hot.record, hot.fields);
     scene.item(text.record, text.fields);
-    QPointer<ZEMScene> window = showScene(scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
 
     QTest::mouseClick(window->picctrl()[1], Qt::RightButton);
@@ -378,7 +377,7 @@ void tst_Actions::rightClickOnBackgroundOnly()
 void tst_Actions::menuPreferencesAndAboutOneAtATime()
 {
     Fakes fakes;
-    menuhost& host = menuhost::instance();
+    menuhost& host = fakes.context.menus();
     host.mnuPrefs->trigger();
     QPointer<frmDefault> prefs = host.preferencesDialog();
     QVERIFY(prefs && prefs->isVisible());
@@ -408,7 +407,7 @@ void tst_Actions::menuLoadScene()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    menuhost& host = menuhost::instance();
+    menuhost& host = fakes.context.menus();
 
     host.mnuLoad->trigger(); // cancelled
     QCOMPARE(openScenes().size(), 0);
@@ -438,8 +437,8 @@ void tst_Actions::menuExitEndsAtOnce()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    QVERIFY(showScene(scene.path()) && showScene(scene.path()));
-    menuhost::instance().mnuExit->trigger();
+    QVERIFY(showScene(fakes, scene.path()) && showScene(fakes, scene.path()));
+    fakes.context.menus().mnuExit->trigger();
     QCOMPARE(fakes.endCodes, QList<int>{0});
     QVERIFY(MessageBox::takeRecords().isEmpty());
 }
@@ -448,9 +447,9 @@ void tst_Actions::cancelInPreferencesEndsTheProgram()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    QVERIFY(showScene(scene.path()));
-    menuhost::instance().mnuPrefs->trigger();
-    frmDefault* prefs = menuhost::instance().preferencesDialog();
+    QVERIFY(showScene(fakes, scene.path()));
+    fakes.context.menus().mnuPrefs->trigger();
+    frmDefault* prefs = fakes.context.menus().preferencesDialog();
     QVERIFY(prefs);
     QTest::mouseClick(prefs->command2[1], Qt::LeftButton);
     QCOMPARE(texts(MessageBox::takeRecords()),

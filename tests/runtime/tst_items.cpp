@@ -38,9 +38,9 @@ private:
     QWidget* m_window;
 };
 
-ZEMScene* openScene(SceneBuilder& scene)
+ZEMScene* openScene(Fakes& fakes, SceneBuilder& scene)
 {
-    ZEMScene* window = ZEMMain::OpenSceneWindow(scene.path());
+    ZEMScene* window = fakes.zemMain().OpenSceneWindow(scene.path());
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
@@ -99,7 +99,7 @@ void tst_Items::buildsEveryKind()
         scene.item(r.record, r.fields);
     }
 
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     const auto& table = window->itemTable();
     QCOMPARE(table.size(), size_t(8));
@@ -162,7 +162,7 @@ void tst_Items::picturesKeepTheirOwnSize()
     r = animationRow(QRect(3000, 300, 100, 100), small, big, small);
     scene.item(r.record, r.fields);
 
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     // 32 x 32 pixels are 480 x 480 twips, whatever the stored rectangle.
     QCOMPARE(window->picctrl()[1]->geometry(), QRect(20, 20, 32, 32));
@@ -185,7 +185,7 @@ void tst_Items::laterElementsStackAbove()
     Row second = textRow(QRect(750, 750, 1500, 1500), u"over"_s, red, blue);
     scene.item(first.record, first.fields);
     scene.item(second.record, second.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     QCOMPARE(window->childAt(75, 75), window->labelctrl()[1]);
     QCOMPARE(window->childAt(25, 25), window->picctrl()[1]);
@@ -198,7 +198,7 @@ void tst_Items::labelsTakeFontColourAndPlainText()
     Row r = textRow(QRect(0, 0, 1500, 600), u"<b>a & b</b> wraps at word breaks"_s, u"-2147483641"_s, u"-2147483634"_s,
                     u"Arial|True|False|12|False|True"_s);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     TextElement* label = window->labelctrl()[1];
     QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -229,8 +229,8 @@ void tst_Items::timerStartsOnlyForTimeDate()
     r = timeDateRow(QRect(0, 0, 1500, 300), u"hh:mm:ss"_s);
     with.item(r.record, r.fields);
 
-    QPointer<ZEMScene> a = openScene(without);
-    QPointer<ZEMScene> b = openScene(with);
+    QPointer<ZEMScene> a = openScene(fakes, without);
+    QPointer<ZEMScene> b = openScene(fakes, with);
     QVERIFY(a && b);
     QVERIFY(!a->Timer1()->isActive());
     QVERIFY(b->Timer1()->isActive());
@@ -304,7 +304,7 @@ void tst_Items::failedStepsLogTheRememberedPath()
     }
     scene.item(r.record, r.fields);
 
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     for (QString& line : log)
         line.replace(u"<gone1>"_s, gone1).replace(u"<gone2>"_s, gone2);
@@ -348,7 +348,7 @@ void tst_Items::hoverSwapsAndRestores()
     scene.item(r.record, r.fields);
     r = timeDateRow(QRect(0, 1200, 1500, 300), u"yyyy"_s, red);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     QCOMPARE(window->hoveredIndex(), -1);
 
@@ -381,7 +381,7 @@ void tst_Items::hoverHighlightsNewBeforeRestoringOld()
     scene.item(r.record, r.fields);
     r = animationRow(QRect(0, 0, 300, 300), a, a, a);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     window->HoverItem(0);
 
@@ -410,7 +410,7 @@ void tst_Items::hoverIgnoresUnusableColour()
     SceneBuilder scene(fakes.file(u"a.zem"_s));
     Row r = textRow(QRect(0, 0, 1500, 300), u"t"_s, red, u""_s);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     window->HoverItem(0);
     QCOMPARE(window->hoveredIndex(), 0);
@@ -428,7 +428,7 @@ void tst_Items::mouseMovesDriveHoverWithoutRepaintInsideAnItem()
     scene.item(r.record, r.fields);
     r = textRow(QRect(1500, 300, 1500, 600), u"label"_s, red, blue);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
 
     QTest::mouseMove(window, QPoint(200, 200));
@@ -466,7 +466,7 @@ void tst_Items::timerRefreshesEveryTimeDateCaption()
     scene.item(r.record, r.fields);
     r = timeDateRow(QRect(0, 1200, 3000, 300), u"hh:mm:ss"_s);
     scene.item(r.record, r.fields);
-    QPointer<ZEMScene> window = openScene(scene);
+    QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
     window->Timer1()->stop(); // ticks are driven by hand here
 

@@ -51,7 +51,7 @@ void tst_SceneWindow::opensAtStoredPlaceAndSize()
     SceneBuilder scene(fakes.file(u"a.zem"_s));
     scene.window(QRect(1500, 3000, 4500, 3000), colourText(QColor(200, 10, 20)));
 
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(scene.path());
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->geometry(), QRect(100, 200, 300, 200));
@@ -90,7 +90,7 @@ void tst_SceneWindow::nullGeometryKeepsInitialPlace()
         fields.remove(GlobalField(nullField));
         scene.global(g, fields);
     }
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(scene.path());
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(window);
     // 5040 x 4545 twips at the top-left corner.
     QCOMPARE(window->geometry(), QRect(0, 0, 336, 303));
@@ -122,7 +122,7 @@ void tst_SceneWindow::backgroundColour()
     g.bgPath = QString();
     scene.global(g, set ? GlobalFields{GlobalField::BGColor, GlobalField::BGPath} : GlobalFields{GlobalField::BGPath});
 
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(scene.path());
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(window);
     QCOMPARE(window->backgroundColour(), expected);
     QCOMPARE(window->grab().toImage().pixelColor(10, 10), expected);
@@ -180,7 +180,7 @@ void tst_SceneWindow::backgroundPicture()
                                                      : path.toString();
     scene.global(g, fields);
 
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(scene.path());
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(window);
     if (shown.isEmpty())
         QVERIFY(window->backgroundPicture().isNull());
@@ -204,7 +204,7 @@ void tst_SceneWindow::backgroundPictureDrawnUnscaledAtTopLeft()
     g.bgPath = writePicture(fakes.file(u"bg.png"_s), QSize(50, 30), Qt::blue);
     scene.global(g, {GlobalField::BGEmbedded, GlobalField::BGPath});
 
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(scene.path());
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(window);
     const QImage shot = window->grab().toImage();
     QCOMPARE(shot.pixelColor(0, 0), QColor(Qt::blue));
@@ -220,8 +220,8 @@ void tst_SceneWindow::sameMissingBackgroundInTwoWindowsLogsTwice()
     GlobalRecord g;
     g.bgPath = fakes.file(u"gone.bmp"_s);
     scene.global(g, {GlobalField::BGPath});
-    QVERIFY(ZEMMain::OpenSceneWindow(scene.path()));
-    QVERIFY(ZEMMain::OpenSceneWindow(scene.path()));
+    QVERIFY(fakes.zemMain().OpenSceneWindow(scene.path()));
+    QVERIFY(fakes.zemMain().OpenSceneWindow(scene.path()));
     QCOMPARE(openScenes().size(), 2);
     const QString line = u"Background picture "_s + g.bgPath.value() + u"not found..."_s;
     QCOMPARE(fakes.errlogEntries(), QStringList({line, line}));
@@ -261,7 +261,7 @@ void tst_SceneWindow::unusableFile()
         execSql(path, kind == u"no-global-row" ? "DELETE FROM Global" : "DROP TABLE Items");
     }
 
-    QCOMPARE(ZEMMain::OpenSceneWindow(path), nullptr);
+    QCOMPARE(fakes.zemMain().OpenSceneWindow(path), nullptr);
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(u"bad.zem"_s), qPrintable(boxes[0].text));
@@ -285,9 +285,9 @@ void tst_SceneWindow::unusableFileWithAnotherWindowOpenKeepsRunning()
     file.write("junk");
     file.close();
 
-    QPointer<ZEMScene> first = ZEMMain::OpenSceneWindow(good.path());
+    QPointer<ZEMScene> first = fakes.zemMain().OpenSceneWindow(good.path());
     QVERIFY(first);
-    QCOMPARE(ZEMMain::OpenSceneWindow(bad), nullptr);
+    QCOMPARE(fakes.zemMain().OpenSceneWindow(bad), nullptr);
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     flushDeletions();
     QCOMPARE(openScenes(), QList<ZEMScene*>{first.data()});
@@ -298,7 +298,7 @@ void tst_SceneWindow::sceneWithoutItemsBuildsNoTable()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(scene.path());
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(window);
     QVERIFY(window->itemTable().empty());
     QCOMPARE(window->picctrl().count(), 1);

@@ -108,8 +108,10 @@ private slots:
     void closeBoxAtStartAsksAgain();
     void dialogLayout();
     void okStoresOnlyTheChosenFile();
+    void theBoxRefusesTyping();
     void browseCancelKeepsThePreviousChoice();
     void sameFileTwiceGivesTwoWindows();
+    void eachContextStartsAfresh();
 };
 
 void tst_Startup::initTestCase()
@@ -182,9 +184,9 @@ void tst_Startup::startFromCommandLineOrDefault()
     SceneBuilder(fakes.file(u"b.zem  "_s));
     if (stored.isValid())
         saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, expand(stored.toString()));
-    ZEMMain::setCommandLine(expand(commandLine));
+    fakes.zemMain().setCommandLine(expand(commandLine));
 
-    ZEMMain::StartDesktop();
+    fakes.zemMain().StartDesktop();
 
     const QList<ZEMScene*> scenes = openScenes();
     if (opened.isEmpty()) {
@@ -213,7 +215,7 @@ void tst_Startup::noDefaultAsksUntilOneIsStored()
         [&](frmDefault* d) { chooseAndOk(d, scene.path()); },
     });
 
-    ZEMMain::StartDesktop();
+    fakes.zemMain().StartDesktop();
 
     QCOMPARE(driver.handled, 2);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, noDefaultMessage}));
@@ -232,7 +234,7 @@ void tst_Startup::cancelAtStartEndsTheProgram()
 {
     Fakes fakes;
     DialogDriver driver({[](frmDefault* d) { QTest::mouseClick(d->command2[1], Qt::LeftButton); }});
-    ZEMMain::StartDesktop();
+    fakes.zemMain().StartDesktop();
     QCOMPARE(driver.handled, 1);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, cancelMessage}));
     QCOMPARE(fakes.endCodes, QList<int>{1});
@@ -248,7 +250,7 @@ void tst_Startup::closeBoxAtStartAsksAgain()
         [](frmDefault* d) { d->close(); },
         [&](frmDefault* d) { chooseAndOk(d, scene.path()); },
     });
-    ZEMMain::StartDesktop();
+    fakes.zemMain().StartDesktop();
     QCOMPARE(driver.handled, 2);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, noDefaultMessage}));
     QCOMPARE(openScenes().size(), 1);
@@ -256,7 +258,8 @@ void tst_Startup::closeBoxAtStartAsksAgain()
 
 void tst_Startup::dialogLayout()
 {
-    frmDefault dialog;
+    Fakes fakes;
+    frmDefault dialog(fakes.context);
     QCOMPARE(dialog.windowTitle(), u"Program Defaults:"_s);
     QCOMPARE(dialog.size(), QSize(257, 112)); // 3855 x 1680 twips
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
@@ -284,7 +287,7 @@ void tst_Startup::okStoresOnlyTheChosenFile()
     saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/old.zem"_s);
     {
         // Typed text is not stored; OK without a choice stores an empty default.
-        frmDefault dialog;
+        frmDefault dialog(fakes.context);
         dialog.show();
         QTest::keyClicks(dialog.Text1, u"/typed.zem"_s);
         QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
@@ -292,7 +295,7 @@ void tst_Startup::okStoresOnlyTheChosenFile()
         QCOMPARE(storedDefault(), QString());
     }
     {
-        frmDefault dialog;
+        frmDefault dialog(fakes.context);
         dialog.show();
         FileDialog::queueFileName(u"/chosen.zem"_s);
         QTest::mouseClick(dialog.Command1, Qt::LeftButton);
@@ -303,7 +306,7 @@ void tst_Startup::okStoresOnlyTheChosenFile()
     }
     {
         // The close box stores nothing.
-        frmDefault dialog;
+        frmDefault dialog(fakes.context);
         dialog.show();
         FileDialog::queueFileName(u"/other.zem"_s);
         QTest::mouseClick(dialog.Command1, Qt::LeftButton);
@@ -314,10 +317,37 @@ void tst_Startup::okStoresOnlyTheChosenFile()
     QVERIFY(fakes.endCodes.isEmpty());
 }
 
+void tst_Startup::theBoxRefusesTyping()
+{
+    // OK stores only the file chosen with "...", so the box shows that and takes nothing else: a typed
+    // path would be dropped while OK looked like success.
+    Fakes fakes;
+    frmDefault dialog(fakes.context);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.Text1->setFocus();
+    QTest::keyClicks(dialog.Text1, u"/typed.zem"_s);
+    QCOMPARE(dialog.Text1->text(), QString());
+
+    FileDialog::queueFileName(u"/chosen.zem"_s);
+    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    QCOMPARE(dialog.Text1->text(), u"/chosen.zem"_s);
+    dialog.Text1->setFocus();
+    QTest::keyClick(dialog.Text1, Qt::Key_End);
+    QTest::keyClick(dialog.Text1, Qt::Key_Backspace);
+    QTest::keyClicks(dialog.Text1, u"x"_s);
+    QCOMPARE(dialog.Text1->text(), u"/chosen.zem"_s);
+
+    // What OK stores is what the box shows.
+    QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
+    QCOMPARE(storedDefault(), u"/chosen.zem"_s);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+}
+
 void tst_Startup::browseCancelKeepsThePreviousChoice()
 {
     Fakes fakes;
-    frmDefault dialog;
+    frmDefault dialog(fakes.context);
     dialog.show();
     FileDialog::queueFileName(u"/first.zem"_s);
     QTest::mouseClick(dialog.Command1, Qt::LeftButton);
@@ -332,10 +362,34 @@ void tst_Startup::sameFileTwiceGivesTwoWindows()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    ZEMScene* first = ZEMMain::OpenSceneWindow(scene.path());
-    ZEMScene* second = ZEMMain::OpenSceneWindow(scene.path());
+    ZEMScene* first = fakes.zemMain().OpenSceneWindow(scene.path());
+    ZEMScene* second = fakes.zemMain().OpenSceneWindow(scene.path());
     QVERIFY(first && second && first != second);
     QCOMPARE(openScenes().size(), 2);
+}
+
+void tst_Startup::eachContextStartsAfresh()
+{
+    {
+        Fakes fakes;
+        SceneBuilder scene(fakes.file(u"a.zem"_s));
+        saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, scene.path());
+        QVERIFY(!fakes.zemMain().GetDefaultScene());
+        QCOMPARE(fakes.zemMain().DefaultScenePath, scene.path());
+        fakes.zemMain().setCommandLine(fakes.file(u"missing.zem"_s));
+        fakes.zemMain().StartDesktop();
+        QVERIFY(fakes.zemMain().desktopEnded());
+        QCOMPARE(fakes.endCodes, QList<int>{1});
+        MessageBox::takeRecords();
+    }
+    // Nothing of the last program's start-up is left: no statics to reset.
+    Fakes fakes;
+    QVERIFY(!fakes.zemMain().desktopEnded());
+    QCOMPARE(fakes.zemMain().commandLine(), QString());
+    QCOMPARE(fakes.zemMain().DefaultScenePath, QString());
+    QVERIFY(fakes.context.runHistory().commands().isEmpty());
+    // One menu host per program.
+    QCOMPARE(&fakes.context.menus(), &fakes.context.menus());
 }
 
 QTEST_MAIN(tst_Startup)

@@ -9,9 +9,9 @@
 namespace zem {
 
 // For tests: records every request instead of passing it on, and answers with the set result.
-// Install one before anything can open the shut-down dialog:
+// Pass it where the program passes its LogindPowerBackend:
 //   RecordingPowerBackend power;
-//   setPowerBackend(&power);   ...   setPowerBackend(nullptr);
+//   ShutdownDialog dialog(power);      or      RuntimeContext context(shell, power);
 class RecordingPowerBackend : public PowerBackend {
 public:
     bool request(Request request, QString* error) override

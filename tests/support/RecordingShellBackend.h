@@ -9,8 +9,9 @@
 namespace zem {
 
 // For tests: records every plan instead of starting it, and answers with the set result.
+// Pass it where the program passes its ProcessShellBackend:
 //   RecordingShellBackend shell;
-//   Shell::setBackend(&shell);   ...   Shell::setBackend(nullptr);
+//   Shell::execute(shell, ...);      or      RuntimeContext context(shell, power);
 class RecordingShellBackend : public ShellBackend {
 public:
     bool start(const LaunchPlan& plan, QString* error) override

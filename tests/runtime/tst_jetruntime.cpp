@@ -124,7 +124,7 @@ void tst_JetRuntime::unreadablePicturesAreLogged()
         path = copy;
     }
 
-    QPointer<ZEMScene> window = ZEMMain::OpenSceneWindow(path);
+    QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(path);
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // The two metafiles and the stream shorter than it says, each as any unreadable picture is.

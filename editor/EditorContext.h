@@ -7,10 +7,18 @@
 namespace zem {
 
 class DesignElement;
+class PropertyDialogs;
+class ShellBackend;
 
-// The editor's shared variables: one set per process, read and written by the design surface,
-// its menus and the property dialogs.
-struct ZemModule {
+// The editor's shared state for one run: made once in main() and handed to every window and dialog
+// through its constructor. Each test makes its own.
+struct EditorContext {
+    EditorContext(PropertyDialogs& dialogs, ShellBackend& shellBackend) : propertyDialogs(dialogs), shell(shellBackend)
+    {
+    }
+    EditorContext(const EditorContext&) = delete;
+    EditorContext& operator=(const EditorContext&) = delete;
+
     QString ScenePath;                      // the scene file being edited
     QString CurrentKey;                     // Key of the item whose menu was opened last, or "N" when adding
     qint16 CurrentIndex = 0;                // that item's element index in its family
@@ -22,11 +30,11 @@ struct ZemModule {
     bool DialogReady = false; // false while a property dialog fills itself
     qint16 ImageCount = 0;    // highest index used in the three picture families
     qint16 LabelCount = 0;    // highest index used in the label family
+
+    // How the menu commands open the two property dialogs.
+    PropertyDialogs& propertyDialogs;
+    // What the about box starts its system-information program with.
+    ShellBackend& shell;
 };
-
-ZemModule& zemmodule();
-
-// Back to the values of a fresh process; for tests.
-void resetZemModule();
 
 } // namespace zem

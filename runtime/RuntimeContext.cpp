@@ -1,0 +1,21 @@
+#include "runtime/RuntimeContext.h"
+
+#include "runtime/menuhost.h"
+
+namespace zem {
+
+RuntimeContext::RuntimeContext(ShellBackend& shell, PowerBackend& power)
+    : m_shell(shell), m_power(power), m_zemMain(*this)
+{
+}
+
+RuntimeContext::~RuntimeContext() = default;
+
+menuhost& RuntimeContext::menus()
+{
+    if (!m_menus)
+        m_menus = std::make_unique<menuhost>(*this);
+    return *m_menus;
+}
+
+} // namespace zem

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/dialogs/RunDialog.h"
+#include "runtime/ZEMMain.h"
+
+#include <memory>
+
+namespace zem {
+
+class PowerBackend;
+class ShellBackend;
+class menuhost;
+
+// What the runtime's windows and dialogs share, one per program: made in main.cpp after the
+// QApplication (so that it goes before it), and by each test with recording backends. Every scene
+// window, frmDefault and the menu host get it through their constructors.
+class RuntimeContext {
+public:
+    // The backends are not owned and must outlive the context.
+    RuntimeContext(ShellBackend& shell, PowerBackend& power);
+    ~RuntimeContext();
+    RuntimeContext(const RuntimeContext&) = delete;
+    RuntimeContext& operator=(const RuntimeContext&) = delete;
+
+    // The start-up module (StartDesktop, OpenSceneWindow, DefaultScenePath, ...), with the command
+    // line, the "ended" flag and the font set-up.
+    ZEMMain& zemMain() { return m_zemMain; }
+    // The one popup menu host, serving every scene window; made the first time it is asked for.
+    menuhost& menus();
+    // Through which items, the Run dialog and the about box start programs, and the shut-down dialog
+    // asks the system.
+    ShellBackend& shell() const { return m_shell; }
+    PowerBackend& power() const { return m_power; }
+    // The Run dialog's commands of this session.
+    RunHistory& runHistory() { return m_runHistory; }
+
+private:
+    ShellBackend& m_shell;
+    PowerBackend& m_power;
+    RunHistory m_runHistory;
+    ZEMMain m_zemMain;
+    std::unique_ptr<menuhost> m_menus; // declared last, so gone first
+};
+
+} // namespace zem

@@ -38,6 +38,7 @@ frmDefault::frmDefault(RuntimeContext& context, QWidget* parent)
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::HLine);
     Frame1->setFrameShadow(QFrame::Sunken);
+    Frame1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->place(Frame1, 120, 960, 3615, 135);
 
     command2[1] = new QPushButton(u"&Cancel"_s, this);

@@ -19,8 +19,8 @@ namespace zem {
 class TwipsLayout : public QLayout {
     Q_OBJECT
 public:
-    // The container's own size in twips; without it, it is as large as its controls with the margins
-    // before them repeated after them.
+    // The container's own size in twips; without it, or along a side given as 0, it is as large as its
+    // controls with the margins before them repeated after them.
     explicit TwipsLayout(QWidget* container, std::optional<QSizeF> twipsSize = std::nullopt);
     ~TwipsLayout() override;
 
@@ -49,6 +49,8 @@ private:
         QSize size;               // the container's whole size
     };
 
+    // Where everything goes in a container of the given size, or of the size it needs.
+    Solution solve(const QSize& available) const;
     const Solution& solved() const;
 
     std::vector<Entry> m_entries;

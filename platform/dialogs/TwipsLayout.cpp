@@ -18,7 +18,7 @@ namespace {
 // An empty stretch between two places may shrink to this when a control before it grows.
 constexpr int kMinGap = 4;
 // Margins after the controls, where the form gives none of its own.
-constexpr int kMinTrailing = 6;
+constexpr int kMinTrailing = 4;
 
 // What a push button needs for its text: the style's padding without the minimum width most styles
 // add, which would make a "..." button as wide as an "OK" button.
@@ -38,9 +38,9 @@ QSize buttonNeed(const QPushButton* button)
     return text + QSize(padding, padding);
 }
 
-// What a check box or option button needs across: its indicator, the gap and its text, without the
-// margins its style's hint adds around them.
-int indicatorButtonNeed(const QAbstractButton* button)
+// What a check box or option button needs: its indicator, the gap and its text, without the margins
+// its style's hint adds around them.
+QSize indicatorButtonNeed(const QAbstractButton* button)
 {
     QStyleOptionButton option;
     option.initFrom(button);
@@ -48,10 +48,14 @@ int indicatorButtonNeed(const QAbstractButton* button)
     option.rect = QRect(0, 0, 10000, button->height());
     const QStyle::SubElement contents =
         qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents;
+    const bool radio = qobject_cast<const QRadioButton*>(button);
     const QRect text = button->style()->subElementRect(contents, &option, button);
+    const QRect indicator = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
     QString shown = button->text();
     shown.remove(u'&');
-    return text.left() + button->fontMetrics().horizontalAdvance(shown) + 1;
+    return QSize(text.left() + button->fontMetrics().horizontalAdvance(shown) + 1,
+                 std::max(indicator.height(), button->fontMetrics().height()));
 }
 
 QSize needOf(QLayoutItem* item)
@@ -63,7 +67,7 @@ QSize needOf(QLayoutItem* item)
     if (const auto* button = qobject_cast<const QPushButton*>(widget))
         need = buttonNeed(button).expandedTo(widget->minimumSize());
     else if (const auto* box = qobject_cast<const QAbstractButton*>(widget))
-        need.setWidth(std::max(indicatorButtonNeed(box), widget->minimumWidth()));
+        need = indicatorButtonNeed(box).expandedTo(widget->minimumSize());
     // A text box that holds a button: the box's own hint does not know about it.
     if (QLayout* inner = widget->layout())
         need = need.expandedTo(inner->totalMinimumSize());
@@ -164,8 +168,9 @@ Axis solveAxis(const std::vector<Span>& spans, std::optional<double> extentTwips
     }
 
     const int lead = form(0);
-    const int formTrailing = extentTwips ? std::max(0, formExtent - form(lines.size() - 1)) : lead;
-    const int minTrailing = std::max(std::min(formTrailing, std::max(lead, kMinTrailing)), trailMargin);
+    const int formTrailing =
+        extentTwips ? std::max(0, formExtent - form(lines.size() - 1)) : std::max(lead, kMinTrailing);
+    const int minTrailing = std::min(formTrailing, std::max(kMinTrailing, trailMargin));
     axis.extent = std::max(formExtent, pos.back() + minTrailing);
 
     const int extent = std::max(axis.extent, available);
@@ -309,7 +314,8 @@ TwipsLayout::Solution TwipsLayout::solve(const QSize& available) const
 
     std::vector<Span> across;
     for (size_t k = 0; k < placed.size(); ++k)
-        across.push_back({twips[k].left(), twips[k].right(), std::max(twipsToPixels(twips[k].width()), needs[k].width()),
+        across.push_back({twips[k].left(), twips[k].right(),
+                          std::max(twipsToPixels(twips[k].width()), needs[k].width()),
                           bool(policies[k].expandingDirections() & Qt::Horizontal)});
     const Axis x = solveAxis(across, extentOf(&QSizeF::width), available.width(), margins.left(), margins.right());
 

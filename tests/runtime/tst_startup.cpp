@@ -264,7 +264,8 @@ void tst_Startup::dialogLayout()
     QCOMPARE(dialog.size(), QSize(257, 112)); // 3855 x 1680 twips
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.Label1->text(), u"Default Scene File:"_s);
-    QCOMPARE(dialog.Label1->geometry(), QRect(8, 8, 241, 17));
+    // The label ends where the text box begins, a pixel before its form height.
+    QCOMPARE(dialog.Label1->geometry(), QRect(8, 8, 241, 16));
     QCOMPARE(dialog.Text1->text(), QString());
     QCOMPARE(dialog.Text1->geometry(), QRect(8, 24, 241, 25));
     QCOMPARE(dialog.Command1->text(), u"..."_s);

@@ -149,8 +149,9 @@ void TestSceneprops::layout()
     QVERIFY(d->Text2()->height() >= 19);
     QCOMPARE(d->thumbnail()->height(), d->Text2()->height());
     QCOMPARE(inFrame(d->Command1(0)).right(), d->Text2()->geometry().right() - 2);
-    QCOMPARE(d->Picture1()->geometry(), QRect(192, 40, 161, 19));
-    QCOMPARE(inFrame(d->Command1(1)), QRect(331, 42, 20, 16));
+    // The swatch is as tall as the path box beside it.
+    QCOMPARE(d->Picture1()->geometry(), QRect(192, 40, 161, d->Text2()->height()));
+    QCOMPARE(inFrame(d->Command1(1)), QRect(331, 42, 20, d->Picture1()->height() - 3));
     QCOMPARE(d->Text1()->geometry(), QRect(8, 16, 361, 81));
     QCOMPARE(d->Command2(0)->geometry(), QRect(304, 232, 81, 25));
     QCOMPARE(d->Command2(1)->geometry(), QRect(216, 232, 81, 25));

@@ -68,6 +68,19 @@ function(zem_add_test)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_env}")
 endfunction()
 
+# zem_add_test_variant(TEST <name> SUFFIX <suffix> ENVIRONMENT <VAR=value...>)
+# The test program of <name> once more, as <name>_<suffix>, with more environment (QT_SCALE_FACTOR=2).
+function(zem_add_test_variant)
+    cmake_parse_arguments(V "" "TEST;SUFFIX" "ENVIRONMENT" ${ARGN})
+    set(_name ${V_TEST}_${V_SUFFIX})
+    add_test(NAME ${_name} COMMAND ${V_TEST})
+    _zem_test_environment(_env "${CMAKE_CURRENT_BINARY_DIR}/${_name}.home")
+    set_tests_properties(${_name} PROPERTIES
+        LABELS "unit"
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${V_ENVIRONMENT};${_env}")
+endfunction()
+
 # zem_add_test_folder(PREFIX <prefix> LIBS <targets...> [LABELS <labels...>])
 # One test program per tst_*.cpp file of the current folder, named <prefix>_tst_<name>.
 function(zem_add_test_folder)

@@ -1,8 +1,8 @@
 #include "editor/PictureThumbnail.h"
 
 #include "editor/EditorApp.h"
-#include "scene/SceneTypes.h"
 #include "platform/graphics/PictureLoader.h"
+#include "scene/SceneTypes.h"
 
 #include <QLineEdit>
 #include <QPainter>

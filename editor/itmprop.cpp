@@ -79,7 +79,7 @@ struct Place {
         layout->place(box, left, top, width, kRowHeight);
         return box;
     }
-    template <typename Box>
+    template<typename Box>
     Box* withDots(Box* box, QPushButton*& dots, double left, double top, double width, QWidget* before = nullptr) const
     {
         dots = new DotsButton(box, QRectF(left, top, width, kRowHeight), dotsIn(QRectF(left, top, width, kRowHeight)),

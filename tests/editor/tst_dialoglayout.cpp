@@ -135,7 +135,8 @@ void TestDialogLayout::formSizeAtTheDefaultFont()
         QVERIFY(w);
         w->show();
         layoutcheck::settle(w.get());
-        QVERIFY2(w->size() == size, qPrintable(u"%1 is %2x%3"_s.arg(QString::fromLatin1(name)).arg(w->width()).arg(w->height())));
+        QVERIFY2(w->size() == size,
+                 qPrintable(u"%1 is %2x%3"_s.arg(QString::fromLatin1(name)).arg(w->width()).arg(w->height())));
     }
 }
 

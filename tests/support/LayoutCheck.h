@@ -312,12 +312,12 @@ inline void saveShot(QWidget* window, const QString& name)
 }
 
 // Shows a window, checks it on every tab, and fails the test with the list of what is not whole.
-#define ZEM_VERIFY_WHOLE(window, drawnFont)                                                                          \
+#define ZEM_VERIFY_WHOLE(window, drawnFont)                                                                            \
     do {                                                                                                               \
         (window)->show();                                                                                              \
         QVERIFY(QTest::qWaitForWindowExposed(window));                                                                 \
         const QStringList found_ = zem::layoutcheck::problemsOnEveryTab(window, drawnFont);                            \
-        zem::layoutcheck::saveShot(window, QString::fromLatin1(QTest::currentDataTag()));                             \
+        zem::layoutcheck::saveShot(window, QString::fromLatin1(QTest::currentDataTag()));                              \
         QVERIFY2(found_.isEmpty(), qPrintable(found_.join(QStringLiteral("\n  "))));                                   \
     } while (false)
 

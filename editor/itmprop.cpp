@@ -116,12 +116,21 @@ QPushButton* button(const QString& text, const Place& in, double left, double to
     return b;
 }
 
+// The application's style itself, beneath any proxy of the desktop's (qt6ct's): a proxy of a proxy
+// would size tabs with one spacing and draw their captions with the other, cut.
+QStyle* innermostStyle()
+{
+    QStyle* style = QApplication::style();
+    while (auto* proxy = qobject_cast<QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return QStyleFactory::create(style->name());
+}
+
 // Tabs with less space around their captions than the style gives, so that the five item types fit
 // the strip's width at once at the usual fonts; at larger ones the dialog grows.
 class CompactTabStyle : public QProxyStyle {
 public:
-    // The base is the application's style as it is now, which a proxy would not follow by itself.
-    CompactTabStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    CompactTabStyle() : QProxyStyle(innermostStyle()) {}
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {

@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +32,7 @@
 
 namespace zem::layoutcheck {
 
+// A font size, style and palette; the desktop's own (a platform theme's) when the style is empty.
 struct Look {
     int pointSize = 9;
     QString style = QStringLiteral("Fusion");
@@ -38,14 +40,17 @@ struct Look {
 
     QString name() const
     {
+        if (style.isEmpty())
+            return QStringLiteral("desktop");
         return QStringLiteral("%1 pt %2%3").arg(pointSize).arg(style, dark ? QStringLiteral(" dark") : QString());
     }
 };
 
-// The looks every window is checked in: small to large fonts, two styles, a light and a dark palette.
+// The looks every window is checked in: the desktop's, small to large fonts, two styles, a light and a
+// dark palette.
 inline QList<Look> looks()
 {
-    QList<Look> all;
+    QList<Look> all{{0, QString(), false}};
     for (const QString& style : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
         for (int size : {8, 9, 11, 14})
             all.append({size, style, false});
@@ -87,6 +92,10 @@ public:
     explicit LookScope(const Look& look)
         : m_font(QApplication::font()), m_style(QApplication::style()->name()), m_palette(QApplication::palette())
     {
+        if (look.style.isEmpty()) {
+            m_style.clear();
+            return;
+        }
         QApplication::setStyle(QStyleFactory::create(look.style));
         QApplication::setPalette(look.dark ? darkPalette() : QApplication::style()->standardPalette());
         QFont font = m_font;
@@ -95,6 +104,8 @@ public:
     }
     ~LookScope()
     {
+        if (m_style.isEmpty())
+            return;
         QApplication::setFont(m_font);
         QApplication::setStyle(QStyleFactory::create(m_style));
         QApplication::setPalette(m_palette);
@@ -221,14 +232,20 @@ inline void checkTabs(QTabWidget* tabs, QStringList& out)
     }
     const QFontMetrics fm(bar->font());
     for (int i = 0; i < bar->count(); ++i) {
-        const QRect r = bar->tabRect(i);
+        // Where the style draws the caption, which may differ from where it sized the tab.
+        QStyleOptionTab option;
+        option.initFrom(bar);
+        option.rect = bar->tabRect(i);
+        option.text = bar->tabText(i);
+        option.shape = bar->shape();
+        const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
         QString caption = bar->tabText(i);
         caption.remove(u'&');
-        if (!bar->rect().contains(r) || fm.horizontalAdvance(caption) > r.width() - 4)
-            out << QStringLiteral("%1: tab \"%2\" (%3 wide, needs %4) is cut")
+        if (!bar->rect().contains(option.rect) || fm.horizontalAdvance(caption) > text.width())
+            out << QStringLiteral("%1: tab \"%2\" (%3 wide for its caption, needs %4) is cut")
                        .arg(describe(tabs), caption)
-                       .arg(bar->rect().intersected(r).width())
-                       .arg(fm.horizontalAdvance(caption) + 4);
+                       .arg(bar->rect().intersected(text).width())
+                       .arg(fm.horizontalAdvance(caption));
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark driver: one line per figure, the median of several runs, each beside its floor.
 
-Usage: bench.py --build-dir DIR [--runs N] [--quick]
+Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli]
 --quick samples memory for 60 s instead of 10 minutes.
 """
 import argparse
@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import zemtest  # noqa: E402  (its private Xvfb)
 
 STARTUP_SIZES = (0, 100, 1000, 5000)
+CLI_ITEMS = 20000
 CLOCK_LABELS = 10
 IDLE_SECONDS = 60
 CLK_TCK = os.sysconf("SC_CLK_TCK")
@@ -257,19 +258,80 @@ class Bench:
             min(later), max(later), peak, per_tick), flush=True)
 
 
+    # --- the command-line tool ----------------------------------------------------------------
+
+    def timed_run(self, argv, env=None):
+        """Seconds and peak RSS (KiB) of one run, its output thrown away."""
+        start = time.monotonic()
+        proc = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(proc.pid, 0)
+        elapsed = time.monotonic() - start
+        err = proc.stderr.read().decode("utf-8", "replace")
+        proc.stderr.close()
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode not in (0, 1):
+            raise RuntimeError("%s failed (%d): %s" % (argv, proc.returncode, err[-500:]))
+        return elapsed, usage.ru_maxrss
+
+    def compare(self, ours_argv, floor_argv, before=None):
+        """Medians of interleaved runs of ours and of its floor (one unmeasured run of each first)."""
+        if before:
+            before()
+        self.timed_run(ours_argv)
+        self.timed_run(floor_argv)
+        ours, base, rss = [], [], []
+        for _ in range(self.runs):
+            if before:
+                before()
+            t, kib = self.timed_run(ours_argv)
+            ours.append(t)
+            rss.append(kib)
+            base.append(self.timed_run(floor_argv)[0])
+        return median(ours), median(base), max(rss)
+
+    def cli(self):
+        """zemscene on CLI_ITEMS items: convert from Jet against mdb-export reading the same rows, check
+        and dump against the sqlite3 shell reading every column of every row."""
+        zemscene = self.program("zemscene")
+        scene = os.path.join(self.tmp, "cli%d.zem" % CLI_ITEMS)
+        subprocess.run([self.program("zem_bench_scene"), scene, str(CLI_ITEMS)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL)
+        jet = os.path.join(self.tmp, "cli%d.mdb" % CLI_ITEMS)
+        subprocess.run([self.program("make_jet_scene"), "4", jet, jet + "-pictures", str(CLI_ITEMS)], env=self.env,
+                       check=True)
+        converted = os.path.join(self.tmp, "converted.zem")
+
+        def fresh_target():
+            if os.path.exists(converted):
+                os.remove(converted)
+
+        ours, base, _ = self.compare([zemscene, "convert", jet, converted], ["mdb-export", jet, "Items"],
+                                     before=fresh_target)
+        line("zemscene convert, %d Jet items" % CLI_ITEMS, "%.3f s" % ours, "%.3f s (mdb-export)" % base,
+             "%.2fx" % (ours / base), "<= 1 s", ours <= 1.0)
+        shell = ["sqlite3", scene, "SELECT * FROM Global", "SELECT * FROM Items"]
+        for command in ("check", "dump"):
+            ours, base, rss = self.compare([zemscene, command, scene], shell)
+            ratio = ours / base
+            line("zemscene %s, %d items" % (command, CLI_ITEMS), "%.3f s" % ours, "%.3f s (sqlite3)" % base,
+                 "%.2fx" % ratio, "<= 3x", ratio <= 3)
+            print("  peak RSS of zemscene %s: %d KiB" % (command, rss), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
-    parser.add_argument("--only", default="startup,cpu,hover,editor,memory")
+    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli")
     args = parser.parse_args()
     only = set(args.only.split(","))
     bench = Bench(os.path.abspath(args.build_dir), args.runs, args.quick)
     try:
         print("machine: %d cores (nproc), %s" % (len(os.sched_getaffinity(0)), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
               flush=True)
-        bench.generate()
+        if only & {"startup", "cpu", "hover", "editor", "memory"}:
+            bench.generate()
         if "memory" in only:
             bench.memory_start()
         if "startup" in only:
@@ -282,6 +344,8 @@ def main():
             bench.editor()
         if "memory" in only:
             bench.memory_report()
+        if "cli" in only:
+            bench.cli()
     finally:
         shutil.rmtree(bench.tmp, ignore_errors=True)
 

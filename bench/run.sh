@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs and the benchmark programs (release) and runs every benchmark.
-#   bench/run.sh [--quick] [--runs N] [--only startup,cpu,hover,editor,memory]
+#   bench/run.sh [--quick] [--runs N] [--only startup,cpu,hover,editor,memory,cli]
+# make_jet_scene, which writes the Jet scene for the cli figures, comes with the tests (BUILD_TESTING).
 # --quick samples memory for 60 s instead of 10 minutes. ZEM_BENCH_BUILD_DIR picks the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,5 +10,5 @@ builddir=${ZEM_BENCH_BUILD_DIR:-build-bench}
 bash scripts/setup-deps.sh
 cmake -S . -B "$builddir" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$builddir" -j "$(nproc)" --target ZEMDSK ZEMEdit zem_bench_scene zem_bench_floor zem_bench_editor \
-    zem_bench_hover
+    zem_bench_hover zemscene make_jet_scene
 exec python3 bench/bench.py --build-dir "$builddir" "$@"

@@ -353,8 +353,11 @@ DateTimeLocale DateTimeLocale::fromQLocale(const QLocale& locale)
     result.shortDateFormat = locale.dateFormat(QLocale::ShortFormat);
     result.longDateFormat = locale.dateFormat(QLocale::LongFormat);
     result.timeFormat = withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
-    result.dateSeparator = separatorOf(result.shortDateFormat, u"/"_s);
-    result.timeSeparator = separatorOf(result.timeFormat, u":"_s);
+    // The C locale (also POSIX and C.UTF-8) writes its short date as "d MMM yyyy", whose space would
+    // stand for "/" in every pattern; it takes the separators of en_US, as its names are.
+    const bool plainC = locale.language() == QLocale::C;
+    result.dateSeparator = plainC ? u"/"_s : separatorOf(result.shortDateFormat, u"/"_s);
+    result.timeSeparator = plainC ? u":"_s : separatorOf(result.timeFormat, u":"_s);
     result.amDesignator = locale.amText();
     result.pmDesignator = locale.pmText();
     // QLocale counts days from Monday (1) to Sunday (7); the lists start on Sunday.

@@ -1,12 +1,11 @@
 #include "scene/DbMapped.h"
 
+#include "scene/NativePath.h"
 #include "scene/SceneDdl.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
 #include "scene/SqliteStatement.h"
 #include "scene/SqliteTransaction.h"
-
-#include <QFile>
 
 #include <sqlite3.h>
 
@@ -15,7 +14,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -31,14 +29,15 @@ void removeCreatedFile(const QByteArray& native, dev_t device, ino_t inode)
         ::unlink(native.constData());
 }
 
-bool buildScene(sqlite3* db)
+bool buildScene(sqlite3* db, int formatVersion)
 {
     SqliteTransaction transaction(db);
     if (!transaction.isActive())
         return false;
     const QByteArray identity = "PRAGMA application_id = " + QByteArray::number(kSceneApplicationId) +
-                                ";\nPRAGMA user_version = " + QByteArray::number(kSceneFormatVersion) + ";\n";
-    if (sqliteExec(db, identity.constData()) != SQLITE_OK || sqliteExec(db, sceneSchemaSql().constData()) != SQLITE_OK)
+                                ";\nPRAGMA user_version = " + QByteArray::number(formatVersion) + ";\n";
+    if (sqliteExec(db, identity.constData()) != SQLITE_OK ||
+        sqliteExec(db, sceneSchemaSql(formatVersion).constData()) != SQLITE_OK)
         return false;
     SqliteStatement first(db, "INSERT INTO Global (NewKey, SceneInfo, BGEmbedded) VALUES (?1, ?2, ?3)");
     if (!first.isValid() || !first.bindInt(1, 1) || !first.bindText(2, u"ZEM Desktop Template"_s) ||
@@ -49,7 +48,7 @@ bool buildScene(sqlite3* db)
 
 } // namespace
 
-bool CreateSceneFile(const QString& path, QString* error)
+bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
 {
     auto fail = [error](const QString& text) {
         if (error)
@@ -60,7 +59,7 @@ bool CreateSceneFile(const QString& path, QString* error)
     if (absolute.isEmpty())
         return fail(path.isEmpty() ? u"No name was given for the new scene file."_s
                                    : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
-    const QByteArray native = QFile::encodeName(absolute);
+    const QByteArray native = encodeNativePath(absolute);
 
     // SQLite would happily open an existing database; O_EXCL makes the refusal certain and leaves
     // whatever is there (a file, a link, a FIFO) untouched.
@@ -70,7 +69,7 @@ bool CreateSceneFile(const QString& path, QString* error)
         if (err == EEXIST)
             return fail(u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
                 quotedPath(absolute)));
-        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), QString::fromLocal8Bit(std::strerror(err))));
+        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
     }
     struct stat created {};
     const bool known = ::fstat(fd, &created) == 0;
@@ -78,7 +77,7 @@ bool CreateSceneFile(const QString& path, QString* error)
     if (!known) {
         const int err = errno;
         ::unlink(native.constData());
-        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), QString::fromLocal8Bit(std::strerror(err))));
+        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
     }
 
     const QByteArray journal = native + "-journal";
@@ -89,7 +88,7 @@ bool CreateSceneFile(const QString& path, QString* error)
     const int rc = sqlite3_open_v2(native.constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     bool built = rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
-                 sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db);
+                 sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db, formatVersion);
     QString why = built ? QString() : sqliteErrorText(db, absolute, u"Cannot create"_s);
     if (sqlite3_close(db) != SQLITE_OK) {
         if (built)

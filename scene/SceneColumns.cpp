@@ -57,31 +57,17 @@ const std::array<Member<ItemRecord>, kItemFieldCount> kItemMembers{
 
 enum class Cell { Null, Value, Malformed };
 
-template<typename Int> Cell readInteger(const SqliteStatement& row, int column, Int* out)
+Cell readCell(const SqliteStatement& row, int column, const IntegerRange& range, qint64* out)
 {
     switch (row.columnType(column)) {
     case SQLITE_NULL:
         return Cell::Null;
-    case SQLITE_INTEGER: {
-        const qint64 value = row.columnInt(column);
-        if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
-            return Cell::Malformed;
-        *out = static_cast<Int>(value);
-        return Cell::Value;
-    }
+    case SQLITE_INTEGER:
+        *out = row.columnInt(column);
+        return range.contains(*out) ? Cell::Value : Cell::Malformed;
     default:
         return Cell::Malformed;
     }
-}
-
-Cell readCell(const SqliteStatement& row, int column, qint16* out)
-{
-    return readInteger(row, column, out);
-}
-
-Cell readCell(const SqliteStatement& row, int column, qint32* out)
-{
-    return readInteger(row, column, out);
 }
 
 Cell readCell(const SqliteStatement& row, int column, bool* out)
@@ -105,6 +91,8 @@ Cell readCell(const SqliteStatement& row, int column, QString* out)
     case SQLITE_BLOB:
         return Cell::Malformed;
     default: // TEXT, or a number another tool stored in a text column: its decimal text
+        if (row.columnBytes(column) > kMaxValueBytes)
+            return Cell::Malformed;
         *out = row.columnText(column);
         return Cell::Value;
     }
@@ -116,6 +104,8 @@ Cell readCell(const SqliteStatement& row, int column, QByteArray* out)
     case SQLITE_NULL:
         return Cell::Null;
     case SQLITE_BLOB:
+        if (row.columnBytes(column) > kMaxValueBytes)
+            return Cell::Malformed;
         *out = row.columnBlob(column);
         return Cell::Value;
     default:
@@ -124,7 +114,8 @@ Cell readCell(const SqliteStatement& row, int column, QByteArray* out)
 }
 
 template<typename R, typename Field, std::size_t N>
-R readRow(const SqliteStatement& row, const std::array<Member<R>, N>& members)
+R readRow(const SqliteStatement& row, const std::array<Member<R>, N>& members, std::span<const FieldDef> defs,
+          int formatVersion)
 {
     R record;
     for (std::size_t i = 0; i < N; ++i) {
@@ -135,11 +126,17 @@ R readRow(const SqliteStatement& row, const std::array<Member<R>, N>& members)
                 Cell cell = Cell::Null;
                 if constexpr (std::is_same_v<M, qint32>) {
                     // Key: required, so Null is as bad as a wrong type.
-                    qint32 value = 0;
-                    cell = readCell(row, column, &value);
-                    record.*member = cell == Cell::Value ? value : 0;
+                    qint64 value = 0;
+                    cell = readCell(row, column, integerRange(defs[i], formatVersion), &value);
+                    record.*member = cell == Cell::Value ? qint32(value) : 0;
                     if (cell == Cell::Null)
                         cell = Cell::Malformed;
+                } else if constexpr (std::is_integral_v<typename M::value_type> &&
+                                     !std::is_same_v<typename M::value_type, bool>) {
+                    qint64 value = 0;
+                    cell = readCell(row, column, integerRange(defs[i], formatVersion), &value);
+                    if (cell == Cell::Value)
+                        record.*member = static_cast<typename M::value_type>(value);
                 } else {
                     typename M::value_type value{};
                     cell = readCell(row, column, &value);
@@ -207,6 +204,54 @@ QString textTooLong(const FieldDef& def)
     return u"%1 is longer than %2 characters."_s.arg(QLatin1String(def.name)).arg(def.size);
 }
 
+QString valueTooBig(const FieldDef& def, const QString& row, qint64 bytes)
+{
+    return u"%1 of %2 holds %3 bytes; a field holds at most %4 bytes (%5 MiB)."_s.arg(QLatin1String(def.name), row)
+        .arg(bytes)
+        .arg(kMaxValueBytes)
+        .arg(kMaxValueBytes / (1024 * 1024));
+}
+
+// Whether one field's value fits the file, checked here too because a file written by another tool
+// may have no constraints. Empty when it does, else why not.
+template<typename R>
+QString checkValue(const R& record, const Member<R>& member, const FieldDef& def, int formatVersion, const QString& row)
+{
+    return std::visit(
+        [&](auto m) -> QString {
+            const auto& value = record.*m;
+            using M = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<M, std::optional<QString>>) {
+                if (!value)
+                    return {};
+                if (def.type == FieldType::Text && characterCount(*value) > def.size)
+                    return textTooLong(def);
+                // Four bytes per character at most in UTF-8: only long texts need encoding to tell.
+                if (value->size() > kMaxValueBytes / 4) {
+                    const qint64 bytes = value->toUtf8().size();
+                    if (bytes > kMaxValueBytes)
+                        return valueTooBig(def, row, bytes);
+                }
+                return {};
+            } else if constexpr (std::is_same_v<M, std::optional<QByteArray>>) {
+                if (value && value->size() > kMaxValueBytes)
+                    return valueTooBig(def, row, value->size());
+                return {};
+            } else if constexpr (std::is_same_v<M, std::optional<qint16>> || std::is_same_v<M, std::optional<qint32>>) {
+                const IntegerRange range = integerRange(def, formatVersion);
+                if (value && !range.contains(*value))
+                    return u"%1 of %2 is %3, outside %4 to %5."_s.arg(QLatin1String(def.name), row)
+                        .arg(*value)
+                        .arg(range.min)
+                        .arg(range.max);
+                return {};
+            } else {
+                return {};
+            }
+        },
+        member);
+}
+
 FieldValue valueOf(const std::optional<QString>& v)
 {
     return v ? FieldValue(*v) : FieldValue();
@@ -266,14 +311,14 @@ QByteArray itemColumnList()
     return columnList<kItemFieldCount>(itemFieldDefs());
 }
 
-GlobalRecord readGlobalRow(const SqliteStatement& row)
+GlobalRecord readGlobalRow(const SqliteStatement& row, int formatVersion)
 {
-    return readRow<GlobalRecord, GlobalField>(row, kGlobalMembers);
+    return readRow<GlobalRecord, GlobalField>(row, kGlobalMembers, globalFieldDefs(), formatVersion);
 }
 
-ItemRecord readItemRow(const SqliteStatement& row)
+ItemRecord readItemRow(const SqliteStatement& row, int formatVersion)
 {
-    return readRow<ItemRecord, ItemField>(row, kItemMembers);
+    return readRow<ItemRecord, ItemField>(row, kItemMembers, itemFieldDefs(), formatVersion);
 }
 
 bool bindGlobalField(SqliteStatement& statement, int index, const GlobalRecord& record, GlobalField field)
@@ -286,36 +331,35 @@ bool bindItemField(SqliteStatement& statement, int index, const ItemRecord& reco
     return bindMember(statement, index, record, kItemMembers[std::size_t(field)]);
 }
 
-QString checkGlobalLimits(const GlobalRecord& record, GlobalFields fields)
+QString checkGlobalLimits(const GlobalRecord& record, GlobalFields fields, int formatVersion)
 {
     for (int i = 0; i < kGlobalFieldCount; ++i) {
         const auto field = static_cast<GlobalField>(i);
         if (!fields.contains(field))
             continue;
-        const std::optional<QString>* text = textMember(record, kGlobalMembers[std::size_t(i)]);
-        if (!text || !*text)
-            continue;
         const FieldDef& def = fieldDef(field);
-        if (field == GlobalField::SceneInfo && (*text)->isEmpty())
-            return u"SceneInfo cannot hold empty text; it holds some text or nothing (Null)."_s;
-        if (def.type == FieldType::Text && characterCount(**text) > def.size)
-            return textTooLong(def);
+        const Member<GlobalRecord>& member = kGlobalMembers[std::size_t(i)];
+        if (field == GlobalField::SceneInfo) {
+            const std::optional<QString>* text = textMember(record, member);
+            if (*text && (*text)->isEmpty())
+                return u"SceneInfo cannot hold empty text; it holds some text or nothing (Null)."_s;
+        }
+        if (const QString why = checkValue(record, member, def, formatVersion, u"the Global row"_s); !why.isEmpty())
+            return why;
     }
     return {};
 }
 
-QString checkItemLimits(const ItemRecord& record, ItemFields fields)
+QString checkItemLimits(const ItemRecord& record, ItemFields fields, int formatVersion, qint32 key)
 {
     for (int i = 0; i < kItemFieldCount; ++i) {
         const auto field = static_cast<ItemField>(i);
         if (!fields.contains(field))
             continue;
-        const std::optional<QString>* text = textMember(record, kItemMembers[std::size_t(i)]);
-        if (!text || !*text)
-            continue;
-        const FieldDef& def = fieldDef(field);
-        if (def.type == FieldType::Text && characterCount(**text) > def.size)
-            return textTooLong(def);
+        if (const QString why = checkValue(record, kItemMembers[std::size_t(i)], fieldDef(field), formatVersion,
+                                           u"the Items row with Key %1"_s.arg(key));
+            !why.isEmpty())
+            return why;
     }
     return {};
 }

@@ -15,18 +15,20 @@ QByteArray globalColumnList();
 QByteArray itemColumnList();
 
 // Fill a record from a row whose columns are in stored order, starting at column 0. Values of the
-// wrong storage class or range stay nullopt and are listed in the record's malformed set.
-GlobalRecord readGlobalRow(const SqliteStatement& row);
-ItemRecord readItemRow(const SqliteStatement& row);
+// wrong storage class, out of the range the file's format gives the field, or larger than
+// kMaxValueBytes stay nullopt and are listed in the record's malformed set.
+GlobalRecord readGlobalRow(const SqliteStatement& row, int formatVersion);
+ItemRecord readItemRow(const SqliteStatement& row, int formatVersion);
 
 // Bind the value of one field (NULL for nullopt) to a parameter.
 bool bindGlobalField(SqliteStatement& statement, int index, const GlobalRecord& record, GlobalField field);
 bool bindItemField(SqliteStatement& statement, int index, const ItemRecord& record, ItemField field);
 
-// The limits the file's CHECK constraints hold, checked here too because a file written by another
-// tool may have none. Empty when every listed field may be stored, else why not.
-QString checkGlobalLimits(const GlobalRecord& record, GlobalFields fields);
-QString checkItemLimits(const ItemRecord& record, ItemFields fields);
+// The limits the file's CHECK constraints hold for its format, and kMaxValueBytes, checked here too
+// because a file written by another tool may have no constraints. Empty when every listed field may
+// be stored, else why not, naming the field, the row (by its Key) and the limit.
+QString checkGlobalLimits(const GlobalRecord& record, GlobalFields fields, int formatVersion);
+QString checkItemLimits(const ItemRecord& record, ItemFields fields, int formatVersion, qint32 key);
 
 // Characters as SQLite's length() counts them (code points, not UTF-16 units).
 qsizetype characterCount(const QString& text);

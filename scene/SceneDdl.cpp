@@ -1,25 +1,41 @@
 #include "scene/SceneDdl.h"
 
-#include "scene/SceneSchema.h"
-
 namespace zem {
 
 namespace {
 
-QByteArray columnSql(const FieldDef& def)
+QByteArray rangeCheck(const QByteArray& name, const IntegerRange& range)
 {
-    const QByteArray name(def.name);
+    return " CHECK (" + name + " BETWEEN " + QByteArray::number(range.min) + " AND " + QByteArray::number(range.max) +
+           ")";
+}
+
+QByteArray tableSql(const char* table, std::span<const FieldDef> defs, int formatVersion)
+{
+    QByteArray sql = QByteArray("CREATE TABLE ") + table + " (\n";
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        sql += sceneColumnSql(defs[i], defs[i].name, formatVersion);
+        sql += i + 1 < defs.size() ? ",\n" : "\n";
+    }
+    sql += ") STRICT;\n";
+    return sql;
+}
+
+} // namespace
+
+QByteArray sceneColumnSql(const FieldDef& def, const QByteArray& name, int formatVersion)
+{
     QByteArray sql = "    " + name;
     switch (def.type) {
     case FieldType::Boolean:
         sql += " INTEGER CHECK (" + name + " IN (-1, 0))";
         break;
     case FieldType::Integer:
-        sql += " INTEGER CHECK (" + name + " BETWEEN -32768 AND 32767)";
+        sql += " INTEGER" + rangeCheck(name, integerRange(def, formatVersion));
         break;
     case FieldType::Long:
         sql += def.required ? " INTEGER NOT NULL" : " INTEGER";
-        sql += " CHECK (" + name + " BETWEEN -2147483648 AND 2147483647)";
+        sql += rangeCheck(name, integerRange(def, formatVersion));
         break;
     case FieldType::Text:
         sql += " TEXT CHECK (length(" + name + ") <= " + QByteArray::number(def.size) + ")";
@@ -27,7 +43,7 @@ QByteArray columnSql(const FieldDef& def)
     case FieldType::Memo:
         sql += " TEXT";
         // The scene description is the one text field that refuses empty text.
-        if (name == "SceneInfo")
+        if (qstricmp(def.name, "SceneInfo") == 0)
             sql += " CHECK (" + name + " <> '')";
         break;
     case FieldType::LongBinary:
@@ -37,23 +53,10 @@ QByteArray columnSql(const FieldDef& def)
     return sql;
 }
 
-QByteArray tableSql(const char* table, std::span<const FieldDef> defs)
-{
-    QByteArray sql = QByteArray("CREATE TABLE ") + table + " (\n";
-    for (std::size_t i = 0; i < defs.size(); ++i) {
-        sql += columnSql(defs[i]);
-        sql += i + 1 < defs.size() ? ",\n" : "\n";
-    }
-    sql += ") STRICT;\n";
-    return sql;
-}
-
-} // namespace
-
-QByteArray sceneSchemaSql()
+QByteArray sceneSchemaSql(int formatVersion)
 {
     // Key is not an INTEGER PRIMARY KEY: SQLite would invent one for a row added without it.
-    return tableSql("Global", globalFieldDefs()) + tableSql("Items", itemFieldDefs()) +
+    return tableSql("Global", globalFieldDefs(), formatVersion) + tableSql("Items", itemFieldDefs(), formatVersion) +
            "CREATE UNIQUE INDEX Main ON Items(Key);\n";
 }
 

@@ -1,12 +1,16 @@
 #include "scene/SceneFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "scene/NativePath.h"
 
+#include <QDir>
+
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -22,19 +26,32 @@ QString absoluteScenePath(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return {};
-    return QFileInfo(path).absoluteFilePath();
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
+    // QDir::currentPath() would decode the working folder's name through decodeName and lose bytes.
+    char* folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return {};
+    const QString base = decodeNativePath(QByteArray(folder));
+    std::free(folder);
+    return QDir::cleanPath(base + u'/' + path);
+}
+
+QString systemErrorText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
 }
 
 bool checkRegularFile(const QString& absolutePath, QString* error)
 {
     struct stat info {};
-    const QByteArray native = QFile::encodeName(absolutePath);
+    const QByteArray native = encodeNativePath(absolutePath);
     if (::stat(native.constData(), &info) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR)
             *error = u"%1 does not exist."_s.arg(quotedPath(absolutePath));
         else
-            *error = u"Cannot open %1: %2."_s.arg(quotedPath(absolutePath), QString::fromLocal8Bit(std::strerror(err)));
+            *error = u"Cannot open %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
         return false;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -50,13 +67,32 @@ bool checkRegularFile(const QString& absolutePath, QString* error)
 
 QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, QString* error)
 {
-    QFile file(absolutePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(encodeNativePath(absolutePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
         *ok = false;
-        *error = u"Cannot read %1: %2."_s.arg(quotedPath(absolutePath), file.errorString());
+        *error = u"Cannot read %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
         return {};
     }
-    QByteArray head = file.read(maxBytes);
+    QByteArray head(maxBytes, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < maxBytes) {
+        const ssize_t n = ::read(fd, head.data() + got, std::size_t(maxBytes - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            *ok = false;
+            *error = u"Cannot read %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
+            return {};
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head.truncate(got);
     *ok = true;
     return head;
 }

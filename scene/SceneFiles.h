@@ -10,10 +10,15 @@ namespace zem {
 // The path as every message shows it, in double quotes.
 QString quotedPath(const QString& path);
 
-// The absolute form of a path given by the user. SQLite reads a name beginning with "file:" as a
+// The absolute form of a path given by the user, cleaned of "." and "..". Paths are QStrings
+// decoded with decodeNativePath and reach the system through encodeNativePath, so a name that is
+// not UTF-8 keeps its bytes. SQLite reads a name beginning with "file:" as a
 // URI, and an absolute path never does. Empty when the path is empty or holds a NUL character,
 // which the C APIs below would silently cut short.
 QString absoluteScenePath(const QString& path);
+
+// The system's text for an errno value.
+QString systemErrorText(int err);
 
 // Refuses, before anything opens the path, a name that is missing or is not a regular file:
 // opening a FIFO or a device would block or read without end.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,10 @@ public:
 
     // Every Items row in ascending Key. False with *error set when the table cannot be read.
     virtual bool readItems(std::vector<ItemRecord>* items, QString* error) = 0;
+
+    // The same rows, one at a time, without holding them all: for files with many or large rows.
+    // visit returns false to stop early (which is no failure).
+    virtual bool visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error) = 0;
 };
 
 // Opens a scene file for reading: an SQLite scene file, or any other container the library knows

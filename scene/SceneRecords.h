@@ -19,15 +19,16 @@ struct PictureSlot {
     bool isEmbedded() const { return embedded.value_or(false); }
 };
 
-// The one Global row. Every field may be Null (nullopt).
+// The one Global row. Every field may be Null (nullopt). Positions and sizes are held in 32 bits,
+// as format 2 stores them; a format-1 file holds and accepts only their 16-bit range.
 struct GlobalRecord {
     std::optional<QString> sceneInfo;
     std::optional<bool> bgEmbedded;
     std::optional<QByteArray> bgPic;
-    std::optional<qint16> sceneTop;
-    std::optional<qint16> sceneLeft;
-    std::optional<qint16> sceneWidth;
-    std::optional<qint16> sceneHeight;
+    std::optional<qint32> sceneTop;
+    std::optional<qint32> sceneLeft;
+    std::optional<qint32> sceneWidth;
+    std::optional<qint32> sceneHeight;
     std::optional<QString> bgColor;
     std::optional<QString> bgPath;
     std::optional<qint32> newKey;
@@ -41,10 +42,10 @@ struct GlobalRecord {
 
 // One Items row. Every field but Key may be Null.
 struct ItemRecord {
-    std::optional<qint16> itmTop;
-    std::optional<qint16> itmLeft;
-    std::optional<qint16> itmWidth;
-    std::optional<qint16> itmHeight;
+    std::optional<qint32> itmTop;
+    std::optional<qint32> itmLeft;
+    std::optional<qint32> itmWidth;
+    std::optional<qint32> itmHeight;
     qint32 key = 0;
     std::optional<QString> itmTooltip;
     std::optional<qint16> itmType;

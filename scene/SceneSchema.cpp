@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 
 namespace zem {
 
@@ -12,20 +13,20 @@ constexpr std::array<FieldDef, kGlobalFieldCount> kGlobalFields{{
     {"SceneInfo", FieldType::Memo, 0, false},
     {"BGEmbedded", FieldType::Boolean, 0, false},
     {"BGPic", FieldType::LongBinary, 0, false},
-    {"SceneTop", FieldType::Integer, 0, false},
-    {"SceneLeft", FieldType::Integer, 0, false},
-    {"SceneWidth", FieldType::Integer, 0, false},
-    {"SceneHeight", FieldType::Integer, 0, false},
+    {"SceneTop", FieldType::Integer, 0, false, true},
+    {"SceneLeft", FieldType::Integer, 0, false, true},
+    {"SceneWidth", FieldType::Integer, 0, false, true},
+    {"SceneHeight", FieldType::Integer, 0, false, true},
     {"BGColor", FieldType::Text, 20, false},
     {"BGPath", FieldType::Text, 255, false},
     {"NewKey", FieldType::Long, 0, false},
 }};
 
 constexpr std::array<FieldDef, kItemFieldCount> kItemFields{{
-    {"ItmTop", FieldType::Integer, 0, false},
-    {"ItmLeft", FieldType::Integer, 0, false},
-    {"ItmWidth", FieldType::Integer, 0, false},
-    {"ItmHeight", FieldType::Integer, 0, false},
+    {"ItmTop", FieldType::Integer, 0, false, true},
+    {"ItmLeft", FieldType::Integer, 0, false, true},
+    {"ItmWidth", FieldType::Integer, 0, false, true},
+    {"ItmHeight", FieldType::Integer, 0, false, true},
     {"Key", FieldType::Long, 0, true},
     {"ItmTooltip", FieldType::Text, 255, false},
     {"ItmType", FieldType::Integer, 0, false},
@@ -60,6 +61,22 @@ std::optional<Field> byName(const std::array<FieldDef, N>& defs, QStringView nam
 }
 
 } // namespace
+
+IntegerRange integerRange(const FieldDef& def, int formatVersion)
+{
+    switch (def.type) {
+    case FieldType::Boolean:
+        return {-1, 0};
+    case FieldType::Integer:
+        if (def.geometry && formatVersion >= 2)
+            return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+        return {std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    case FieldType::Long:
+        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    default:
+        return {0, -1};
+    }
+}
 
 std::span<const FieldDef> globalFieldDefs()
 {

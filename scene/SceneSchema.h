@@ -12,9 +12,22 @@ enum class FieldType { Boolean, Integer, Long, Text, LongBinary, Memo };
 struct FieldDef {
     const char* name; // spelling used when the file is created
     FieldType type;
-    int size;      // characters for Text, 0 otherwise
-    bool required; // only Items.Key
+    int size;              // characters for Text, 0 otherwise
+    bool required;         // only Items.Key
+    bool geometry = false; // a position or size: an Integer of 16 bits in format 1, of 32 bits from format 2
 };
+
+// The range of whole numbers a Boolean, Integer or Long field holds in a file of the given format.
+struct IntegerRange {
+    qint64 min;
+    qint64 max;
+    bool contains(qint64 value) const { return value >= min && value <= max; }
+};
+IntegerRange integerRange(const FieldDef& def, int formatVersion);
+
+// The largest value (text in UTF-8, or bytes) one field may hold. SQLite's own limit is set to room
+// for a whole row of such values.
+inline constexpr qint64 kMaxValueBytes = 64 * 1024 * 1024;
 
 // Columns of Global and Items, in stored order. The enum value is the column's position.
 enum class GlobalField : int {

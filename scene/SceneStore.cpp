@@ -1,14 +1,14 @@
 #include "scene/SceneStore.h"
 
+#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
 #include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -17,9 +17,13 @@ namespace zem {
 
 namespace {
 
-// Room for any picture a scene holds, and a bound on what a hostile file can make us allocate.
-constexpr int kMaxValueBytes = 64 * 1024 * 1024;
+// SQLite's length limit bounds a whole row, not one value: room for an item's three pictures and a
+// long text at kMaxValueBytes each, and still a bound on what a hostile file can make us allocate.
+constexpr int kMaxRowBytes = int(4 * kMaxValueBytes);
 constexpr int kBusyTimeoutMs = 5000;
+// How much of the file's header open() reads: the SQLite header, whose bytes 18 and 19 tell the
+// journal mode.
+constexpr int kHeaderBytes = 100;
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -47,13 +51,41 @@ bool harden(sqlite3* db)
         if (sqlite3_db_config(db, op, value, nullptr) != SQLITE_OK)
             return false;
     }
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxRowBytes);
     sqlite3_extended_result_codes(db, 1);
     if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK)
         return false;
     return sqliteExec(db, "PRAGMA mmap_size = 0") == SQLITE_OK &&
            sqliteExec(db, "PRAGMA trusted_schema = OFF") == SQLITE_OK &&
            sqliteExec(db, "PRAGMA cell_size_check = ON") == SQLITE_OK;
+}
+
+// Bytes 18 and 19 of the header are 2 for a database in write-ahead (WAL) mode, 1 otherwise.
+bool isWalHeader(const QByteArray& head)
+{
+    return head.size() >= 20 && (head.at(18) == 2 || head.at(19) == 2);
+}
+
+// A -wal file with something in it may hold changes that are not in the file itself yet.
+bool walIsPending(const QString& absolute)
+{
+    struct stat info {};
+    return ::stat(encodeNativePath(absolute + u"-wal"_s).constData(), &info) == 0 && info.st_size > 0;
+}
+
+QString walPendingText(const QString& absolute)
+{
+    return u"%1 is in write-ahead (WAL) mode, and changes to it wait in %2, so it cannot be read without "
+           "writing beside it. Run \"zemscene upgrade %3\" (or open it in the scene editor) where the file "
+           "and its folder can be written: that writes the changes into it and returns it to the rollback "
+           "journal."_s.arg(quotedPath(absolute), quotedPath(absolute + u"-wal"_s), absolute);
+}
+
+// An SQLite URI for the file with every byte of its name percent-encoded, so nothing in the name can
+// act as a URI parameter; immutable=1 reads it without locks, -shm or -wal files.
+QByteArray immutableUri(const QString& absolute)
+{
+    return "file:" + encodeNativePath(absolute).toPercentEncoding("/") + "?immutable=1";
 }
 
 bool readPragmaInt(sqlite3* db, const char* sql, qint64* value)
@@ -115,7 +147,10 @@ bool checkTable(sqlite3* db, const char* table, std::span<const FieldDef> defs, 
 
 } // namespace
 
-SceneStore::SceneStore(sqlite3* db, QString path, Mode mode) : m_db(db), m_path(std::move(path)), m_mode(mode) {}
+SceneStore::SceneStore(sqlite3* db, QString path, Mode mode, int formatVersion)
+    : m_db(db), m_path(std::move(path)), m_mode(mode), m_formatVersion(formatVersion)
+{
+}
 
 SceneStore::~SceneStore()
 {
@@ -137,18 +172,36 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
     if (!checkRegularFile(absolute, &why))
         return fail(why);
     bool readable = false;
-    const QByteArray head = readFileHead(absolute, 16, &readable, &why);
+    const QByteArray head = readFileHead(absolute, kHeaderBytes, &readable, &why);
     if (!readable)
         return fail(why);
     // An empty file would open as an empty database; neither is a scene file.
-    if (head != QByteArray("SQLite format 3\0", 16))
+    if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
         return fail(notASceneFile(absolute));
 
-    // Never SQLITE_OPEN_CREATE: opening must not make a file, and never a URI.
-    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
-                      SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_EXRESCODE;
+    const QByteArray native = encodeNativePath(absolute);
+    // Every change needs a journal beside the file; without one the first save would fail only after
+    // the user had made changes.
+    const QString folder = absolute.left(absolute.lastIndexOf(u'/') + 1);
+    const bool folderWritable = ::access(encodeNativePath(folder).constData(), W_OK | X_OK) == 0;
+    const QString folderReadOnly = u"%1 cannot be changed: its folder is read-only."_s.arg(quotedPath(absolute));
+    // A file in WAL mode cannot even be read for writing there.
+    if (mode == Mode::ReadWrite && !folderWritable && isWalHeader(head))
+        return fail(folderReadOnly);
+    // Reading a file in WAL mode the usual way makes -wal and -shm files beside it, and fails where
+    // they cannot be made. With nothing waiting in -wal, the file itself holds every change.
+    const bool readImmutable = mode == Mode::ReadOnly && isWalHeader(head);
+    if (readImmutable && walIsPending(absolute))
+        return fail(walPendingText(absolute));
+
+    // Never SQLITE_OPEN_CREATE: opening must not make a file, and never the user's name as a URI.
+    int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_EXRESCODE;
+    if (readImmutable)
+        flags |= SQLITE_OPEN_URI;
+    const QByteArray name = readImmutable ? immutableUri(absolute) : native;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(absolute).constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
     DbPtr db(raw);
     if (rc != SQLITE_OK)
         return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
@@ -167,11 +220,12 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
     if (!readPragmaInt(db.get(), "PRAGMA user_version", &version))
         return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
     if (version > kSceneFormatVersion)
-        return fail(u"%1 was made by a newer version of ZEM Desktop (format %2); this version reads format %3."_s
+        return fail(u"%1 was made by a newer version of ZEM Desktop (format %2); this version reads formats %3 to %4."_s
                         .arg(quotedPath(absolute))
                         .arg(version)
+                        .arg(kOldestSceneFormatVersion)
                         .arg(kSceneFormatVersion));
-    if (version != kSceneFormatVersion)
+    if (version < kOldestSceneFormatVersion)
         return fail(u"%1 is not a ZEM Desktop scene file of a known format (format %2)."_s.arg(quotedPath(absolute))
                         .arg(version));
 
@@ -184,10 +238,8 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
 
     // The rollback journal works in read-only and network folders and leaves no side files behind.
     if (mode == Mode::ReadWrite) {
-        // Every change needs a journal beside the file; without one the first save would fail only
-        // after the user had made changes.
-        if (::access(QFile::encodeName(QFileInfo(absolute).absolutePath()).constData(), W_OK | X_OK) != 0)
-            return fail(u"%1 cannot be changed: its folder is read-only."_s.arg(quotedPath(absolute)));
+        if (!folderWritable)
+            return fail(folderReadOnly);
         SqliteStatement journal(db.get(), "PRAGMA journal_mode = DELETE");
         if (!journal.isValid() || journal.step() != SQLITE_ROW)
             return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
@@ -195,7 +247,7 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
             return fail(u"Cannot open %1: its journal cannot be switched from %2 to the rollback journal."_s.arg(
                 quotedPath(absolute), journal.columnText(0)));
     }
-    return std::unique_ptr<SceneStore>(new SceneStore(db.release(), absolute, mode));
+    return std::unique_ptr<SceneStore>(new SceneStore(db.release(), absolute, mode, int(version)));
 }
 
 bool SceneStore::quickCheck(QStringList* problems, QString* error)

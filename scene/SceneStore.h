@@ -24,6 +24,9 @@ public:
 
     // Never creates a file. Refuses (nullptr, *error naming the file and the reason) anything that
     // is not an SQLite scene file of a version this library reads, or lacks a table or column.
+    // A file in write-ahead (WAL) mode is read without making side files when nothing waits in its
+    // -wal file, and refused for reading, with a message saying how to fix it, when something does;
+    // opening it for writing returns it to the rollback journal.
     static std::unique_ptr<SceneStore> open(const QString& path, Mode mode, QString* error);
 
     ~SceneStore() override;
@@ -32,6 +35,8 @@ public:
 
     QString path() const override { return m_path; }
     Mode mode() const { return m_mode; }
+    // The file's user_version: 1 (16-bit positions and sizes) or 2.
+    int formatVersion() const { return m_formatVersion; }
 
     // -1 with *error on failure.
     int globalRowCount(QString* error);
@@ -40,6 +45,7 @@ public:
     bool updateGlobal(const GlobalRecord& values, GlobalFields fields, QString* error);
 
     bool readItems(std::vector<ItemRecord>* items, QString* error) override;
+    bool visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error) override;
     // nullopt with an empty *error when no row has that key; nullopt with *error set on failure.
     std::optional<ItemRecord> findItem(qint32 key, QString* error);
     // Adds a row with item.key and the listed fields; every other field stays Null.
@@ -49,12 +55,18 @@ public:
     bool updateItem(qint32 key, const ItemRecord& values, ItemFields fields, bool* found, QString* error);
     bool deleteItem(qint32 key, bool* found, QString* error);
 
+    // Writes every field of the first Global row and adds every item with all its fields, in one
+    // transaction with one prepared statement per table: for whole scenes made elsewhere. Every value
+    // is checked first; the first that the file cannot keep refuses the lot and nothing is written.
+    bool importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items, QString* error);
+
     // Hands out the next key: reads NewKey of the first Global row, stores NewKey + 1 and returns the
     // value read, in one transaction.
     std::optional<qint32> takeNewKey(QString* error);
 
     // The layout written when the design surface closes. Rectangles are in twips, rounded to whole
-    // twips when stored; a value outside -32768..32767 fails that element only.
+    // twips when stored; a value outside the file's range (16 bits in format 1, 32 bits in format 2)
+    // fails that element only.
     struct ElementRect {
         qint32 key = 0;
         double left = 0;
@@ -77,11 +89,12 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    SceneStore(sqlite3* db, QString path, Mode mode);
+    SceneStore(sqlite3* db, QString path, Mode mode, int formatVersion);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     Mode m_mode;
+    int m_formatVersion;
 };
 
 } // namespace zem

@@ -70,16 +70,17 @@ bool findRowid(sqlite3* db, const char* sql, std::optional<qint32> key, qint64* 
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-// A twips value as the 16-bit fields hold it, or nullopt when it does not fit.
-std::optional<qint16> wholeTwips(double value)
+// A twips value as a position or size field of the file's format holds it, or nullopt when it does
+// not fit.
+std::optional<qint32> wholeTwips(double value, const IntegerRange& range)
 {
     if (!std::isfinite(value))
         return std::nullopt;
     // Ties go to even, the usual conversion of a float into an integer field.
     const double rounded = std::nearbyint(value);
-    if (rounded < -32768 || rounded > 32767)
+    if (rounded < double(range.min) || rounded > double(range.max))
         return std::nullopt;
-    return static_cast<qint16>(rounded);
+    return static_cast<qint32>(rounded);
 }
 
 } // namespace
@@ -104,7 +105,7 @@ std::optional<GlobalRecord> SceneStore::readGlobal(QString* error)
     }
     const int rc = select.step();
     if (rc == SQLITE_ROW)
-        return readGlobalRow(select);
+        return readGlobalRow(select, m_formatVersion);
     *error = rc == SQLITE_DONE ? u"%1 has no scene settings: its Global table is empty."_s.arg(quotedPath(m_path))
                                : sqliteErrorText(m_db, m_path, u"Cannot read"_s);
     return std::nullopt;
@@ -113,6 +114,19 @@ std::optional<GlobalRecord> SceneStore::readGlobal(QString* error)
 bool SceneStore::readItems(std::vector<ItemRecord>* items, QString* error)
 {
     items->clear();
+    const bool ok = visitItems(
+        [items](ItemRecord& item) {
+            items->push_back(std::move(item));
+            return true;
+        },
+        error);
+    if (!ok)
+        items->clear();
+    return ok;
+}
+
+bool SceneStore::visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error)
+{
     const QByteArray sql = "SELECT " + itemColumnList() + " FROM Items ORDER BY Key, rowid";
     SqliteStatement select(m_db, sql.constData());
     if (!select.isValid()) {
@@ -120,10 +134,12 @@ bool SceneStore::readItems(std::vector<ItemRecord>* items, QString* error)
         return false;
     }
     int rc = SQLITE_ROW;
-    while ((rc = select.step()) == SQLITE_ROW)
-        items->push_back(readItemRow(select));
+    while ((rc = select.step()) == SQLITE_ROW) {
+        ItemRecord item = readItemRow(select, m_formatVersion);
+        if (!visit(item))
+            return true;
+    }
     if (rc != SQLITE_DONE) {
-        items->clear();
         *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
         return false;
     }
@@ -142,7 +158,7 @@ std::optional<ItemRecord> SceneStore::findItem(qint32 key, QString* error)
     select.bindInt(1, key);
     const int rc = select.step();
     if (rc == SQLITE_ROW)
-        return readItemRow(select);
+        return readItemRow(select, m_formatVersion);
     if (rc != SQLITE_DONE)
         *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
     return std::nullopt;
@@ -155,7 +171,7 @@ bool SceneStore::updateGlobal(const GlobalRecord& values, GlobalFields fields, Q
         *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
         return false;
     }
-    if (const QString limit = checkGlobalLimits(values, fields); !limit.isEmpty()) {
+    if (const QString limit = checkGlobalLimits(values, fields, m_formatVersion); !limit.isEmpty()) {
         *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
         return false;
     }
@@ -193,7 +209,7 @@ bool SceneStore::addItem(const ItemRecord& item, ItemFields fields, QString* err
         return false;
     }
     fields.remove(ItemField::Key);
-    if (const QString limit = checkItemLimits(item, fields); !limit.isEmpty()) {
+    if (const QString limit = checkItemLimits(item, fields, m_formatVersion, item.key); !limit.isEmpty()) {
         *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
         return false;
     }
@@ -244,7 +260,7 @@ bool SceneStore::updateItem(qint32 key, const ItemRecord& values, ItemFields fie
         *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
         return false;
     }
-    if (const QString limit = checkItemLimits(values, fields); !limit.isEmpty()) {
+    if (const QString limit = checkItemLimits(values, fields, m_formatVersion, key); !limit.isEmpty()) {
         *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
         return false;
     }
@@ -300,6 +316,81 @@ bool SceneStore::deleteItem(qint32 key, bool* found, QString* error)
     return true;
 }
 
+bool SceneStore::importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items, QString* error)
+{
+    const QString verb = u"Cannot write"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    GlobalFields globalFields;
+    for (int i = 0; i < kGlobalFieldCount; ++i)
+        globalFields.insert(GlobalField(i));
+    ItemFields itemFields;
+    for (int i = 0; i < kItemFieldCount; ++i)
+        itemFields.insert(ItemField(i));
+    // Checked before anything is written, so a refusal names the value and leaves the file as it was.
+    if (const QString limit = checkGlobalLimits(global, globalFields, m_formatVersion); !limit.isEmpty()) {
+        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
+        return false;
+    }
+    for (const ItemRecord& item : items) {
+        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty()) {
+            *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
+            return false;
+        }
+    }
+
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    qint64 rowid = 0;
+    bool found = false;
+    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &rowid, &found)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    if (!found) {
+        *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
+        return false;
+    }
+    if (!updateRow(m_db, "Global", globalFieldDefs(), globalFields, kGlobalFieldCount, global, bindGlobalField,
+                   rowid)) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    QByteArray placeholders;
+    for (int i = 1; i <= kItemFieldCount; ++i)
+        placeholders += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
+    const QByteArray sql = "INSERT INTO Items (" + itemColumnList() + ") VALUES (" + placeholders + ")";
+    SqliteStatement insert(m_db, sql.constData());
+    if (!insert.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    for (const ItemRecord& item : items) {
+        bool bound = true;
+        for (int i = 0; bound && i < kItemFieldCount; ++i)
+            bound = bindItemField(insert, i + 1, item, ItemField(i));
+        if (!bound || insert.step() != SQLITE_DONE) {
+            // The Main index refuses a key that is there already.
+            *error =
+                (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE
+                     ? u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key)
+                     : sqliteErrorText(m_db, m_path, verb));
+            return false;
+        }
+        insert.reset();
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
 std::optional<qint32> SceneStore::takeNewKey(QString* error)
 {
     const QString verb = u"Cannot take a new item key from"_s;
@@ -348,13 +439,16 @@ bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<Element
         *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
         return false;
     }
-    const std::optional<qint16> left = wholeTwips(windowTwips.left());
-    const std::optional<qint16> top = wholeTwips(windowTwips.top());
-    const std::optional<qint16> width = wholeTwips(windowTwips.width());
-    const std::optional<qint16> height = wholeTwips(windowTwips.height());
+    // Every position and size field has the same range in a file of one format.
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), m_formatVersion);
+    const std::optional<qint32> left = wholeTwips(windowTwips.left(), range);
+    const std::optional<qint32> top = wholeTwips(windowTwips.top(), range);
+    const std::optional<qint32> width = wholeTwips(windowTwips.width(), range);
+    const std::optional<qint32> height = wholeTwips(windowTwips.height(), range);
     if (!left || !top || !width || !height) {
-        *error =
-            u"%1 %2: the window's position or size lies outside -32768 to 32767 twips."_s.arg(verb, quotedPath(m_path));
+        *error = u"%1 %2: the window's position or size lies outside %3 to %4 twips."_s.arg(verb, quotedPath(m_path))
+                     .arg(range.min)
+                     .arg(range.max);
         return false;
     }
 
@@ -388,10 +482,10 @@ bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<Element
         return false;
     }
     for (const ElementRect& element : elements) {
-        const std::optional<qint16> itemTop = wholeTwips(element.top);
-        const std::optional<qint16> itemLeft = wholeTwips(element.left);
-        const std::optional<qint16> itemWidth = wholeTwips(element.width);
-        const std::optional<qint16> itemHeight = wholeTwips(element.height);
+        const std::optional<qint32> itemTop = wholeTwips(element.top, range);
+        const std::optional<qint32> itemLeft = wholeTwips(element.left, range);
+        const std::optional<qint32> itemWidth = wholeTwips(element.width, range);
+        const std::optional<qint32> itemHeight = wholeTwips(element.height, range);
         if (!itemTop || !itemLeft || !itemWidth || !itemHeight) {
             outcome->skippedKeys.push_back(element.key);
             continue;

@@ -33,6 +33,9 @@ inline QString embeddedPlaceholder()
 
 // The scene file's SQLite identity.
 inline constexpr qint32 kSceneApplicationId = 1514490161; // 0x5A454931
-inline constexpr int kSceneFormatVersion = 1;
+// Format 2 holds positions and sizes in 32 bits; format 1, with 16-bit ones, is still read and written,
+// and upgradeSceneFile makes it format 2.
+inline constexpr int kSceneFormatVersion = 2;
+inline constexpr int kOldestSceneFormatVersion = 1;
 
 } // namespace zem

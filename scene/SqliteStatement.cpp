@@ -64,6 +64,11 @@ qint64 SqliteStatement::columnInt(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+qint64 SqliteStatement::columnBytes(int column) const
+{
+    return sqlite3_column_bytes(m_stmt, column);
+}
+
 QString SqliteStatement::columnText(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));

@@ -31,6 +31,8 @@ public:
 
     int columnType(int column) const;
     qint64 columnInt(int column) const;
+    // The size in bytes of a TEXT (as UTF-8) or BLOB value, without copying it.
+    qint64 columnBytes(int column) const;
     // The column read as text; INTEGER and REAL values give their decimal text.
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const;

@@ -15,27 +15,44 @@ namespace {
 
 const char* const kSlotPictures[] = {"ItmPicture", "ItmHPicture", "ItmLPicture"};
 const char* const kSlotPaths[] = {"ItmPath", "ItmHPath", "ItmLPath"};
+// Rows read ahead while the pictures of the rows before them are decoded.
+constexpr std::size_t kBatchRows = 512;
 
 // A picture slot as it is shown: embedded bytes when the flag is True, else the file the path names.
-// Null or empty means no picture, which is not a problem.
-void checkSlot(const PictureSlot& slot, const QString& where, const char* pictureField, const char* pathField,
-               QStringList* problems)
+// Null or empty means no picture, which is not a problem: no source then.
+std::optional<PictureSource> sourceOf(const PictureSlot& slot)
 {
     if (slot.isEmbedded()) {
         if (!slot.picture || slot.picture->isEmpty())
-            return;
-        const Picture picture = loadPictureBytes(*slot.picture);
-        if (picture.failed())
-            problems->append(u"%1: the embedded picture in %2 cannot be shown: %3"_s.arg(
-                where, QLatin1String(pictureField), picture.error));
-        return;
+            return std::nullopt;
+        return PictureSource{false, {}, *slot.picture};
     }
     if (!slot.path || slot.path->isEmpty())
+        return std::nullopt;
+    return PictureSource{true, *slot.path, {}};
+}
+
+void reportPicture(const Picture& picture, const PictureSlot& slot, const QString& where, const char* pictureField,
+                   const char* pathField, QStringList* problems)
+{
+    if (!picture.failed())
         return;
-    const Picture picture = loadPictureFile(*slot.path);
-    if (picture.failed())
+    if (slot.isEmbedded())
+        problems->append(u"%1: the embedded picture in %2 cannot be shown: %3"_s.arg(where, QLatin1String(pictureField),
+                                                                                     picture.error));
+    else
         problems->append(u"%1: %2 \"%3\" names no readable picture: %4"_s.arg(where, QLatin1String(pathField),
                                                                               *slot.path, picture.error));
+}
+
+// How many picture slots an item shows: a Picture its first, an Animation all three.
+int shownSlots(const ItemRecord& item)
+{
+    if (item.itmType == qint16(ItemType::Picture))
+        return 1;
+    if (item.itmType == qint16(ItemType::Animation))
+        return 3;
+    return 0;
 }
 
 template<typename Field>
@@ -64,6 +81,57 @@ void checkFont(const std::optional<QString>& text, const QString& where, QString
         problems->append(u"%1: ItmFont cannot be used, so the default font is shown: %2"_s.arg(where, why));
 }
 
+// Rows of one batch with their pictures, decoding while the next batch is read.
+class ItemBatch {
+public:
+    explicit ItemBatch(std::vector<ItemRecord> items) : m_items(std::move(items))
+    {
+        std::vector<PictureSource> sources;
+        for (const ItemRecord& item : m_items) {
+            for (int slot = 0; slot < shownSlots(item); ++slot) {
+                if (std::optional<PictureSource> source = sourceOf(item.pictureSlot(slot))) {
+                    m_slots.push_back(int(sources.size()));
+                    sources.push_back(std::move(*source));
+                } else {
+                    m_slots.push_back(-1);
+                }
+            }
+        }
+        m_pictures = std::make_unique<PictureBatch>(std::move(sources));
+    }
+
+    // The batch's problems, in row order; `first` is the 0-based place of its first row.
+    void report(std::size_t first, QStringList* problems)
+    {
+        std::size_t slotIndex = 0;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            const ItemRecord& item = m_items[i];
+            const QString where = item.malformed.contains(ItemField::Key)
+                                      ? u"Item %1 in key order (its Key is unusable)"_s.arg(first + i + 1)
+                                      : u"Item with Key %1"_s.arg(item.key);
+            listMalformed(item.malformed, kItemFieldCount, where, problems);
+            for (int slot = 0; slot < shownSlots(item); ++slot) {
+                const int source = m_slots[slotIndex++];
+                if (source >= 0)
+                    reportPicture(m_pictures->take(source), item.pictureSlot(slot), where, kSlotPictures[slot],
+                                  kSlotPaths[slot], problems);
+            }
+            if (item.itmType == qint16(ItemType::Text) || item.itmType == qint16(ItemType::TimeDate)) {
+                checkColour(item.itmTextColor, where, "ItmTextColor", problems);
+                checkColour(item.itmHTextColor, where, "ItmHTextColor", problems);
+                checkFont(item.itmFont, where, problems);
+            }
+        }
+    }
+
+    std::size_t size() const { return m_items.size(); }
+
+private:
+    std::vector<ItemRecord> m_items;
+    std::vector<int> m_slots; // per shown slot, in order: its source in the batch, or -1
+    std::unique_ptr<PictureBatch> m_pictures;
+};
+
 } // namespace
 
 QStringList checkScene(const QString& path)
@@ -84,37 +152,42 @@ QStringList checkScene(const QString& path)
 
     if (const std::optional<GlobalRecord> global = reader->readGlobal(&error)) {
         listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
-        checkSlot(global->background(), u"Background"_s, "BGPic", "BGPath", &problems);
+        const PictureSlot background = global->background();
+        if (std::optional<PictureSource> source = sourceOf(background))
+            reportPicture(source->isFile ? loadPictureFile(source->path) : loadPictureBytes(source->bytes), background,
+                          u"Background"_s, "BGPic", "BGPath", &problems);
         checkColour(global->bgColor, u"Global"_s, "BGColor", &problems);
     } else {
         problems.append(error);
     }
 
-    std::vector<ItemRecord> items;
-    if (!reader->readItems(&items, &error)) {
-        problems.append(error);
-        return problems;
-    }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const ItemRecord& item = items[i];
-        const QString where = item.malformed.contains(ItemField::Key)
-                                  ? u"Item %1 in key order (its Key is unusable)"_s.arg(i + 1)
-                                  : u"Item with Key %1"_s.arg(item.key);
-        listMalformed(item.malformed, kItemFieldCount, where, &problems);
-        // Only the shownSlots the item shows: a Picture its first, an Animation all three.
-        int shownSlots = 0;
-        if (item.itmType == qint16(ItemType::Picture))
-            shownSlots = 1;
-        else if (item.itmType == qint16(ItemType::Animation))
-            shownSlots = 3;
-        for (int slot = 0; slot < shownSlots; ++slot)
-            checkSlot(item.pictureSlot(slot), where, kSlotPictures[slot], kSlotPaths[slot], &problems);
-        if (item.itmType == qint16(ItemType::Text) || item.itmType == qint16(ItemType::TimeDate)) {
-            checkColour(item.itmTextColor, where, "ItmTextColor", &problems);
-            checkColour(item.itmHTextColor, where, "ItmHTextColor", &problems);
-            checkFont(item.itmFont, where, &problems);
+    // One batch decodes while the next is read; each is reported once the one after it is under way.
+    std::unique_ptr<ItemBatch> pending;
+    std::size_t reported = 0;
+    std::vector<ItemRecord> rows;
+    auto startBatch = [&] {
+        auto batch = std::make_unique<ItemBatch>(std::move(rows));
+        rows.clear();
+        if (pending) {
+            pending->report(reported, &problems);
+            reported += pending->size();
         }
-    }
+        pending = std::move(batch);
+    };
+    const bool read = reader->visitItems(
+        [&](ItemRecord& item) {
+            rows.push_back(std::move(item));
+            if (rows.size() == kBatchRows)
+                startBatch();
+            return true;
+        },
+        &error);
+    if (!rows.empty())
+        startBatch();
+    if (pending)
+        pending->report(reported, &problems);
+    if (!read)
+        problems.append(error);
     return problems;
 }
 

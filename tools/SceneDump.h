@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace zem {
 
-// The Global row and every Items row of a scene file as indented JSON: each column under its
-// name, Null as null, each BLOB as {"bytes", "sha256", "format"}. False with *error when the file
-// cannot be read.
-bool dumpScene(const QString& path, QByteArray* json, QString* error);
+// Writes the Global row and every Items row of a scene file as indented JSON, a row at a time, so a
+// large file is never held whole: each column under its name, Null as null, each BLOB as
+// {"bytes", "format", "sha256"}, and a row's malformed fields listed under "malformed". The bytes are
+// those QJsonDocument::toJson(QJsonDocument::Indented) gives for the same document (keys in
+// sorted order). `write` receives the text in pieces. False with *error when the file cannot be
+// read: nothing has been written then if it could not be opened, and the text stops short if a row
+// could not be read.
+bool dumpScene(const QString& path, const std::function<void(const QByteArray&)>& write, QString* error);
 
 } // namespace zem

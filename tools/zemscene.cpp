@@ -1,6 +1,9 @@
 // zemscene: a command-line tool for people who script scene files, and for tests.
 #include "scene/DateTimeFormat.h"
 #include "scene/DbMapped.h"
+#include "scene/NativePath.h"
+#include "scene/SceneTypes.h"
+#include "scene/SceneUpgrade.h"
 #include "scene/jet/JetConvert.h"
 #include "tools/SceneCheck.h"
 #include "tools/SceneDump.h"
@@ -21,7 +24,7 @@ constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
 const char kUsage[] = "Usage: zemscene COMMAND ARGUMENTS\n"
-                      "Create, check and inspect ZEM Desktop scene files.\n"
+                      "Create, check, inspect and upgrade ZEM Desktop scene files.\n"
                       "\n"
                       "Commands:\n"
                       "  create PATH      Create a new, empty scene file. An existing file is never replaced.\n"
@@ -30,6 +33,9 @@ const char kUsage[] = "Usage: zemscene COMMAND ARGUMENTS\n"
                       "                   values, and pictures that cannot be shown. Exits 0 only when there is\n"
                       "                   nothing to report.\n"
                       "  dump PATH        Print the Global row and every Items row as JSON.\n"
+                      "  upgrade PATH     Bring the scene file to the current format (2) in one transaction, keeping\n"
+                      "                   every row and value; a file in write-ahead (WAL) mode is returned to the\n"
+                      "                   rollback journal on the way. A file of the current format is left as it is.\n"
                       "  convert OLD NEW  Make the new scene file NEW from the Jet (Access) scene file OLD, with\n"
                       "                   every value as it is. OLD is only read; an existing NEW is never replaced.\n"
                       "  format PATTERN [DATETIME] [--locale NAME]\n"
@@ -44,16 +50,25 @@ const char kUsage[] = "Usage: zemscene COMMAND ARGUMENTS\n"
                       "Exit status: 0 on success, 1 when the command failed or check found problems, 2 for a\n"
                       "usage error.\n";
 
+// Texts go out as UTF-8, and file names in them with the bytes the system gave.
 void out(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = encodeNativePath(text);
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
 }
 
 void err(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = encodeNativePath(text);
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+// Qt's and its plugins' own warnings (libpng's among them) are not findings of this tool: only what
+// would stop the tool reaches stderr.
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        err(u"zemscene: %1\n"_s.arg(message));
 }
 
 int usageError(const QString& why)
@@ -82,13 +97,25 @@ int check(const QString& path)
 
 int dump(const QString& path)
 {
-    QByteArray json;
     QString error;
-    if (!dumpScene(path, &json, &error)) {
+    const bool dumped = dumpScene(
+        path, [](const QByteArray& json) { std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout); },
+        &error);
+    if (!dumped) {
+        std::fflush(stdout);
         err(error + u'\n');
         return kFailed;
     }
-    std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    return 0;
+}
+
+int upgrade(const QString& path)
+{
+    QString error;
+    if (!upgradeSceneFile(path, nullptr, &error)) {
+        err(error + u'\n');
+        return kFailed;
+    }
     return 0;
 }
 
@@ -151,10 +178,14 @@ int format(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(messageHandler);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"zemscene"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEM_VERSION));
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    // QCoreApplication::arguments() would turn bytes of file names that are not UTF-8 into U+FFFD.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(decodeNativePath(QByteArray(argv[i])));
     if (args.isEmpty())
         return usageError(u"no command given."_s);
     const QString& command = args.first();
@@ -174,13 +205,15 @@ int main(int argc, char** argv)
             return usageError(u"convert takes an OLD and a NEW path."_s);
         return convert(rest.at(0), rest.at(1));
     }
-    if (command == u"create" || command == u"check" || command == u"dump") {
+    if (command == u"create" || command == u"check" || command == u"dump" || command == u"upgrade") {
         if (rest.size() != 1)
             return usageError(u"%1 takes exactly one PATH."_s.arg(command));
         if (command == u"create")
             return create(rest.first());
         if (command == u"check")
             return check(rest.first());
+        if (command == u"upgrade")
+            return upgrade(rest.first());
         return dump(rest.first());
     }
     return usageError(u"unknown command \"%1\"."_s.arg(command));

@@ -1,12 +1,11 @@
 #include "scene/jet/JetConvert.h"
 
 #include "scene/DbMapped.h"
+#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneStore.h"
 #include "scene/jet/JetHeader.h"
 #include "scene/jet/JetScene.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,14 +15,6 @@ using namespace Qt::StringLiterals;
 namespace zem {
 
 namespace {
-
-template<typename Field> FieldSet<Field> allFields(int count)
-{
-    FieldSet<Field> set;
-    for (int i = 0; i < count; ++i)
-        set.insert(Field(i));
-    return set;
-}
 
 template<typename Field>
 void listMalformed(FieldSet<Field> malformed, int count, const QString& where, QStringList* problems)
@@ -39,7 +30,7 @@ void listMalformed(FieldSet<Field> malformed, int count, const QString& where, Q
 // it stays.
 class CreatedFile {
 public:
-    explicit CreatedFile(const QString& path) : m_native(QFile::encodeName(path))
+    explicit CreatedFile(const QString& path) : m_native(encodeNativePath(path))
     {
         struct stat info {};
         m_known = ::lstat(m_native.constData(), &info) == 0;
@@ -111,10 +102,9 @@ bool convertJetScene(const QString& from, const QString& to, QString* error)
     const CreatedFile created(target);
     bool ok = false;
     {
+        // One transaction for the whole scene: a transaction per row would wait for the disk each time.
         const std::unique_ptr<SceneStore> store = SceneStore::open(target, SceneStore::Mode::ReadWrite, error);
-        ok = store && store->updateGlobal(*global, allFields<GlobalField>(kGlobalFieldCount), error);
-        for (size_t i = 0; ok && i < items.size(); ++i)
-            ok = store->addItem(items[i], allFields<ItemField>(kItemFieldCount), error);
+        ok = store && store->importScene(*global, items, error);
     }
     if (!ok)
         created.remove();

@@ -6,7 +6,8 @@
 #include "scene/jet/JetTables.h"
 #include "scene/jet/StoredPicture.h"
 
-#include <QFileInfo>
+#include "scene/NativePath.h"
+#include "scene/SceneFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,7 +38,7 @@ QString cannotRead(const QString& path, const QString& reason)
 // on the opened descriptor, so the file cannot be swapped between check and read.
 bool readWholeFile(const QString& path, QByteArray* out, QString* error)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = encodeNativePath(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *error = u"\"%1\" cannot be opened: %2."_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
@@ -284,7 +285,7 @@ Record mapRow(const jet::Table& table, const std::vector<Value>& row, std::span<
 
 std::unique_ptr<JetScene> JetScene::open(const QString& path, QString* error)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = absoluteScenePath(path);
     QByteArray bytes;
     if (!readWholeFile(absolute, &bytes, error))
         return nullptr;
@@ -352,6 +353,16 @@ std::optional<GlobalRecord> JetScene::readGlobal(QString* error)
 bool JetScene::readItems(std::vector<ItemRecord>* items, QString*)
 {
     *items = m_items;
+    return true;
+}
+
+bool JetScene::visitItems(const std::function<bool(ItemRecord&)>& visit, QString*)
+{
+    for (const ItemRecord& stored : m_items) {
+        ItemRecord item = stored;
+        if (!visit(item))
+            break;
+    }
     return true;
 }
 

@@ -28,6 +28,7 @@ public:
     QString path() const override { return m_path; }
     std::optional<GlobalRecord> readGlobal(QString* error) override;
     bool readItems(std::vector<ItemRecord>* items, QString* error) override;
+    bool visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error) override;
 
     int jetVersion() const { return m_version; }
 

@@ -4,6 +4,7 @@
 #include "editor/Designmode.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
+#include "scene/DbMapped.h"
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
@@ -25,6 +26,7 @@ private slots:
     void unmovedSceneWritesWhatItRead();
     void emptyGlobalWritesNothing();
     void elementOutOfRangeSkipsOnlyItsRow();
+    void elementBeyond16BitsIsWrittenInFormat2();
     void deletedRowIsSkipped();
     void windowOutOfRangeWritesNothing();
 
@@ -46,7 +48,14 @@ void TestLayoutSave::init()
     EditorTestEnvironment::setUp();
     m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
-    m_scene = m_fixture->createScene();
+    // The 16-bit range belongs to format 1; format 2 holds 32 bits, beyond what a window can reach.
+    if (QByteArray(QTest::currentTestFunction()).contains("OutOfRange")) {
+        m_scene = m_fixture->path(u"format1.zem"_s);
+        QString error;
+        QVERIFY2(CreateSceneFile(m_scene, &error, 1), qPrintable(error));
+    } else {
+        m_scene = m_fixture->createScene();
+    }
     m_picture = m_fixture->writePicture(u"p.png"_s, QSize(20, 10), Qt::red);
     m_fixture->addItem(m_scene, hotspotItem(1, 150, 300, 750, 750));
     m_fixture->addItem(m_scene, pictureItem(2, 1500, 1500, m_picture)); // stored 10 x 10
@@ -163,6 +172,16 @@ void TestLayoutSave::elementOutOfRangeSkipsOnlyItsRow()
     QCOMPARE(stored(4), QRectF(600, 900, 2200, 255));
     QCOMPARE(stored(2), QRectF(1500, 1500, 300, 150));
     QVERIFY(m_fixture->global(m_scene).sceneTop);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+}
+
+void TestLayoutSave::elementBeyond16BitsIsWrittenInFormat2()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    d->element(Family::objimage, 1)->moveTwips(40000, 300);
+    d->close();
+    QCOMPARE(stored(1), QRectF(40000, 300, 750, 750));
     QVERIFY(MessageBox::takeRecords().isEmpty());
 }
 

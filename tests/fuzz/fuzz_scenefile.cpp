@@ -1,6 +1,8 @@
 // Writes arbitrary bytes to a file and opens it as the programs open a scene file: the store's
-// checks, then the Global row, every Items row and the database check.
+// checks, then the Global row, every Items row and the database check; then upgrades it as the
+// editor does a file of format 1.
 #include "scene/SceneStore.h"
+#include "scene/SceneUpgrade.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -39,5 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     store->readItems(&items, &error);
     QStringList problems;
     store->quickCheck(&problems, &error);
+    store.reset();
+    bool upgraded = false;
+    if (!zem::upgradeSceneFile(path, &upgraded, &error) && error.isEmpty())
+        std::abort();
     return 0;
 }

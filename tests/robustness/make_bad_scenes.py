@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the corpus of bad scene files in tests/data/badscenes.
+"""Writes the corpus of bad scene files in tests/data/badscenes, in the current format unless a case
+is about another.
 
     make_bad_scenes.py ZEMSCENE OUTDIR
 
@@ -18,6 +19,8 @@ import sys
 import zlib
 
 APP_ID = 0x5A454931
+# The position and size columns: 16 bits in format 1, 32 bits from format 2.
+GEOMETRY = ["SceneTop", "SceneLeft", "SceneWidth", "SceneHeight", "ItmTop", "ItmLeft", "ItmWidth", "ItmHeight"]
 
 
 def png(width, height, rgb=(255, 0, 0)):
@@ -82,7 +85,32 @@ class Maker:
         db.close()
         return path
 
-    def loose(self, name, global_row, item_rows):
+    def format1(self, name, items=()):
+        """A sound scene file of format 1, as older versions made it: 16-bit positions and sizes."""
+        template = self.fresh(name + ".tmp")
+        db = sqlite3.connect(template)
+        statements = [row[0] for row in db.execute("SELECT sql FROM sqlite_schema ORDER BY rowid")]
+        db.close()
+        os.remove(template)
+        path = self.path(name)
+        if os.path.exists(path):
+            os.remove(path)
+        db = sqlite3.connect(path)
+        db.execute(f"PRAGMA application_id = {APP_ID}")
+        db.execute("PRAGMA user_version = 1")
+        for sql in statements:
+            for column in GEOMETRY:
+                sql = sql.replace(f"{column} BETWEEN -2147483648 AND 2147483647", f"{column} BETWEEN -32768 AND 32767")
+            db.execute(sql)
+        db.execute("INSERT INTO Global (NewKey, SceneInfo, BGEmbedded, BGColor, SceneLeft, SceneTop, SceneWidth, "
+                   "SceneHeight) VALUES (1, 'ZEM Desktop Template', 0, '65280', 600, 600, 4500, 3000)")
+        for row in items:
+            db.execute(f"INSERT INTO Items ({', '.join(row)}) VALUES ({', '.join('?' * len(row))})", list(row.values()))
+        db.commit()
+        db.close()
+        return path
+
+    def loose(self, name, global_row, item_rows, version=1):
         """A scene file written by another tool: the right tables and identity, but untyped columns
         without constraints (not STRICT), so any value can be stored anywhere."""
         template = self.fresh(name + ".tmp")
@@ -95,7 +123,7 @@ class Maker:
             os.remove(path)
         db = sqlite3.connect(path)
         db.execute(f"PRAGMA application_id = {APP_ID}")
-        db.execute("PRAGMA user_version = 1")
+        db.execute(f"PRAGMA user_version = {version}")
         db.execute(f"CREATE TABLE Global ({', '.join(gcols)})")
         db.execute(f"CREATE TABLE Items ({', '.join(icols)})")
         db.execute(f"INSERT INTO Global VALUES ({', '.join('?' * len(gcols))})",
@@ -224,8 +252,33 @@ class Maker:
         self.raw("truncated.jpg", truncated_jpeg)
         self.raw("not-a-picture.png", b"plain text with a picture's name\n")
 
-        # Format versions.
+        # Format versions: 1 is read as it is; 3 and later are refused, naming the format.
         self.scene("newer-version.zem", sql=[("PRAGMA user_version = 7",)])
+        self.scene("format3.zem", sql=[("PRAGMA user_version = 3",)])
+        self.format1("format1.zem", items=[{"Key": 1, "ItmType": 0, "ItmLeft": -32768, "ItmTop": 32767,
+                                            "ItmWidth": 300, "ItmHeight": 300}])
+        self.loose("beyond-32-bits.zem",
+                   {"SceneTop": 600, "SceneLeft": 2**31, "SceneWidth": 4500, "SceneHeight": 3000, "NewKey": 3},
+                   [{"Key": 1, "ItmType": 0, "ItmLeft": -2**31 - 1, "ItmTop": 60000, "ItmWidth": 300,
+                     "ItmHeight": 300},
+                    {"Key": 2, "ItmType": 0, "ItmLeft": 2**31 - 1, "ItmTop": 0, "ItmWidth": 300, "ItmHeight": 300}],
+                   version=2)
+
+        # Write-ahead mode, as another tool may leave a file; nothing waits in a -wal beside it.
+        wal = self.scene("wal-mode.zem", sql=[("UPDATE Global SET BGColor = '65280'",)],
+                         items=[{"Key": 1, "ItmType": 0, "ItmLeft": 0, "ItmTop": 0, "ItmWidth": 300,
+                                 "ItmHeight": 300}])
+        db = sqlite3.connect(wal)
+        db.execute("PRAGMA journal_mode = WAL")
+        db.close()
+
+        # A picture that makes libpng warn as Qt reads it, though it shows well.
+        good = png(8, 6)
+        text = b"tEXt" + b"a\0bc"
+        warned = good[:33] + struct.pack(">I", 4) + text + b"\0\0\0\0" + good[33:]
+        self.scene("libpng-warning.zem",
+                   items=[{"Key": 1, "ItmType": 1, "ItmLeft": 0, "ItmTop": 0, "ItmWidth": 300, "ItmHeight": 300,
+                           "ItmPicEmbedded": -1, "ItmPicture": warned}])
 
 
 def main():

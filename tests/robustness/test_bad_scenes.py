@@ -149,9 +149,12 @@ def opens(background=None, messages=(), errlog=None):
     return check
 
 
-def check_says(status, *fragments):
-    """zemscene check exits with status and prints a line for each fragment (in any order)."""
+def check_says(status, *fragments, quiet=False):
+    """zemscene check exits with status and prints a line for each fragment (in any order); quiet:
+    nothing on stderr either."""
     def check(result, key):
+        if quiet and result["stderr"]:
+            return f"wrote to stderr: {result['stderr'][-1000:]!r}"
         if result["exit"] != status:
             return f"exit status {result['exit']}, expected {status}: {result['lines']}"
         for f in fragments:
@@ -229,6 +232,60 @@ def locked_by_writer(path):
     finally:
         db.execute("ROLLBACK")
         db.close()
+
+
+def wal_pending(r):
+    """A copy of a scene and its -wal taken while another program had written to it in write-ahead
+    mode: the written row is only in the -wal."""
+    folder = r.folder(f"wal{r.count}-{len(os.listdir(r.top))}")
+    source = r.copy("good.zem", folder=folder, as_name="source.zem")
+    db = sqlite3.connect(source, isolation_level=None)
+    db.execute("PRAGMA journal_mode = WAL")
+    db.execute("PRAGMA wal_autocheckpoint = 0")
+    db.execute("UPDATE Global SET BGColor = '255'")
+    path = os.path.join(folder, "pending.zem")
+    shutil.copy(source, path)
+    shutil.copy(source + "-wal", path + "-wal")
+    db.close()
+    os.remove(source)
+    for name in (path, path + "-wal"):
+        os.chmod(name, 0o666)
+    return path
+
+
+def wal_in_read_only_folder(r):
+    folder = r.folder("wal-read-only")
+    path = r.copy("wal-mode.zem", folder=folder, as_name="scene.zem")
+    os.chmod(folder, 0o555)
+    return path
+
+
+def large_values(sizes, picture_type=0):
+    """good.zem with one item whose three picture fields hold zero bytes of the given sizes (MiB)."""
+    def make(r):
+        scene = r.copy("good.zem", as_name=f"large-{len(os.listdir(r.folder('files')))}.zem")
+        db = sqlite3.connect(scene)
+        db.execute("INSERT INTO Items (Key, ItmType, ItmLeft, ItmTop, ItmWidth, ItmHeight, ItmPicture, ItmHPicture, "
+                   "ItmLPicture) VALUES (2, ?, 0, 0, 300, 300, zeroblob(?), zeroblob(?), zeroblob(?))",
+                   [picture_type] + [size * 1024 * 1024 + extra for size, extra in sizes])
+        db.commit()
+        db.close()
+        return scene
+    return make
+
+
+def not_utf8_name(r):
+    """good.zem under a name whose bytes are not UTF-8."""
+    folder = os.fsencode(r.folder("names"))
+    path = folder + b"/sc\xe8ne\xff.zem"
+    shutil.copy(os.path.join(DATA, "good.zem"), path)
+    os.chmod(path, 0o666)
+    return os.fsdecode(path)
+
+
+def no_side_files(path):
+    left = [p for p in (path + "-wal", path + "-shm", path + "-journal") if os.path.exists(p)]
+    return f"left {left} beside the file" if left else None
 
 
 def items_kept(count):
@@ -324,6 +381,29 @@ CASES = [
      check_says(0), {"nobody": True}),
     ("file locked by a writer mid-transaction", committed("good.zem"), refused(BUSY), refused(BUSY),
      check_says(1, BUSY), {"hold": locked_by_writer}),
+    # Format versions.
+    ("format 3", committed("format3.zem"), refused("newer version", "format 3"), refused("newer version", "format 3"),
+     check_says(1, "format 3")),
+    ("format 1 is read as it was", committed("format1.zem"), opens(background=GREEN), opens(background=GREEN),
+     check_says(0)),
+    ("format 2 values beyond 32 bits", committed("beyond-32-bits.zem"), opens(), opens(),
+     check_says(1, "SceneLeft holds a value", "Item with Key 1: ItmLeft holds a value")),
+    # Write-ahead mode: read without side files, or refused with the fix; the editor returns it to
+    # the rollback journal.
+    ("write-ahead file", committed("wal-mode.zem"), opens(background=GREEN), opens(background=GREEN),
+     check_says(0), {"leaves_nothing": True}),
+    ("write-ahead file with changes waiting in -wal", wal_pending,
+     refused("is in write-ahead (WAL) mode", "zemscene upgrade"), opens(background="#ff0000"),
+     check_says(1, "is in write-ahead (WAL) mode", "zemscene upgrade"), {"after_editor": no_side_files}),
+    ("write-ahead file in a read-only folder", wal_in_read_only_folder, opens(background=GREEN),
+     refused("its folder is read-only"), check_says(0), {"nobody": True, "leaves_nothing": True}),
+    # Values: several large ones in a row fit; one over 64 MiB reads as malformed.
+    ("a row of large values", large_values([(22, 0)] * 3), opens(), opens(), check_says(0)),
+    ("a value over 64 MiB", large_values([(64, 1), (0, 0), (0, 0)]), opens(), opens(),
+     check_says(1, "ItmPicture holds a value")),
+    # Names and what Qt says.
+    ("name that is not UTF-8", not_utf8_name, None, None, check_says(0)),
+    ("picture that makes libpng warn", committed("libpng-warning.zem"), opens(), opens(), check_says(0, quiet=True)),
 ]
 
 
@@ -342,11 +422,17 @@ def main():
             path = make(runner)
             hold = options.get("hold")
             for key, expect in zip(("runtime", "editor", "check"), expectations):
+                if expect is None:
+                    # The runtime and the editor take their command line as it stands later.
+                    print(f"skip {name} / {key}: not checked here yet")
+                    continue
                 # Each program gets its own copy: the editor writes the layout back when it closes.
                 target = path
                 if os.path.isfile(path) and not stat.S_ISFIFO(os.stat(path).st_mode) and key != "check" \
                         and not options.get("nobody"):
                     target = shutil.copy(path, path + f".{key}")
+                    if os.path.exists(path + "-wal"):
+                        shutil.copy(path + "-wal", target + "-wal")
                 with (hold(target) if hold else contextlib.nullcontext()):
                     try:
                         result = runner.run(key, target, nobody)
@@ -358,6 +444,8 @@ def main():
                         continue
                 if not problem and not show and key == "editor" and options.get("after_editor"):
                     problem = options["after_editor"](target)
+                if not problem and not show and options.get("leaves_nothing"):
+                    problem = no_side_files(target)
                 if show:
                     print(f"{name} / {key}: {json.dumps(result)[:600]}")
                 if problem:

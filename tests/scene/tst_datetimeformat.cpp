@@ -14,6 +14,8 @@ private slots:
     void patterns();
     void localeSeparatorsAndDesignators();
     void fromQLocale();
+    void separatorsByLocale_data();
+    void separatorsByLocale();
     void anyPatternIsValid();
 };
 
@@ -148,6 +150,33 @@ void TestDateTimeFormat::fromQLocale()
     const DateTimeLocale de = DateTimeLocale::fromQLocale(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(de.dateSeparator, u"."_s);
     QCOMPARE(FormatDateTime(afternoon, u"dd/mm/yyyy dddd hh:nn AMPM"_s, de).left(24), u"26.07.1998 Sonntag 02:05"_s);
+}
+
+void TestDateTimeFormat::separatorsByLocale_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("separated"); // "d/m/yy hh:mm:ss"
+    QTest::addColumn<QString>("shortDate"); // "ddddd"
+    // The C locale has no date separator of its own ("d MMM yyyy"): it takes en_US's, as its names are.
+    // zemscene's tests check the same table through the system locale of each name.
+    QTest::newRow("C") << u"C"_s << u"26/7/98 14:05:09"_s << u"26 Jul 1998"_s;
+    QTest::newRow("POSIX") << u"POSIX"_s << u"26/7/98 14:05:09"_s << u"26 Jul 1998"_s;
+    QTest::newRow("C.UTF-8") << u"C.UTF-8"_s << u"26/7/98 14:05:09"_s << u"26 Jul 1998"_s;
+    QTest::newRow("en_US") << u"en_US.UTF-8"_s << u"26/7/98 14:05:09"_s << u"7/26/98"_s;
+    QTest::newRow("de_DE") << u"de_DE.UTF-8"_s << u"26.7.98 14:05:09"_s << u"26.07.98"_s;
+    QTest::newRow("en_GB") << u"en_GB.UTF-8"_s << u"26/7/98 14:05:09"_s << u"26/07/1998"_s;
+    QTest::newRow("fr_FR") << u"fr_FR.UTF-8"_s << u"26/7/98 14:05:09"_s << u"26/07/1998"_s;
+}
+
+void TestDateTimeFormat::separatorsByLocale()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, separated);
+    QFETCH(QString, shortDate);
+    const DateTimeLocale locale = DateTimeLocale::fromQLocale(QLocale(name));
+    const QDateTime afternoon = at(1998, 7, 26, 14, 5, 9);
+    QCOMPARE(FormatDateTime(afternoon, u"d/m/yy hh:mm:ss"_s, locale), separated);
+    QCOMPARE(FormatDateTime(afternoon, u"ddddd"_s, locale), shortDate);
 }
 
 void TestDateTimeFormat::anyPatternIsValid()

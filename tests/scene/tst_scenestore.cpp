@@ -1,6 +1,7 @@
 #include "scene/DbMapped.h"
 #include "scene/SceneDdl.h"
 #include "scene/SceneReader.h"
+#include "scene/SceneSchema.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
@@ -39,7 +40,9 @@ private slots:
     void limitsHoldWithoutConstraints_data();
     void limitsHoldWithoutConstraints();
     void keys();
+    void saveLayout_data();
     void saveLayout();
+    void saveLayoutRefusesWindowOutOfRange_data();
     void saveLayoutRefusesWindowOutOfRange();
     void saveLayoutWithEmptyGlobal();
     void hotJournalIsReportedPlainly();
@@ -140,7 +143,10 @@ void TestSceneStore::documentedLayoutIsTheOneCreated()
     // Other tools write scene files from this page, so it must show the DDL in use.
     QFile doc(QStringLiteral(ZEM_SOURCE_DIR "/docs/scene-format.md"));
     QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
-    QVERIFY(doc.readAll().contains(sceneSchemaSql()));
+    const QByteArray text = doc.readAll();
+    QVERIFY(text.contains(sceneSchemaSql(kSceneFormatVersion)));
+    // Readers of older files need the limits of format 1 as well.
+    QVERIFY(text.contains(sceneColumnSql(fieldDef(ItemField::ItmTop), "ItmTop", 1).trimmed()));
 }
 
 void TestSceneStore::createRefusesExistingName_data()
@@ -217,8 +223,8 @@ void TestSceneStore::refusesBadFiles_data()
                                          u"cannot be read as a scene file: it is too short to be a Jet database."_s};
     QTest::newRow("other SQLite database")
         << u"scene"_s << QByteArray("PRAGMA application_id = 42;") << QStringList{notScene};
-    QTest::newRow("newer format") << u"scene"_s << QByteArray("PRAGMA user_version = 2;")
-                                  << QStringList{u"newer version of ZEM Desktop (format 2)"_s};
+    QTest::newRow("newer format") << u"scene"_s << QByteArray("PRAGMA user_version = 3;")
+                                  << QStringList{u"newer version of ZEM Desktop (format 3)"_s};
     QTest::newRow("format 0") << u"scene"_s << QByteArray("PRAGMA user_version = 0;")
                               << QStringList{u"not a ZEM Desktop scene file of a known format (format 0)"_s};
     QTest::newRow("no Items table") << u"scene"_s << QByteArray("DROP TABLE Items;")
@@ -339,7 +345,7 @@ void TestSceneStore::wrongTypesAreMalformedNotZero()
     QVERIFY(items[1].malformed.isEmpty());
     QCOMPARE(items[2].key, 2);
     QCOMPARE(items[2].malformed, ItemFields{ItemField::ItmTop});
-    QCOMPARE(items[2].itmTop, std::optional<qint16>());
+    QCOMPARE(items[2].itmTop, std::optional<qint32>());
     QCOMPARE(items[3].itmType, std::optional<qint16>(3));
     QCOMPARE(items[4].malformed, ItemFields{ItemField::Key});
     QCOMPARE(items[4].key, 0);
@@ -594,13 +600,27 @@ void TestSceneStore::keys()
     QVERIFY2(error.contains(u"NOT NULL"_s), qPrintable(error));
 }
 
+void TestSceneStore::saveLayout_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("wide");       // beyond 16 bits: kept by format 2 only
+    QTest::addColumn<double>("outOfRange"); // beyond the format's range
+    QTest::newRow("format 1") << 1 << 40000.0 << 40000.0;
+    QTest::newRow("format 2") << 2 << -2147483648.0 << 2147483648.0;
+}
+
 void TestSceneStore::saveLayout()
 {
-    const QString file = newScene(u"layout.zem"_s);
+    QFETCH(int, format);
+    QFETCH(double, wide);
+    QFETCH(double, outOfRange);
+    const QString file = path(u"layout.zem"_s);
     QString error;
+    QVERIFY2(CreateSceneFile(file, &error, format), qPrintable(error));
     auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
     QVERIFY2(store, qPrintable(error));
-    for (qint32 key : {1, 2, 3}) {
+    QCOMPARE(store->formatVersion(), format);
+    for (qint32 key : {1, 2, 3, 4}) {
         ItemRecord item;
         item.key = key;
         item.itmTop = item.itmLeft = item.itmWidth = item.itmHeight = 100;
@@ -614,43 +634,59 @@ void TestSceneStore::saveLayout()
     const std::vector<SceneStore::ElementRect> elements{
         {3, -120.4, 10.5, 11.5, 480}, // rounded: ties go to even
         {9, 0, 0, 10, 10},            // deleted meanwhile
-        {2, 40000, 0, 10, 10},        // beyond the field's range
+        {2, outOfRange, 0, 10, 10},   // beyond the field's range
+        {4, 0, wide, 10, 10},
         {1, 15, 30, 45, 60},
     };
     SceneStore::LayoutOutcome outcome;
     QVERIFY2(store->saveLayout(QRectF(-30, 45.5, 9600, 7200), elements, &outcome, &error), qPrintable(error));
     QVERIFY(outcome.globalWritten);
-    QCOMPARE(outcome.skippedKeys, (std::vector<qint32>{9, 2}));
+    const std::vector<qint32> skipped = format == 1 ? std::vector<qint32>{9, 2, 4} : std::vector<qint32>{9, 2};
+    QCOMPARE(outcome.skippedKeys, skipped);
 
     const GlobalRecord global = *store->readGlobal(&error);
-    QCOMPARE(global.sceneLeft, std::optional<qint16>(-30));
-    QCOMPARE(global.sceneTop, std::optional<qint16>(46));
-    QCOMPARE(global.sceneWidth, std::optional<qint16>(9600));
-    QCOMPARE(global.sceneHeight, std::optional<qint16>(7200));
+    QCOMPARE(global.sceneLeft, std::optional<qint32>(-30));
+    QCOMPARE(global.sceneTop, std::optional<qint32>(46));
+    QCOMPARE(global.sceneWidth, std::optional<qint32>(9600));
+    QCOMPARE(global.sceneHeight, std::optional<qint32>(7200));
     const ItemRecord three = *store->findItem(3, &error);
-    QCOMPARE(three.itmLeft, std::optional<qint16>(-120));
-    QCOMPARE(three.itmTop, std::optional<qint16>(10));
-    QCOMPARE(three.itmWidth, std::optional<qint16>(12));
-    QCOMPARE(three.itmHeight, std::optional<qint16>(480));
+    QCOMPARE(three.itmLeft, std::optional<qint32>(-120));
+    QCOMPARE(three.itmTop, std::optional<qint32>(10));
+    QCOMPARE(three.itmWidth, std::optional<qint32>(12));
+    QCOMPARE(three.itmHeight, std::optional<qint32>(480));
     QCOMPARE(three.itmPicture, std::optional<QByteArray>("keep me"));
-    QCOMPARE(store->findItem(2, &error)->itmLeft, std::optional<qint16>(100));
-    QCOMPARE(store->findItem(1, &error)->itmHeight, std::optional<qint16>(60));
+    QCOMPARE(store->findItem(2, &error)->itmLeft, std::optional<qint32>(100));
+    QCOMPARE(store->findItem(4, &error)->itmTop, std::optional<qint32>(format == 1 ? 100 : qint32(wide)));
+    QCOMPARE(store->findItem(1, &error)->itmHeight, std::optional<qint32>(60));
+}
+
+void TestSceneStore::saveLayoutRefusesWindowOutOfRange_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("format 1") << 1 << 40000.0 << u"-32768 to 32767"_s;
+    QTest::newRow("format 2") << 2 << 5e9 << u"-2147483648 to 2147483647"_s;
 }
 
 void TestSceneStore::saveLayoutRefusesWindowOutOfRange()
 {
-    const QString file = newScene(u"window.zem"_s);
+    QFETCH(int, format);
+    QFETCH(double, width);
+    QFETCH(QString, range);
+    const QString file = path(u"window.zem"_s);
     QString error;
+    QVERIFY2(CreateSceneFile(file, &error, format), qPrintable(error));
     auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
     ItemRecord item;
     item.key = 1;
     QVERIFY(store->addItem(item, {}, &error));
     SceneStore::LayoutOutcome outcome;
-    QVERIFY(!store->saveLayout(QRectF(0, 0, 40000, 100), {{1, 5, 5, 5, 5}}, &outcome, &error));
-    QVERIFY2(error.contains(u"window"_s), qPrintable(error));
+    QVERIFY(!store->saveLayout(QRectF(0, 0, width, 100), {{1, 5, 5, 5, 5}}, &outcome, &error));
+    QVERIFY2(error.contains(u"window"_s) && error.contains(range), qPrintable(error));
     QVERIFY(!outcome.globalWritten);
-    QCOMPARE(store->readGlobal(&error)->sceneWidth, std::optional<qint16>());
-    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint16>());
+    QCOMPARE(store->readGlobal(&error)->sceneWidth, std::optional<qint32>());
+    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint32>());
 }
 
 void TestSceneStore::saveLayoutWithEmptyGlobal()
@@ -665,7 +701,7 @@ void TestSceneStore::saveLayoutWithEmptyGlobal()
     SceneStore::LayoutOutcome outcome;
     QVERIFY2(store->saveLayout(QRectF(0, 0, 100, 100), {{1, 5, 5, 5, 5}}, &outcome, &error), qPrintable(error));
     QVERIFY(!outcome.globalWritten);
-    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint16>());
+    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint32>());
     QCOMPARE(store->globalRowCount(&error), 0);
 }
 

@@ -1,9 +1,11 @@
 """zemscene as users script it: new files read back with Python's sqlite3, the constraints the
-file itself enforces, check and dump on small files, and time/date patterns."""
+file itself enforces, check and dump on small files, upgrades of format-1 files, files in
+write-ahead mode, names that are not UTF-8, and time/date patterns under several locales."""
 
 import hashlib
 import json
 import os
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -23,8 +25,35 @@ ITEM_COLUMNS = ["ItmTop", "ItmLeft", "ItmWidth", "ItmHeight", "Key", "ItmTooltip
                 "ItmLaunchParams", "ItmLaunchStyle", "ItmPassword"]
 
 
-def run(*args):
-    return subprocess.run([ZEMSCENE, *args], capture_output=True, text=True, timeout=120)
+GEOMETRY = ["SceneTop", "SceneLeft", "SceneWidth", "SceneHeight", "ItmTop", "ItmLeft", "ItmWidth", "ItmHeight"]
+
+
+def run(*args, env=None):
+    return subprocess.run([ZEMSCENE, *args], capture_output=True, text=True, timeout=120, env=env)
+
+
+def run_bytes(*args):
+    """For file names that are not UTF-8: arguments and output as bytes."""
+    return subprocess.run([os.fsencode(ZEMSCENE), *args], capture_output=True, timeout=120)
+
+
+def make_format1(file):
+    """A new scene file of format 1, as older versions made them: 16-bit positions and sizes."""
+    template = file + ".template"
+    subprocess.run([ZEMSCENE, "create", template], check=True)
+    db = sqlite3.connect(template)
+    statements = [row[0] for row in db.execute("SELECT sql FROM sqlite_schema ORDER BY rowid")]
+    db.close()
+    os.remove(template)
+    db = sqlite3.connect(file, isolation_level=None)
+    db.execute("PRAGMA application_id = 1514490161")
+    db.execute("PRAGMA user_version = 1")
+    for sql in statements:
+        for column in GEOMETRY:
+            sql = sql.replace("%s BETWEEN -2147483648 AND 2147483647" % column, "%s BETWEEN -32768 AND 32767" % column)
+        db.execute(sql)
+    db.execute("INSERT INTO Global (NewKey, SceneInfo, BGEmbedded) VALUES (1, 'ZEM Desktop Template', 0)")
+    db.close()
 
 
 def png(width, height):
@@ -60,7 +89,7 @@ class ZemsceneTest(unittest.TestCase):
     def test_new_file_reads_back(self):
         db = self.connect(self.new_scene())
         self.assertEqual(db.execute("PRAGMA application_id").fetchone(), (1514490161,))
-        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (1,))
+        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (2,))
         self.assertEqual(db.execute("PRAGMA journal_mode").fetchone(), ("delete",))
         self.assertEqual([r[1] for r in db.execute("PRAGMA table_info(Global)")], GLOBAL_COLUMNS)
         self.assertEqual([r[1] for r in db.execute("PRAGMA table_info(Items)")], ITEM_COLUMNS)
@@ -85,7 +114,8 @@ class ZemsceneTest(unittest.TestCase):
             "duplicate Key": "INSERT INTO Items (Key) VALUES (1)",
             "empty SceneInfo": "UPDATE Global SET SceneInfo = ''",
             "256-character ItmPath": "INSERT INTO Items (Key, ItmPath) VALUES (2, '%s')" % ("p" * 256),
-            "ItmTop 40000": "INSERT INTO Items (Key, ItmTop) VALUES (3, 40000)",
+            "ItmTop beyond 32 bits": "INSERT INTO Items (Key, ItmTop) VALUES (3, 2147483648)",
+            "ItmType 40000": "INSERT INTO Items (Key, ItmType) VALUES (7, 40000)",
             "flag that is neither -1 nor 0": "INSERT INTO Items (Key, ItmPicEmbedded) VALUES (4, 1)",
             "text in a number field": "INSERT INTO Items (Key, ItmLeft) VALUES (5, 'left')",
             "21-character colour": "UPDATE Global SET BGColor = '%s'" % ("1" * 21),
@@ -98,10 +128,12 @@ class ZemsceneTest(unittest.TestCase):
         accepted = [
             "UPDATE Global SET SceneInfo = NULL",
             "INSERT INTO Items (Key, ItmPath, ItmTooltip, ItmTop) VALUES (6, '%s', '', -32768)" % ("p" * 255),
+            "INSERT INTO Items (Key, ItmLeft, ItmWidth) VALUES (8, 40000, -2147483648)",
+            "UPDATE Global SET SceneLeft = 60000, SceneWidth = 2147483647",
         ]
         for sql in accepted:
             db.execute(sql)
-        self.assertEqual(db.execute("SELECT count(*) FROM Items").fetchone(), (2,))
+        self.assertEqual(db.execute("SELECT count(*) FROM Items").fetchone(), (3,))
 
     def test_create_never_replaces_a_file(self):
         file = self.path("precious.zem")
@@ -117,7 +149,7 @@ class ZemsceneTest(unittest.TestCase):
     def test_usage(self):
         self.assertEqual(run("--version").stdout.strip().split(" ")[0], "zemscene")
         self.assertIn("create PATH", run("--help").stdout)
-        for args in [(), ("frobnicate",), ("create",), ("check", "a", "b"), ("format",),
+        for args in [(), ("frobnicate",), ("create",), ("check", "a", "b"), ("upgrade",), ("format",),
                      ("format", "d", "yesterday"), ("format", "d", "--locale")]:
             with self.subTest(args=args):
                 result = run(*args)
@@ -222,6 +254,190 @@ class ZemsceneTest(unittest.TestCase):
                          {"bytes": 0, "format": None, "sha256": hashlib.sha256(b"").hexdigest()})
         self.assertIsNone(dumped["items"][0]["ItmPicture"])
         self.assertEqual(dumped["items"][3]["ItmString"], "Hello")
+
+    def rows(self, file):
+        db = self.connect(file)
+        tables = {}
+        for table in ("Global", "Items"):
+            tables[table] = db.execute("SELECT rowid, *, typeof(%s) FROM %s ORDER BY rowid"
+                                       % (GEOMETRY[0] if table == "Global" else "ItmTop", table)).fetchall()
+        db.close()
+        return tables
+
+    def test_upgrade(self):
+        file = self.path("old.zem")
+        make_format1(file)
+        db = self.connect(file)
+        db.execute("ALTER TABLE Items ADD COLUMN Remarks TEXT")
+        db.execute("UPDATE Global SET SceneLeft = -32768, SceneWidth = 32767, BGPic = x''")
+        db.execute("INSERT INTO Items (rowid, Key, ItmLeft, ItmPicture, Remarks) VALUES (5, 2, 100, ?, 'mine')",
+                   (png(2, 2),))
+        db.execute("INSERT INTO Items (rowid, Key, ItmTop) VALUES (3, 1, -32768)")
+        with self.assertRaises(sqlite3.IntegrityError):
+            db.execute("UPDATE Items SET ItmLeft = 40000")
+        db.close()
+        before = self.rows(file)
+        dumped = run("dump", file).stdout
+        self.assertEqual(run("check", file).returncode, 0)
+
+        result = run("upgrade", file)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+        self.assertEqual(self.rows(file), before)
+        self.assertEqual(run("dump", file).stdout, dumped)
+        db = self.connect(file)
+        self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (2,))
+        self.assertEqual(db.execute("PRAGMA application_id").fetchone(), (1514490161,))
+        db.execute("UPDATE Items SET ItmLeft = 40000 WHERE Key = 1")
+        self.assertEqual(db.execute("PRAGMA index_list(Items)").fetchall()[0][1:3], ("Main", 1))
+        db.close()
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["old.zem"])
+        # Once is enough: a file of the current format is left as it is.
+        unchanged = open(file, "rb").read()
+        self.assertEqual(run("upgrade", file).returncode, 0)
+        self.assertEqual(open(file, "rb").read(), unchanged)
+
+        newer = self.new_scene("newer.zem")
+        self.connect(newer).execute("PRAGMA user_version = 3")
+        for target, says in [(newer, "newer version of ZEM Desktop (format 3)"), (self.path("none.zem"),
+                                                                                 "does not exist")]:
+            with self.subTest(target=target):
+                result = run("upgrade", target)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(says, result.stderr)
+                self.assertEqual(result.stdout, "")
+
+        # What the new tables would change is refused, and the file stays as it was.
+        refused = self.path("refused.zem")
+        make_format1(refused)
+        db = self.connect(refused)
+        db.execute("CREATE TRIGGER t AFTER INSERT ON Items BEGIN SELECT 1; END")
+        db.close()
+        original = open(refused, "rb").read()
+        result = run("upgrade", refused)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('"%s" cannot be upgraded to format 2: its table Items has triggers (t)' % refused,
+                      result.stderr)
+        self.assertEqual(open(refused, "rb").read(), original)
+
+    def test_both_formats_are_read(self):
+        old = self.path("format1.zem")
+        make_format1(old)
+        new = self.new_scene("format2.zem")
+        for file, value in [(old, 32767), (new, 2147483647)]:
+            with self.subTest(file=file):
+                db = self.connect(file)
+                db.execute("UPDATE Global SET SceneLeft = ?", (value,))
+                db.execute("INSERT INTO Items (Key, ItmWidth) VALUES (1, ?)", (value,))
+                db.close()
+                self.assertEqual(run("check", file).returncode, 0)
+                dumped = json.loads(run("dump", file).stdout)
+                self.assertEqual(dumped["global"]["SceneLeft"], value)
+                self.assertEqual(dumped["items"][0]["ItmWidth"], value)
+
+    def wal_scene(self, name, pending):
+        """A scene that another tool switched to write-ahead mode, with changes waiting in -wal or not."""
+        file = self.new_scene(name)
+        db = sqlite3.connect(file, isolation_level=None)
+        db.execute("PRAGMA journal_mode = WAL")
+        db.execute("PRAGMA wal_autocheckpoint = 0")
+        db.execute("INSERT INTO Items (Key, ItmString) VALUES (1, 'in the wal')")
+        if pending:
+            # A copy taken while the writer still has it open: the changes are only in the -wal.
+            copy = self.path("copy-" + name)
+            shutil.copy(file, copy)
+            shutil.copy(file + "-wal", copy + "-wal")
+            db.close()
+            os.remove(file)
+            os.rename(copy, file)
+            os.rename(copy + "-wal", file + "-wal")
+        else:
+            db.close()
+        return file
+
+    def test_write_ahead_files(self):
+        file = self.wal_scene("wal.zem", pending=False)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["wal.zem"])
+        for command in ("check", "dump"):
+            with self.subTest(command=command):
+                result = run(command, file)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertEqual(sorted(os.listdir(self.tmp.name)), ["wal.zem"])
+        self.assertEqual(json.loads(run("dump", file).stdout)["items"][0]["ItmString"], "in the wal")
+
+        pending = self.wal_scene("pending.zem", pending=True)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["pending.zem", "pending.zem-wal", "wal.zem"])
+        result = run("check", pending)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('"%s" is in write-ahead (WAL) mode' % pending, result.stdout)
+        self.assertIn('Run "zemscene upgrade %s"' % pending, result.stdout)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["pending.zem", "pending.zem-wal", "wal.zem"])
+        # The fix the message gives: the waiting changes go into the file, and nothing stays beside it.
+        result = run("upgrade", pending)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["pending.zem", "wal.zem"])
+        self.assertEqual(self.connect(pending).execute("PRAGMA journal_mode").fetchone(), ("delete",))
+        self.assertEqual(json.loads(run("dump", pending).stdout)["items"][0]["ItmString"], "in the wal")
+
+    def test_names_that_are_not_utf8(self):
+        folder = os.fsencode(self.tmp.name)
+        file = folder + b"/sc\xe8ne\xff.zem"
+        for command in (b"create", b"check", b"upgrade"):
+            with self.subTest(command=command):
+                result = run_bytes(command, file)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        self.assertEqual(os.listdir(folder), [b"sc\xe8ne\xff.zem"])
+        dumped = run_bytes(b"dump", file)
+        self.assertEqual(dumped.returncode, 0, dumped.stderr)
+        # JSON keeps the stray bytes as the escapes Python's own file names use for them.
+        self.assertEqual(os.fsencode(json.loads(dumped.stdout)["file"]), file)
+        missing = run_bytes(b"check", folder + b"/gone\xe9.zem")
+        self.assertEqual(missing.returncode, 1)
+        self.assertEqual(missing.stdout, b'"' + folder + b'/gone\xe9.zem" does not exist.\n')
+
+    def test_check_prints_only_its_findings(self):
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+        good = png(2, 2)
+        # A picture that makes libpng warn as Qt reads it, though it shows well, and one that cannot be shown.
+        bad_text = good[:33] + chunk(b"tEXt", b"a\0bc")[:-4] + b"\0\0\0\0" + good[33:]
+        truncated = good[:-12]
+        file = self.new_scene("warnings.zem")
+        db = self.connect(file)
+        for key, picture in [(1, bad_text), (2, truncated), (3, bad_text)]:
+            db.execute("INSERT INTO Items (Key, ItmType, ItmPicEmbedded, ItmPicture) VALUES (?, 1, -1, ?)",
+                       (key, picture))
+        db.close()
+        result = run("check", file)
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "Item with Key 2: the embedded picture in ItmPicture cannot be shown: Cannot read the picture: "
+            "the PNG data is truncated"])
+
+    def test_format_agrees_under_every_locale(self):
+        """The system locale of each name, as the desktop and the editor take it, against the same
+        table as the formatter's own tests. Qt carries its own locale data, so no locale needs to be
+        installed on the machine."""
+        afternoon = "1998-07-26T14:05:09"
+        table = [
+            ("C", "26/7/98 14:05:09", "26 Jul 1998"),
+            ("POSIX", "26/7/98 14:05:09", "26 Jul 1998"),
+            ("C.UTF-8", "26/7/98 14:05:09", "26 Jul 1998"),
+            ("en_US.UTF-8", "26/7/98 14:05:09", "7/26/98"),
+            ("de_DE.UTF-8", "26.7.98 14:05:09", "26.07.98"),
+            ("en_GB.UTF-8", "26/7/98 14:05:09", "26/07/1998"),
+            ("fr_FR.UTF-8", "26/7/98 14:05:09", "26/07/1998"),
+        ]
+        for name, separated, short_date in table:
+            env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
+            env.update(LANG=name, LC_ALL=name)
+            for pattern, expected in [("d/m/yy hh:mm:ss", separated), ("ddddd", short_date)]:
+                with self.subTest(locale=name, pattern=pattern):
+                    system = run("format", pattern, afternoon, env=env)
+                    named = run("format", pattern, afternoon, "--locale", name.split(".")[0])
+                    self.assertEqual(system.stdout, expected + "\n", system.stderr)
+                    self.assertEqual(named.stdout, system.stdout)
 
     def test_format_en_us(self):
         afternoon = "1998-07-26T14:05:09"

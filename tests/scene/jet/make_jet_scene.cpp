@@ -1,7 +1,8 @@
 // Writes a Jet scene file for end-to-end tests: every item kind, embedded pictures wrapped and bare
 // (also over several pages), linked pictures, Nulls and a long memo. The pictures are drawn here.
-//   make_jet_scene VERSION OUTPUT PICTURE_FOLDER
+//   make_jet_scene VERSION OUTPUT PICTURE_FOLDER [ITEMS]
 // VERSION is 3 or 4; the linked pictures are written into PICTURE_FOLDER and named by absolute path.
+// With ITEMS, that many further items of every kind follow, for the benchmarks of zemscene convert.
 #include "tests/scene/jet/JetFixtureWriter.h"
 #include "tests/scene/jet/SceneFixture.h"
 
@@ -79,7 +80,7 @@ QString save(const QString& folder, const QString& name, const QImage& image, co
     return path;
 }
 
-std::vector<jetfix::Table> scene(int version, const QString& folder)
+std::vector<jetfix::Table> scene(int version, const QString& folder, int extraItems)
 {
     jetfix::Table global = jetfix::sceneGlobalTable();
     global.rows.push_back(
@@ -142,6 +143,33 @@ std::vector<jetfix::Table> scene(int version, const QString& folder)
     std::vector<Cell> bare(items.columns.size());
     bare[Key] = Cell::number(18);
     items.rows.push_back(bare);
+
+    // Many more: hotspots, small embedded and linked pictures, labels and clocks in turn.
+    const QByteArray small = encoded(drawing(32, 32, QColor(90, 160, 220)), "PNG");
+    const QString linked = save(folder, u"small.png"_s, drawing(32, 32, QColor(220, 160, 90)), "PNG");
+    for (int i = 0; i < extraItems; ++i) {
+        const int key = 100 + i;
+        const int left = 10 + (i % 40) * 12;
+        const int top = 10 + (i / 40) % 40 * 12;
+        switch (i % 5) {
+        case 0:
+            add(key, 0, left, top, {{Tooltip, Cell::string(u"Hotspot %1"_s.arg(key))}});
+            break;
+        case 1:
+            add(key, 1, left, top, {{PicEmb, Cell::flag(true)}, {Pic, Cell::binary(small)}});
+            break;
+        case 2:
+            add(key, 1, left, top, {{PicEmb, Cell::flag(false)}, {Path, Cell::string(linked)}});
+            break;
+        default:
+            add(key, i % 5 == 3 ? 3 : 4, left, top,
+                {{String, Cell::string(i % 5 == 3 ? u"Label %1"_s.arg(key) : u"hh:mm:ss"_s)},
+                 {Font, Cell::string(font)},
+                 {TextColor, Cell::string(u"-2147483641"_s)},
+                 {HTextColor, Cell::string(u"-2147483634"_s)}});
+            break;
+        }
+    }
     return {global, items};
 }
 
@@ -151,14 +179,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4 || (args[1] != u"3" && args[1] != u"4")) {
-        std::fprintf(stderr, "usage: make_jet_scene 3|4 OUTPUT PICTURE_FOLDER\n");
+    bool counted = true;
+    const int extraItems = args.size() == 5 ? args[4].toInt(&counted) : 0;
+    if (args.size() < 4 || args.size() > 5 || (args[1] != u"3" && args[1] != u"4") || !counted || extraItems < 0) {
+        std::fprintf(stderr, "usage: make_jet_scene 3|4 OUTPUT PICTURE_FOLDER [ITEMS]\n");
         return 2;
     }
     try {
         const int version = args[1].toInt();
         QDir().mkpath(args[3]);
-        const QByteArray file = jetfix::writeJet(scene(version, args[3]), {version, true});
+        const QByteArray file = jetfix::writeJet(scene(version, args[3], extraItems), {version, true});
         QFile out(args[2]);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(file) != file.size())
             throw std::runtime_error("cannot write " + args[2].toStdString());

@@ -114,10 +114,10 @@ void TestJetConvert::refusesAndLeavesNothing_data()
     QTest::addColumn<QString>("expected");
 
     jetfix::Table badItems = itemsWithKeys({4});
-    badItems.columns[0] = {u"ItmTop"_s, jetfix::Type::Long, 0};
-    badItems.rows[0][0] = Cell::number(70000);
+    badItems.columns[6] = {u"ItmType"_s, jetfix::Type::Long, 0};
+    badItems.rows[0][6] = Cell::number(70000);
     QTest::newRow("value out of range") << jetfix::writeJet({globalRow(), badItems})
-                                        << u"Item with Key 4: ItmTop holds a value no scene file can keep"_s;
+                                        << u"Item with Key 4: ItmType holds a value no scene file can keep"_s;
     // A damaged index let two rows share a key; the new file's index refuses the second.
     QTest::newRow("duplicate key") << jetfix::writeJet({globalRow(), itemsWithKeys({2, 5, 2})}, {3})
                                    << u"an item with Key 2 is already there"_s;

@@ -340,9 +340,11 @@ void TestJetScene::wrongValuesAreMalformed()
     const std::unique_ptr<JetScene> scene = JetScene::open(path, &error);
     QVERIFY2(scene, qPrintable(error));
     const GlobalRecord g = *scene->readGlobal(&error);
-    QCOMPARE(g.malformed, GlobalFields({GlobalField::SceneInfo, GlobalField::SceneTop, GlobalField::NewKey}));
-    QVERIFY(!g.sceneInfo && !g.sceneTop && !g.newKey);
-    QCOMPARE(g.sceneLeft, std::optional<qint16>(5));
+    QCOMPARE(g.malformed, GlobalFields({GlobalField::SceneInfo, GlobalField::NewKey}));
+    QVERIFY(!g.sceneInfo && !g.newKey);
+    // A position in a Long column fits the 32-bit field of format 2.
+    QCOMPARE(g.sceneTop, std::optional<qint32>(40000));
+    QCOMPARE(g.sceneLeft, std::optional<qint32>(5));
     std::vector<ItemRecord> list;
     QVERIFY(scene->readItems(&list, &error));
     QCOMPARE(list.size(), size_t(2));

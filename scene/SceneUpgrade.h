@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace zem {
+
+// Brings a scene file of format 1 to the current format (2, with 32-bit positions and sizes), in one
+// transaction: Global and Items are rebuilt with the new limits, every row keeps its rowid and every
+// value its bytes, and extra columns, the indexes and the application id stay as they are. A file of
+// the current format is left alone. Opening the file for the upgrade also returns a file in
+// write-ahead mode to the rollback journal, as any opening for writing does.
+// True when the file is of the current format afterwards (*upgraded, when given, tells whether this
+// call changed it). False with *error, a text for the user naming the file and the reason, when it
+// cannot be upgraded; the file is then exactly as it was.
+bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error);
+
+} // namespace zem

@@ -10,12 +10,13 @@
 namespace zem {
 
 // Lays out a form's controls at the places and sizes the form gives in twips, and makes room when a
-// control needs more for its font or style: a control that needs more grows to the right and
-// downwards, the empty space after it takes up what it can, and whatever lies beyond is pushed along,
-// so the controls keep their order and never overlap. The container is its form size while everything
-// fits, else as large as its controls need; as a window's layout with SetFixedSize, the window is fixed
-// at that size. Places are relative to the container's top-left corner, as forms give them, and also
-// frames with a caption keep their controls clear of it.
+// control needs more for its font or style: it grows to the right and downwards, the empty space after
+// it takes up what it can, and whatever lies beyond is pushed along, so the controls keep their order
+// and never overlap. The container is its form size while everything fits, else as large as its
+// controls need; as a window's layout with SetFixedSize, the window is fixed at that size. In a
+// container given more room than that, controls with an Expanding size policy reach its far margin and
+// what lies beyond them (buttons in the bottom right corner) moves along. Places are relative to the
+// container's top-left corner, as forms give them; a frame's caption keeps its controls below it.
 class TwipsLayout : public QLayout {
     Q_OBJECT
 public:

@@ -8,7 +8,9 @@
 #include "platform/window/WindowPlacement.h"
 #include "runtime/IconPointer.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/SceneFileWatcher.h"
 #include "runtime/menuhost.h"
+#include "scene/SceneFiles.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/ItemPictures.h"
@@ -62,28 +64,40 @@ bool ZEMScene::InitMe(const QString& path)
 {
     m_path = path;
     setWindowTitle(path);
+    // Taken before reading, so that a change made while the file is read is followed too.
+    const FileStamp seen = fileStamp(absoluteScenePath(path));
     QString error;
-    m_data1 = openSceneForReading(path, &error);
-    std::optional<GlobalRecord> global;
-    if (m_data1)
-        global = m_data1->readGlobal(&error);
+    std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
     // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
-    if (!global || !m_data1->readItems(&m_rows, &error)) {
+    const std::optional<GlobalRecord> global = reader ? readState(*reader, &error, nullptr) : std::nullopt;
+    if (!global) {
         refuseScene(error.isEmpty() ? path + u" is not a usable scene file."_s : error);
         return false;
     }
+    m_data1 = std::move(reader);
     m_global = *global;
-    startDecodingPictures();
-    const bool withTexts = std::any_of(m_rows.begin(), m_rows.end(), [](const ItemRecord& row) {
-        return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
-    });
-    if (withTexts)
+    if (m_withTexts)
         m_context.zemMain().startFontSetUp();
     ApplySceneSettings();
     show();
-    if (!m_rows.empty())
-        BuildItems();
+    if (!buildState(&error)) {
+        refuseScene(error);
+        return false;
+    }
+    m_watcher = new SceneFileWatcher(path, seen, this);
+    connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;
+}
+
+void ZEMScene::clearState()
+{
+    m_hoveredIndex = -1;
+    m_itemTable = std::vector<ItemEntry>();
+    m_deferred.clear();
+    m_timer1->stop();
+    m_captionPeriod = CaptionPeriod::Never;
+    m_canvas->clearElements();
+    m_backColour = OleColour::system(kWindowColourIndex);
 }
 
 void ZEMScene::refuseScene(const QString& error)
@@ -109,19 +123,32 @@ void ZEMScene::ApplySceneSettings()
             m_backColour = *colour;
     }
 
+    // An unchanged background picture is not decoded again when the scene is read anew.
+    m_backgroundCache.beginBuild();
+    const auto load = [this](const PictureSource& source) {
+        PictureCache::Stamp stamp;
+        if (const std::optional<CanvasPicture> kept = m_backgroundCache.find(source, &stamp))
+            return Picture{Picture::Status::Loaded, kept->image(), {}, kept->size()};
+        const Picture picture = source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+        if (picture.loaded())
+            m_backgroundCache.keep(source, stamp, CanvasPicture::decoded(picture.image));
+        return picture;
+    };
     if (g.background().isEmbedded()) {
-        const Picture picture = loadPictureBytes(g.bgPic.value_or(QByteArray()));
+        const Picture picture = load(PictureSource{false, QString(), g.bgPic.value_or(QByteArray())});
         if (picture.failed())
             ErrorLog::append(u"Background picture "_s, QString());
         m_backPicture = picture.image;
     } else {
         const QString remembered = g.bgPath.value_or(QString());
         // A Null path cannot be read as text: that is a failure, unlike empty text.
-        const Picture picture = g.bgPath ? loadPictureFile(remembered) : Picture{Picture::Status::Failed, {}, {}, {}};
+        const Picture picture = g.bgPath ? load(PictureSource{true, remembered, QByteArray()})
+                                         : Picture{Picture::Status::Failed, {}, {}, {}};
         if (picture.failed())
             ErrorLog::append(u"Background picture "_s, remembered);
         m_backPicture = picture.image;
     }
+    m_backgroundCache.endBuild();
     m_canvas->setBackground(backgroundColour(), CanvasPicture::forDisplay(m_backPicture));
 }
 
@@ -267,8 +294,9 @@ void ZEMScene::Form_MouseMove()
 
 void ZEMScene::Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& globalPos)
 {
+    const HandlerScope scope(*this);
     if (button == Qt::RightButton)
-        m_context.menus().ShowPopup(globalPos);
+        m_context.menus().ShowPopup(globalPos, this);
 }
 
 void ZEMScene::canvasMoved(const CanvasMouse& event)

@@ -4,17 +4,22 @@
 #include "runtime/ItemEntry.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
+#include "scene/SceneReader.h"
 #include "scene/SceneRecords.h"
 #include "sceneview/CanvasFamily.h"
 #include "sceneview/CanvasMouse.h"
 #include "sceneview/CaptionClock.h"
+#include "sceneview/PictureCache.h"
 
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zem {
@@ -22,11 +27,13 @@ namespace zem {
 class ItemPictures;
 class RuntimeContext;
 class SceneCanvas;
-class SceneReader;
+class SceneFileWatcher;
 
 // A scene window: borderless, out of the task bar, showing one scene file with its items. It holds
 // the file open for reading for as long as it lives, and nothing of it is saved when it closes.
-// Created only by ZEMMain::OpenSceneWindow, with the program's context, which must outlive it.
+// It follows its file: once the file changes, it reads it again and shows what it holds now, in
+// place; a file it cannot read keeps the last state shown. Created only by
+// ZEMMain::OpenSceneWindow, with the program's context, which must outlive it.
 class ZEMScene : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +48,14 @@ public:
 
     void ApplySceneSettings();
     void BuildItems();
+    // Reads the file again and shows its state now, as InitMe shows it; what cannot be read leaves
+    // the state shown as it is, with one error-log line for each kind of failure until a reload
+    // succeeds. Changes of the file call it by themselves, never inside DoItemAction or a menu or
+    // dialog opened from this window: those finish first.
+    void reloadScene();
+    // Reloads that succeeded.
+    int reloads() const { return m_reloads; }
+    SceneFileWatcher* fileWatcher() const { return m_watcher; }
     void HoverItem(int index);
     void DoItemAction(int index);
     void Timer1_Timer();
@@ -101,6 +116,25 @@ private:
     void setShown(Family family, int index, bool shown);
     void setTextColour(int index, const QColor& colour);
 
+    // Reading and reloading (ZEMSceneReload.cpp).
+    std::optional<GlobalRecord> readState(SceneReader& reader, QString* error, SceneReadFailure* failure);
+    bool buildState(QString* error);
+    void clearState();
+    void reloadDue();
+    void reloadFailed(SceneReadFailure failure);
+    void hoverUnderPointer();
+    // Held by every handler that may run a nested event loop: a reload due meanwhile waits for it.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(ZEMScene& scene);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        QPointer<ZEMScene> m_scene; // the handler may have closed the window
+    };
+
     // Building one row (ZEMSceneItems.cpp).
     void buildElements(const ItemRecord& row, int entryIndex);
     void buildPictureItem(const ItemRecord& row, int entryIndex, bool withPicture);
@@ -112,7 +146,6 @@ private:
     bool placeElement(Family family, int element, const ItemRecord& row);
     bool setTooltip(Family family, int element, const ItemRecord& row);
     bool setFontFrom(Family family, int element, const ItemRecord& row);
-    void startDecodingPictures();
     void step(bool succeeded);
 
     RuntimeContext& m_context;
@@ -120,11 +153,17 @@ private:
     std::unique_ptr<SceneReader> m_data1;
     GlobalRecord m_global;          // the current Global row
     std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
+    size_t m_rowCount = 0;
+    bool m_streamRows = false; // too many to hold: BuildItems reads them again from m_data1
+    bool m_withTexts = false;
+    QString m_streamError; // why reading the rows again failed
     // The rows' pictures, decoding on worker threads while the window is set up and the elements are
     // built. Mouse-over and activated pictures are decoded after the first paint (m_deferred).
     std::unique_ptr<ItemPictures> m_pictures;
     std::vector<CanvasPicture> m_deferred;
-    QHash<QString, QFont> m_fonts; // one font per FontSpec text: labels of one font share it
+    PictureCache m_pictureCache;    // the items' pictures, from one state shown to the next
+    PictureCache m_backgroundCache; // and the background
+    QHash<QString, QFont> m_fonts;  // one font per FontSpec text: labels of one font share it
 
     OleColour m_backColour;
     QImage m_backPicture;
@@ -139,6 +178,12 @@ private:
     CaptionPeriod m_captionPeriod = CaptionPeriod::Never;
     QCursor m_restoreCursor;
     bool m_closing = false;
+
+    SceneFileWatcher* m_watcher = nullptr;
+    int m_handlerDepth = 0;
+    bool m_reloadWaiting = false;
+    int m_reloads = 0;
+    QList<SceneReadFailure> m_failuresLogged; // since the last state read
 };
 
 } // namespace zem

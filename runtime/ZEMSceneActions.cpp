@@ -60,6 +60,7 @@ void ZEMScene::anictrl3_DblClick(int index)
 
 void ZEMScene::activateAnimation(int index)
 {
+    const HandlerScope scope(*this);
     QPointer<ZEMScene> self(this);
     if (!anictrl()[index])
         return;
@@ -91,6 +92,7 @@ void ZEMScene::setBusyPointer(bool busy)
 
 void ZEMScene::DoItemAction(int index)
 {
+    const HandlerScope scope(*this);
     QPointer<ZEMScene> self(this);
     setBusyPointer(true);
     // A copy: the action may close this window, and the entry with it.

@@ -77,23 +77,28 @@ bool ZEMScene::setFontFrom(Family family, int element, const ItemRecord& row)
     return true;
 }
 
-void ZEMScene::startDecodingPictures()
-{
-    m_pictures = std::make_unique<ItemPictures>(m_rows, true);
-}
-
 void ZEMScene::BuildItems()
 {
     m_rememberedPath.clear();
-    m_itemTable.reserve(m_rows.size());
+    m_itemTable.reserve(m_rowCount);
     int count = 0;
-    for (ItemRecord& row : m_rows) {
+    const auto build = [this, &count](ItemRecord& row) {
         m_itemTable.emplace_back();
         buildElements(row, count);
         fillEntry(row, m_itemTable.back());
         // A built row is not needed again: letting it go as we build keeps a large scene's peak lower.
         row = ItemRecord();
         ++count;
+        return true;
+    };
+    m_streamError.clear();
+    if (m_streamRows) {
+        // The same committed state as the first reading: the snapshot is still held.
+        if (!m_data1->visitItems(build, &m_streamError) && m_streamError.isEmpty())
+            m_streamError = m_path + u" could not be read."_s;
+    } else {
+        for (ItemRecord& row : m_rows)
+            build(row);
     }
     m_deferred = m_pictures ? m_pictures->deferredPictures() : std::vector<CanvasPicture>();
     m_pictures.reset();

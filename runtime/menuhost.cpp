@@ -1,9 +1,13 @@
 #include "runtime/menuhost.h"
 
 #include "about/frmAbout.h"
+#include "platform/dialogs/MessageBox.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/SceneEditorLauncher.h"
+#include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -20,13 +24,15 @@ void bringForward(QWidget* window)
 } // namespace
 
 menuhost::menuhost(RuntimeContext& context)
-    : dlg2(u"Open Scene..."_s, u"Scene Files|*.zem|All Files|*.*"_s), m_context(context)
+    : dlg2(u"Open Scene..."_s, u"Scene Files|*.zem|All Files|*.*"_s), m_context(context),
+      m_programFolder(QCoreApplication::applicationDirPath())
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     mnupopup = new QMenu(this);
     mnuPrefs = mnupopup->addAction(u"Preferences..."_s);
     s1 = mnupopup->addSeparator();
     mnuLoad = mnupopup->addAction(u"Load New Scene..."_s);
+    mnuEdit = mnupopup->addAction(u"Edit This Scene..."_s);
     mnuUnload = mnupopup->addAction(u"Unload this Scene"_s);
     mnuUnload->setEnabled(false);
     s2 = mnupopup->addSeparator();
@@ -35,6 +41,7 @@ menuhost::menuhost(RuntimeContext& context)
 
     connect(mnuPrefs, &QAction::triggered, this, [this] { mnuPrefs_Click(); });
     connect(mnuLoad, &QAction::triggered, this, [this] { mnuLoad_Click(); });
+    connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
 }
@@ -44,13 +51,19 @@ void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
     m_popupHook = std::move(hook);
 }
 
-void menuhost::ShowPopup(const QPoint& globalPos)
+void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
 {
+    m_menuScene = scene;
     if (m_popupHook) {
         m_popupHook(mnupopup, globalPos);
         return;
     }
     mnupopup->exec(globalPos);
+}
+
+ZEMScene* menuhost::menuScene() const
+{
+    return m_menuScene.data();
 }
 
 void menuhost::mnuPrefs_Click()
@@ -69,6 +82,17 @@ void menuhost::mnuLoad_Click()
 {
     if (dlg2.ShowOpen(nullptr))
         m_context.zemMain().OpenSceneWindow(dlg2.FileName());
+}
+
+void menuhost::mnuEdit_Click()
+{
+    // The window may have gone meanwhile (a menu opened from it runs no action of it, though).
+    ZEMScene* scene = m_menuScene;
+    if (!scene || scene->isClosing())
+        return;
+    QString message;
+    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, scene->scenePath(), &message))
+        MessageBox::show(scene, message);
 }
 
 void menuhost::mnuAbout_Click()

@@ -16,11 +16,12 @@ class QMenu;
 namespace zem {
 
 class RuntimeContext;
+class ZEMScene;
 
 // Owns the one popup menu that every scene window shows on a right-click on its background, and the
 // dialog that menu opens scenes with. Never shown; its RuntimeContext makes it the first time it is
-// needed (context.menus()) and keeps it for the program's life. Its commands do not depend on the
-// window the menu was opened in.
+// needed (context.menus()) and keeps it for the program's life. "Edit This Scene..." works on the
+// window the menu was opened in; the other commands do not depend on it.
 class menuhost : public QWidget {
     Q_OBJECT
 public:
@@ -30,17 +31,23 @@ public:
     QAction* mnuPrefs = nullptr;
     QAction* s1 = nullptr;
     QAction* mnuLoad = nullptr;
+    QAction* mnuEdit = nullptr;
     QAction* mnuUnload = nullptr; // always disabled
     QAction* s2 = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuExit = nullptr;
     OpenFileDialog dlg2;
 
-    // Shows mnupopup at the position and returns once an entry was chosen or the menu dismissed.
-    void ShowPopup(const QPoint& globalPos);
+    // Shows mnupopup at the position, for the scene window it was opened in, and returns once an
+    // entry was chosen or the menu dismissed.
+    void ShowPopup(const QPoint& globalPos, ZEMScene* scene = nullptr);
+    // The window of the menu open now, or of the last one.
+    ZEMScene* menuScene() const;
 
     void mnuPrefs_Click();
     void mnuLoad_Click();
+    // Starts the scene editor on the scene file of the menu's window.
+    void mnuEdit_Click();
     void mnuAbout_Click();
     void mnuExit_Click();
 
@@ -50,12 +57,16 @@ public:
 
     // Test hook: called instead of running the menu.
     void setPopupHook(std::function<void(QMenu* menu, const QPoint& globalPos)> hook);
+    // Where the editor is looked for beside the runtime: the program's own folder unless set.
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
 
 private:
     RuntimeContext& m_context;
     std::function<void(QMenu*, const QPoint&)> m_popupHook;
     QPointer<frmDefault> m_prefs;
     QPointer<QDialog> m_about;
+    QPointer<ZEMScene> m_menuScene;
+    QString m_programFolder;
 };
 
 } // namespace zem

@@ -20,7 +20,6 @@ namespace {
 // SQLite's length limit bounds a whole row, not one value: room for an item's three pictures and a
 // long text at kMaxValueBytes each, and still a bound on what a hostile file can make us allocate.
 constexpr int kMaxRowBytes = int(4 * kMaxValueBytes);
-constexpr int kBusyTimeoutMs = 5000;
 // How much of the file's header open() reads: the SQLite header, whose bytes 18 and 19 tell the
 // journal mode.
 constexpr int kHeaderBytes = 100;
@@ -35,8 +34,15 @@ QString notASceneFile(const QString& path)
     return u"%1 is not a ZEM Desktop scene file."_s.arg(quotedPath(path));
 }
 
+// Still locked once the busy timeout has run out: another program holds a write transaction.
+bool isBusy(sqlite3* db)
+{
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // Nothing stored in the file may run code or reach outside it.
-bool harden(sqlite3* db)
+bool harden(sqlite3* db, int busyTimeoutMs)
 {
     const std::pair<int, int> settings[] = {
         {SQLITE_DBCONFIG_DEFENSIVE, 1},
@@ -53,7 +59,7 @@ bool harden(sqlite3* db)
     }
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxRowBytes);
     sqlite3_extended_result_codes(db, 1);
-    if (sqlite3_busy_timeout(db, kBusyTimeoutMs) != SQLITE_OK)
+    if (sqlite3_busy_timeout(db, busyTimeoutMs) != SQLITE_OK)
         return false;
     return sqliteExec(db, "PRAGMA mmap_size = 0") == SQLITE_OK &&
            sqliteExec(db, "PRAGMA trusted_schema = OFF") == SQLITE_OK &&
@@ -157,7 +163,8 @@ SceneStore::~SceneStore()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QString* error)
+std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QString* error, int busyTimeoutMs,
+                                             bool* busy)
 {
     auto fail = [error](const QString& text) -> std::unique_ptr<SceneStore> {
         if (error)
@@ -203,22 +210,27 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
     DbPtr db(raw);
+    auto failDb = [&](const QString& verb) {
+        if (busy)
+            *busy = isBusy(db.get());
+        return fail(sqliteErrorText(db.get(), absolute, verb));
+    };
     if (rc != SQLITE_OK)
-        return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
-    if (!harden(db.get()))
-        return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
+        return failDb(u"Cannot open"_s);
+    if (!harden(db.get(), busyTimeoutMs))
+        return failDb(u"Cannot open"_s);
     // SQLite quietly falls back to read-only when the file cannot be written.
     if (mode == Mode::ReadWrite && sqlite3_db_readonly(db.get(), "main") == 1)
         return fail(u"%1 cannot be changed: the file is read-only."_s.arg(quotedPath(absolute)));
 
     qint64 applicationId = 0;
     if (!readPragmaInt(db.get(), "PRAGMA application_id", &applicationId))
-        return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
+        return failDb(u"Cannot read"_s);
     if (applicationId != kSceneApplicationId)
         return fail(notASceneFile(absolute));
     qint64 version = 0;
     if (!readPragmaInt(db.get(), "PRAGMA user_version", &version))
-        return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
+        return failDb(u"Cannot read"_s);
     if (version > kSceneFormatVersion)
         return fail(u"%1 was made by a newer version of ZEM Desktop (format %2); this version reads formats %3 to %4."_s
                         .arg(quotedPath(absolute))
@@ -232,7 +244,7 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
     QStringList problems;
     if (!checkTable(db.get(), "Global", globalFieldDefs(), &problems) ||
         !checkTable(db.get(), "Items", itemFieldDefs(), &problems))
-        return fail(sqliteErrorText(db.get(), absolute, u"Cannot read"_s));
+        return failDb(u"Cannot read"_s);
     if (!problems.isEmpty())
         return fail(u"%1 is not a complete scene file:\n"_s.arg(quotedPath(absolute)) + problems.join(u'\n'));
 
@@ -242,12 +254,44 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
             return fail(folderReadOnly);
         SqliteStatement journal(db.get(), "PRAGMA journal_mode = DELETE");
         if (!journal.isValid() || journal.step() != SQLITE_ROW)
-            return fail(sqliteErrorText(db.get(), absolute, u"Cannot open"_s));
+            return failDb(u"Cannot open"_s);
         if (journal.columnText(0).compare(u"delete", Qt::CaseInsensitive) != 0)
             return fail(u"Cannot open %1: its journal cannot be switched from %2 to the rollback journal."_s.arg(
                 quotedPath(absolute), journal.columnText(0)));
     }
     return std::unique_ptr<SceneStore>(new SceneStore(db.release(), absolute, mode, int(version)));
+}
+
+bool SceneStore::beginSnapshot(QString* error, SceneReadFailure* failure)
+{
+    if (failure)
+        *failure = SceneReadFailure::None;
+    if (m_snapshot)
+        return true;
+    // BEGIN alone takes no lock; the first read takes the shared one, which holds this state.
+    int rc = sqliteExec(m_db, "BEGIN");
+    if (rc == SQLITE_OK) {
+        SqliteStatement first(m_db, "SELECT count(*) FROM sqlite_schema");
+        rc = first.isValid() ? first.step() : sqlite3_errcode(m_db);
+        if (rc == SQLITE_ROW) {
+            m_snapshot = true;
+            return true;
+        }
+    }
+    if (failure)
+        *failure = isBusy(m_db) ? SceneReadFailure::Busy : SceneReadFailure::Damaged;
+    if (error)
+        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+    if (!sqlite3_get_autocommit(m_db))
+        sqliteExec(m_db, "ROLLBACK");
+    return false;
+}
+
+void SceneStore::endSnapshot()
+{
+    if (m_snapshot && !sqlite3_get_autocommit(m_db))
+        sqliteExec(m_db, "COMMIT");
+    m_snapshot = false;
 }
 
 bool SceneStore::quickCheck(QStringList* problems, QString* error)

@@ -27,7 +27,10 @@ public:
     // A file in write-ahead (WAL) mode is read without making side files when nothing waits in its
     // -wal file, and refused for reading, with a message saying how to fix it, when something does;
     // opening it for writing returns it to the rollback journal.
-    static std::unique_ptr<SceneStore> open(const QString& path, Mode mode, QString* error);
+    // busyTimeoutMs bounds each wait for another program's commit; *busy (when given) tells a
+    // failure that came from that wait running out.
+    static std::unique_ptr<SceneStore> open(const QString& path, Mode mode, QString* error,
+                                            int busyTimeoutMs = kSceneBusyTimeoutMs, bool* busy = nullptr);
 
     ~SceneStore() override;
     SceneStore(const SceneStore&) = delete;
@@ -46,6 +49,9 @@ public:
 
     bool readItems(std::vector<ItemRecord>* items, QString* error) override;
     bool visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error) override;
+    // An SQLite read transaction, its shared lock taken at once.
+    bool beginSnapshot(QString* error, SceneReadFailure* failure) override;
+    void endSnapshot() override;
     // nullopt with an empty *error when no row has that key; nullopt with *error set on failure.
     std::optional<ItemRecord> findItem(qint32 key, QString* error);
     // Adds a row with item.key and the listed fields; every other field stays Null.
@@ -95,6 +101,7 @@ private:
     QString m_path;
     Mode m_mode;
     int m_formatVersion;
+    bool m_snapshot = false;
 };
 
 } // namespace zem

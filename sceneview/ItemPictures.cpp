@@ -65,26 +65,47 @@ int ItemPictures::uniqueFor(const PictureSource& source, bool neededNow)
         at = int(m_unique.size());
         m_bytes.insert(source.bytes, at);
     }
-    m_unique.push_back({source, neededNow, false, {}});
+    m_unique.push_back({source, neededNow, false, {}, -1, {}});
     return at;
 }
 
-ItemPictures::ItemPictures(const std::vector<ItemRecord>& rows, bool hoverLater)
+ItemPictures::ItemPictures(const std::vector<ItemRecord>& rows, bool hoverLater) : ItemPictures(hoverLater)
 {
-    m_slotUnique.assign(rows.size() * kSlots, -1);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const int slotCount = pictureSlotCount(rows[r]);
-        for (int slot = 0; slot < slotCount; ++slot) {
-            if (std::optional<PictureSource> source = itemSlotSource(rows[r], slot))
-                m_slotUnique[r * kSlots + size_t(slot)] = uniqueFor(*source, slot == 0 || !hoverLater);
-        }
+    m_slotUnique.reserve(rows.size() * kSlots);
+    for (const ItemRecord& row : rows)
+        addRow(row);
+    start();
+}
+
+ItemPictures::ItemPictures(bool hoverLater, PictureCache* cache) : m_hoverLater(hoverLater), m_cache(cache) {}
+
+void ItemPictures::addRow(const ItemRecord& row)
+{
+    const size_t r = m_slotUnique.size() / kSlots;
+    m_slotUnique.resize(m_slotUnique.size() + kSlots, -1);
+    const int slotCount = pictureSlotCount(row);
+    for (int slot = 0; slot < slotCount; ++slot) {
+        if (std::optional<PictureSource> source = itemSlotSource(row, slot))
+            m_slotUnique[r * kSlots + size_t(slot)] = uniqueFor(*source, slot == 0 || !m_hoverLater);
     }
+}
+
+void ItemPictures::start()
+{
     std::vector<PictureSource> sources;
     sources.reserve(m_unique.size());
-    for (const Unique& unique : m_unique) {
+    for (Unique& unique : m_unique) {
+        if (m_cache) {
+            if (const std::optional<CanvasPicture> kept = m_cache->find(unique.source, &unique.stamp)) {
+                unique.result = {Picture::Status::Loaded, QString(), *kept};
+                unique.resolved = true;
+                continue;
+            }
+        }
         PictureSource source = unique.source;
         source.headerOnly = !unique.neededNow;
         source.forDisplay = true;
+        unique.batchIndex = int(sources.size());
         sources.push_back(std::move(source));
     }
     m_batch = std::make_unique<PictureBatch>(std::move(sources));
@@ -102,13 +123,15 @@ ItemPictures::Result ItemPictures::take(size_t row, int slot, const PictureSourc
     }
     Unique& unique = m_unique[size_t(u)];
     if (!unique.resolved) {
-        const Picture picture = m_batch->take(u);
+        const Picture picture = m_batch->take(unique.batchIndex);
         unique.result.status = picture.status;
         unique.result.error = picture.error;
         if (picture.loaded())
             unique.result.picture = unique.neededNow ? CanvasPicture::decoded(picture.image)
                                                      : CanvasPicture::deferred(unique.source, picture.size);
         unique.resolved = true;
+        if (m_cache && picture.loaded())
+            m_cache->keep(unique.source, unique.stamp, unique.result.picture);
     }
     return unique.result;
 }

@@ -3,6 +3,7 @@
 #include "platform/graphics/PictureLoader.h"
 #include "scene/SceneRecords.h"
 #include "sceneview/CanvasPicture.h"
+#include "sceneview/PictureCache.h"
 
 #include <QHash>
 
@@ -28,6 +29,12 @@ std::optional<PictureSource> itemSlotSource(const ItemRecord& row, int slot);
 class ItemPictures {
 public:
     ItemPictures(const std::vector<ItemRecord>& rows, bool hoverLater);
+    // Rows one at a time, for rows the caller does not hold: addRow for each in order, then start.
+    // With a cache, a picture it still holds is taken from it and not decoded again, and every
+    // picture loaded is kept in it.
+    explicit ItemPictures(bool hoverLater, PictureCache* cache = nullptr);
+    void addRow(const ItemRecord& row);
+    void start();
     ~ItemPictures();
     ItemPictures(const ItemPictures&) = delete;
     ItemPictures& operator=(const ItemPictures&) = delete;
@@ -55,6 +62,8 @@ private:
         bool neededNow = false;
         bool resolved = false;
         Result result;
+        int batchIndex = -1;
+        PictureCache::Stamp stamp;
     };
     int uniqueFor(const PictureSource& source, bool neededNow);
 
@@ -63,6 +72,8 @@ private:
     std::unordered_map<QString, int> m_files;
     QHash<QByteArray, int> m_bytes;
     std::unique_ptr<PictureBatch> m_batch;
+    bool m_hoverLater = false;
+    PictureCache* m_cache = nullptr;
 };
 
 } // namespace zem

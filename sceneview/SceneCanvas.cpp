@@ -75,6 +75,34 @@ void SceneCanvas::removeElement(int family, int index)
     }
 }
 
+void SceneCanvas::clearElements()
+{
+    // Assistive technology hears of each shown element going before the ids are given again.
+    for (CanvasElement& element : m_elements) {
+        if (element.m_index > 0 && element.isVisible()) {
+            element.m_visible = false;
+            notifyAccessibleVisibility(this, element);
+        }
+    }
+    std::deque<CanvasElement> templates;
+    for (CanvasFamily& family : m_families) {
+        CanvasElement templ = m_elements[size_t(family.m_ids.front())];
+        templ.m_id = int(templates.size());
+        family.m_ids.assign(1, templ.m_id);
+        templates.push_back(std::move(templ));
+    }
+    m_elements.swap(templates);
+    m_grid.clear();
+    m_recentLayouts.clear();
+    m_visibleStale = true;
+    m_grab = -1;
+    m_grabbing = false;
+    m_cursorFamily = -2;
+    m_allPending = true;
+    m_pending = rect();
+    update();
+}
+
 const CanvasElement* SceneCanvas::elementById(int id) const
 {
     return id >= 0 && size_t(id) < m_elements.size() ? &m_elements[size_t(id)] : nullptr;

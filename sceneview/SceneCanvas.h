@@ -37,6 +37,9 @@ public:
     int createElement(int family);
     // The element leaves the canvas; its index is not given again.
     void removeElement(int family, int index);
+    // Every element but the templates leaves the canvas, and each family counts from 1 again: for
+    // building the scene anew in the same canvas.
+    void clearElements();
     const CanvasElement* element(int family, int index) const { return m_families[size_t(family)][index]; }
     const CanvasElement* elementById(int id) const;
     int elementCount() const { return int(m_elements.size()); }

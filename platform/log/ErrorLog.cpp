@@ -83,8 +83,13 @@ bool writable(const QString& file)
 
 void ErrorLog::append(const QString& subject, const QString& path)
 {
+    append(subject, path, u"not found..."_s);
+}
+
+void ErrorLog::append(const QString& subject, const QString& path, const QString& reason)
+{
     const QString entry = FormatDateTime(QDateTime::currentDateTime(), QString(), DateTimeLocale::system()) + u": "_s +
-                          subject + path + u"not found...\r\n"_s;
+                          subject + path + reason + u"\r\n"_s;
     const QByteArray line = entry.toUtf8();
     if (appendTo(logIn(programFolderPath()), line))
         return;

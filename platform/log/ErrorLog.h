@@ -5,15 +5,17 @@
 namespace zem {
 
 // The runtime's append-only error log "Errlog". Each entry is one line: the local date and time in
-// the general date-and-time form, ": ", the subject, the path, "not found...", CR LF. The file is
-// opened, appended and closed for every entry (created when missing, in UTF-8). It lives in the
-// program's folder; when that cannot be written (or its Errlog is no regular file), in
+// the general date-and-time form, ": ", the subject, the path, "not found..." (or the reason given),
+// CR LF. The file is opened, appended and closed for every entry (created when missing, in UTF-8).
+// It lives in the program's folder; when that cannot be written (or its Errlog is no regular file), in
 // $XDG_STATE_HOME/ZEMDSK/ (default ~/.local/state/ZEMDSK/; a relative XDG_STATE_HOME is ignored;
 // missing folders are made with mode 0700). A log that cannot be written anywhere is silently
 // skipped; append never blocks and never throws.
 class ErrorLog {
 public:
     static void append(const QString& subject, const QString& path);
+    // An entry whose path is followed by reason instead of "not found...".
+    static void append(const QString& subject, const QString& path, const QString& reason);
 
     // Where the next entry goes, and the two candidates.
     static QString currentPath();

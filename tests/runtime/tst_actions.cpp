@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -59,6 +62,17 @@ QString actionScene(Fakes& fakes, const QString& name, const Row& row)
     return scene.path();
 }
 
+// An executable file that does nothing.
+QString writeProgram(const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
+        return {};
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return file.fileName();
+}
+
 QStringList texts(const QList<MessageBox::Record>& records)
 {
     QStringList out;
@@ -92,6 +106,8 @@ private slots:
     void menuLoadScene();
     void menuExitEndsAtOnce();
     void cancelInPreferencesEndsTheProgram();
+    void menuEditStartsTheEditorOnItsWindowsScene_data();
+    void menuEditStartsTheEditorOnItsWindowsScene();
 };
 
 void tst_Actions::initTestCase()
@@ -348,14 +364,14 @@ void tst_Actions::menuEntries()
     menuhost& host = fakes.context.menus();
     QVERIFY(!host.isVisible());
     const QList<QAction*> actions = host.mnupopup->actions();
-    const QList<QAction*> expected = {host.mnuPrefs, host.s1,       host.mnuLoad, host.mnuUnload,
-                                      host.s2,       host.mnuAbout, host.mnuExit};
+    const QList<QAction*> expected = {host.mnuPrefs,  host.s1, host.mnuLoad,  host.mnuEdit,
+                                      host.mnuUnload, host.s2, host.mnuAbout, host.mnuExit};
     QCOMPARE(actions, expected);
     QStringList captions;
     for (QAction* a : actions)
         captions.append(a->isSeparator() ? u"-"_s : a->text());
-    QCOMPARE(captions, QStringList({u"Preferences..."_s, u"-"_s, u"Load New Scene..."_s, u"Unload this Scene"_s, u"-"_s,
-                                    u"About..."_s, u"Exit"_s}));
+    QCOMPARE(captions, QStringList({u"Preferences..."_s, u"-"_s, u"Load New Scene..."_s, u"Edit This Scene..."_s,
+                                    u"Unload this Scene"_s, u"-"_s, u"About..."_s, u"Exit"_s}));
     for (QAction* a : actions)
         QCOMPARE(a->isEnabled(), a != host.mnuUnload);
     QCOMPARE(host.dlg2.title(), u"Open Scene..."_s);
@@ -464,6 +480,65 @@ void tst_Actions::cancelInPreferencesEndsTheProgram()
              QStringList{u"You must specify a scene file on the command line or specify a default scene in order "
                          u"to execute this application"_s});
     QCOMPARE(fakes.endCodes, QList<int>{1});
+}
+
+void tst_Actions::menuEditStartsTheEditorOnItsWindowsScene_data()
+{
+    // Where the editor is: beside the runtime, in a folder of PATH (under either name), or nowhere.
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<QString>("onPath");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("beside the runtime, before PATH") << u"ZEMEdit"_s << u"ZEMEdit"_s << true;
+    QTest::newRow("on PATH") << QString() << u"ZEMEdit"_s << true;
+    QTest::newRow("on PATH, lower case") << QString() << u"zemedit"_s << true;
+    QTest::newRow("nowhere") << QString() << QString() << false;
+}
+
+void tst_Actions::menuEditStartsTheEditorOnItsWindowsScene()
+{
+    QFETCH(QString, beside);
+    QFETCH(QString, onPath);
+    QFETCH(bool, found);
+    Fakes fakes;
+    const QString programFolder = fakes.file(u"bin"_s);
+    const QString pathFolder = fakes.file(u"path"_s);
+    QDir().mkpath(programFolder);
+    QDir().mkpath(pathFolder);
+    const QString besideProgram = beside.isEmpty() ? QString() : writeProgram(programFolder, beside);
+    const QString pathProgram = onPath.isEmpty() ? QString() : writeProgram(pathFolder, onPath);
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString path = fakes.file(u"empty"_s) + u':' + pathFolder;
+    qputenv("PATH", path.toLocal8Bit());
+    menuhost& host = fakes.context.menus();
+    host.setProgramFolder(programFolder);
+    host.setPopupHook([&host](QMenu*, const QPoint&) { host.mnuEdit->trigger(); });
+
+    // Two windows: the one the menu was opened in is the one edited.
+    const QString first = actionScene(fakes, u"first.zem"_s, hotspotRow(QRect(0, 0, 300, 300)));
+    const QString second = actionScene(fakes, u"second.zem"_s, hotspotRow(QRect(0, 0, 300, 300)));
+    QPointer<ZEMScene> one = showScene(fakes, first);
+    QPointer<ZEMScene> two = showScene(fakes, second);
+    QVERIFY(one && two);
+    QTest::mouseClick(two, Qt::RightButton, {}, QPoint(150, 150));
+    qputenv("PATH", oldPath);
+
+    if (found) {
+        QCOMPARE(fakes.shell.plans().size(), 1);
+        const LaunchPlan plan = fakes.shell.plans().front();
+        QCOMPARE(plan.kind, LaunchPlan::Kind::StartProgram);
+        QCOMPARE(plan.program, besideProgram.isEmpty() ? pathProgram : besideProgram);
+        QCOMPARE(plan.arguments, QStringList{QFileInfo(second).absoluteFilePath()});
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+    } else {
+        QVERIFY(fakes.shell.plans().isEmpty());
+        const QStringList shown = texts(MessageBox::takeRecords());
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains(u"ZEMEdit"_s) && shown[0].contains(programFolder) && shown[0].contains(path),
+                 qPrintable(shown[0]));
+    }
+    // The runtime's windows stay.
+    QCOMPARE(openScenes().size(), 2);
+    QVERIFY(fakes.endCodes.isEmpty());
 }
 
 QTEST_MAIN(tst_Actions)

@@ -1,0 +1,216 @@
+// Reading a scene window's file, at the start and each time the file changes.
+#include "runtime/ZEMScene.h"
+
+#include "platform/log/ErrorLog.h"
+#include "runtime/RuntimeContext.h"
+#include "runtime/SceneFileWatcher.h"
+#include "scene/SceneTypes.h"
+#include "sceneview/ItemPictures.h"
+#include "sceneview/SceneCanvas.h"
+
+#include <QCursor>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace zem {
+
+namespace {
+
+// Rows up to this much are held from the first reading to the building; beyond, only their pictures'
+// sources are, and the rows are read a second time while building.
+constexpr size_t kMaxHeldRowBytes = size_t(64) << 20;
+// How long a reload waits for another program's commit before it tries again later.
+constexpr int kReloadBusyTimeoutMs = 100;
+constexpr int kBusyRetryMs = 250;
+
+size_t heldBytes(const ItemRecord& row)
+{
+    size_t bytes = sizeof(ItemRecord);
+    for (const std::optional<QString>* text :
+         {&row.itmTooltip, &row.itmPath, &row.itmString, &row.itmHPath, &row.itmLPath, &row.itmTextColor,
+          &row.itmHTextColor, &row.itmFont, &row.itmLaunchPath, &row.itmLaunchParams, &row.itmPassword}) {
+        if (*text)
+            bytes += size_t((*text)->size()) * sizeof(QChar);
+    }
+    for (const std::optional<QByteArray>* picture : {&row.itmPicture, &row.itmHPicture, &row.itmLPicture}) {
+        if (*picture)
+            bytes += size_t((*picture)->size());
+    }
+    return bytes;
+}
+
+bool isTextRow(const ItemRecord& row)
+{
+    return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
+}
+
+QString reloadFailureText(SceneReadFailure failure)
+{
+    switch (failure) {
+    case SceneReadFailure::Missing:
+        return u" not reloaded: the file is gone..."_s;
+    case SceneReadFailure::NotAScene:
+        return u" not reloaded: it is no longer a scene file this program reads..."_s;
+    default:
+        return u" not reloaded: the file is damaged or cannot be read..."_s;
+    }
+}
+
+} // namespace
+
+ZEMScene::HandlerScope::HandlerScope(ZEMScene& scene) : m_scene(&scene)
+{
+    ++scene.m_handlerDepth;
+}
+
+ZEMScene::HandlerScope::~HandlerScope()
+{
+    if (!m_scene || --m_scene->m_handlerDepth > 0 || !m_scene->m_reloadWaiting)
+        return;
+    m_scene->m_reloadWaiting = false;
+    // From the event loop: the handler that held this may still have work after it.
+    QTimer::singleShot(0, m_scene.data(), &ZEMScene::reloadDue);
+}
+
+std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* error, SceneReadFailure* failure)
+{
+    const auto fail = [&] {
+        if (failure && *failure == SceneReadFailure::None)
+            *failure = SceneReadFailure::Damaged;
+        reader.endSnapshot();
+        m_pictures.reset();
+        m_rows = std::vector<ItemRecord>();
+        return std::optional<GlobalRecord>();
+    };
+    if (failure)
+        *failure = SceneReadFailure::None;
+    if (!reader.beginSnapshot(error, failure))
+        return fail();
+    std::optional<GlobalRecord> global = reader.readGlobal(error);
+    if (!global)
+        return fail();
+    // Every row's picture sources first, so that the pictures decode on worker threads while the
+    // window is set up and the elements are built.
+    m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
+    m_rows = std::vector<ItemRecord>();
+    m_rowCount = 0;
+    m_streamRows = false;
+    m_withTexts = false;
+    size_t held = 0;
+    const bool read = reader.visitItems(
+        [&](ItemRecord& row) {
+            m_pictures->addRow(row);
+            m_withTexts = m_withTexts || isTextRow(row);
+            ++m_rowCount;
+            if (!m_streamRows) {
+                held += heldBytes(row);
+                m_streamRows = held > kMaxHeldRowBytes;
+                if (m_streamRows)
+                    m_rows = std::vector<ItemRecord>();
+                else
+                    m_rows.push_back(std::move(row));
+            }
+            return true;
+        },
+        error);
+    if (!read)
+        return fail();
+    m_pictureCache.beginBuild();
+    m_pictures->start();
+    // Held rows need the file no more; streamed ones are read again from the same state.
+    if (!m_streamRows)
+        reader.endSnapshot();
+    return global;
+}
+
+bool ZEMScene::buildState(QString* error)
+{
+    // With no rows the window shows only its background.
+    if (m_rowCount > 0)
+        BuildItems();
+    m_data1->endSnapshot();
+    m_pictures.reset();
+    m_rows = std::vector<ItemRecord>();
+    m_pictureCache.endBuild();
+    if (!m_streamError.isEmpty() && error)
+        *error = m_streamError;
+    return m_streamError.isEmpty();
+}
+
+void ZEMScene::reloadDue()
+{
+    if (m_closing)
+        return;
+    if (m_handlerDepth > 0) {
+        m_reloadWaiting = true;
+        return;
+    }
+    reloadScene();
+}
+
+void ZEMScene::reloadScene()
+{
+    if (m_closing || !m_data1)
+        return;
+    if (m_watcher)
+        m_watcher->markSeen();
+    QString error;
+    SceneReadFailure failure = SceneReadFailure::None;
+    std::unique_ptr<SceneReader> reader = openSceneForReading(m_path, &error, &failure, kReloadBusyTimeoutMs);
+    const std::optional<GlobalRecord> global = reader ? readState(*reader, &error, &failure) : std::nullopt;
+    if (!global) {
+        reloadFailed(failure);
+        return;
+    }
+    m_failuresLogged.clear();
+    m_data1 = std::move(reader);
+    m_global = *global;
+    if (m_withTexts)
+        m_context.zemMain().startFontSetUp();
+    clearState();
+    ApplySceneSettings();
+    const bool built = buildState(&error);
+    ++m_reloads;
+    hoverUnderPointer();
+    QTimer::singleShot(0, this, [this] {
+        ItemPictures::decodeLater(m_deferred);
+        m_deferred.clear();
+    });
+    // Rows that could not be read a second time leave the state part-built until the next change.
+    if (!built)
+        reloadFailed(SceneReadFailure::Damaged);
+}
+
+void ZEMScene::reloadFailed(SceneReadFailure failure)
+{
+    if (failure == SceneReadFailure::Busy) {
+        // Another program is committing: not a failure, only not yet.
+        if (m_watcher)
+            m_watcher->retryLater(kBusyRetryMs);
+        return;
+    }
+    if (failure == SceneReadFailure::None)
+        failure = SceneReadFailure::Damaged;
+    if (m_failuresLogged.contains(failure))
+        return;
+    m_failuresLogged.append(failure);
+    ErrorLog::append(u"Scene "_s, m_path, reloadFailureText(failure));
+}
+
+void ZEMScene::hoverUnderPointer()
+{
+    // The item under a resting pointer lights up as if the pointer had just moved onto it.
+    if (!m_canvas->underMouse())
+        return;
+    const QPoint at = m_canvas->mapFromGlobal(QCursor::pos());
+    CanvasMouse event;
+    if (const CanvasElement* element = m_canvas->elementAt(at)) {
+        event.family = element->family();
+        event.index = element->index();
+        event.elementId = element->id();
+    }
+    canvasMoved(event);
+}
+
+} // namespace zem

@@ -88,6 +88,7 @@ class tst_Canvas : public QObject {
     Q_OBJECT
 private slots:
     void familiesCountFromAHiddenTemplate();
+    void clearedCanvasBuildsAnew();
     void topmostVisibleElementTakesThePointer();
     void hitTestingScalesToManyElements();
     void picturesKeepNaturalSizeAndHotspotsTheirBox();
@@ -123,6 +124,31 @@ void tst_Canvas::familiesCountFromAHiddenTemplate()
     QCOMPARE(family[-1], nullptr);
     // Elements stack in creation order across families.
     QVERIFY(family[3]->id() > c.canvas.family(c.texts)[1]->id());
+}
+
+void tst_Canvas::clearedCanvasBuildsAnew()
+{
+    Canvas c;
+    QVERIFY(c.show());
+    c.canvas.setElementFont(c.texts, 0, QFont(u"DejaVu Sans"_s, 15));
+    c.picture(QRect(0, 0, 50, 50), solid(QSize(50, 50), Qt::red));
+    c.text(QRect(100, 0, 100, 30), u"gone"_s);
+    c.picture(QRect(0, 100, 50, 50));
+    PaintWatch watch(&c.canvas);
+    c.canvas.clearElements();
+    QCOMPARE(c.canvas.family(c.pictures).count(), 1);
+    QCOMPARE(c.canvas.family(c.texts).count(), 1);
+    QCOMPARE(c.canvas.elementCount(), 2);
+    QCOMPARE(c.canvas.elementAt(QPoint(10, 10)), nullptr);
+    QVERIFY(c.canvas.visibleElements().empty());
+    // Templates keep what they were given; new elements count from 1 and copy them.
+    QCOMPARE(c.text(QRect(0, 0, 100, 30), u"new"_s), 1);
+    QCOMPARE(c.canvas.element(c.texts, 1)->font().pointSize(), 15);
+    QCOMPARE(c.picture(QRect(0, 0, 50, 50)), 1);
+    QCOMPARE(c.canvas.elementAt(QPoint(10, 10)), c.canvas.element(c.pictures, 1));
+    QTRY_VERIFY(watch.paints > 0);
+    QCOMPARE(watch.painted, QRegion(c.canvas.rect()));
+    QCOMPARE(c.canvas.grab().toImage().pixelColor(25, 125), QColor(Qt::white));
 }
 
 void tst_Canvas::topmostVisibleElementTakesThePointer()

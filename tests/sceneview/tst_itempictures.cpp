@@ -61,6 +61,7 @@ private slots:
     void slotsOfEachType();
     void identicalPicturesAreDecodedOnceAndShared();
     void hoverPicturesAreCheckedNowAndDecodedLater();
+    void cacheKeepsUnchangedPicturesAcrossBuilds();
     void fontFromSpec_data();
     void fontFromSpec();
 };
@@ -150,6 +151,48 @@ void tst_ItemPictures::hoverPicturesAreCheckedNowAndDecodedLater()
     QVERIFY(!hover.picture.isPending());
     QCOMPARE(image.size(), QSize(16, 12));
     QCOMPARE(image.pixelColor(3, 3), QColor(Qt::green));
+}
+
+void tst_ItemPictures::cacheKeepsUnchangedPicturesAcrossBuilds()
+{
+    QTemporaryDir dir;
+    const QString red = writeFile(dir, u"red.png"_s, png(QSize(8, 8), Qt::red));
+    const QString blue = writeFile(dir, u"blue.png"_s, png(QSize(8, 8), Qt::blue));
+    ItemRecord embedded = picture(QString());
+    embedded.itmPicEmbedded = true;
+    embedded.itmPicture = png(QSize(4, 4), Qt::green);
+    PictureCache cache;
+    // One build: the rows one at a time, then what each slot shows.
+    const auto build = [&cache](const std::vector<ItemRecord>& rows) {
+        cache.beginBuild();
+        ItemPictures pictures(true, &cache);
+        for (const ItemRecord& row : rows)
+            pictures.addRow(row);
+        pictures.start();
+        std::vector<CanvasPicture> shown;
+        for (size_t r = 0; r < rows.size(); ++r)
+            shown.push_back(pictures.take(r, 0, *itemSlotSource(rows[r], 0)).picture);
+        cache.endBuild();
+        return shown;
+    };
+    const std::vector<CanvasPicture> first = build({picture(red), picture(blue), embedded});
+    QCOMPARE(cache.size(), 3);
+    QCOMPARE(first[0].image().pixelColor(1, 1), QColor(Qt::red));
+
+    // blue.png is written anew with another colour: only it is decoded again.
+    QTest::qWait(20);
+    QVERIFY(!writeFile(dir, u"blue.png"_s, png(QSize(8, 8), Qt::yellow)).isEmpty());
+    const std::vector<CanvasPicture> second = build({embedded, picture(red), picture(blue)});
+    QCOMPARE(second[0], first[2]);
+    QCOMPARE(second[1], first[0]);
+    QVERIFY(!(second[2] == first[1]));
+    QCOMPARE(second[2].image().pixelColor(1, 1), QColor(Qt::yellow));
+
+    // What a build no longer uses is let go; a missing file is not kept.
+    const std::vector<CanvasPicture> third = build({picture(red), picture(dir.filePath(u"gone.png"_s))});
+    QCOMPARE(third[0], first[0]);
+    QVERIFY(third[1].isNull());
+    QCOMPARE(cache.size(), 1);
 }
 
 void tst_ItemPictures::fontFromSpec_data()

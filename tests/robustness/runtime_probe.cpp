@@ -1,6 +1,10 @@
 // Opens one scene file in the runtime, every outside effect replaced, and prints on stdout what a
 // user would have seen, as one JSON object: whether a window opened, its background colour, the
 // message boxes, the error-log entries and the exit codes asked for.
+//   robust_runtime_probe SCENE
+//   robust_runtime_probe --replace SHOWN REPLACEMENT
+// The second shows SHOWN, puts a copy of REPLACEMENT in its place by renaming while it is shown, and
+// reports once the window has reloaded or logged why it could not (reloads: how many succeeded).
 #include "tests/runtime/RuntimeTestSupport.h"
 
 #include "platform/dialogs/MessageBox.h"
@@ -16,8 +20,10 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 #include <cstdio>
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -36,13 +42,44 @@ qint64 peakRssKiB()
 }
 } // namespace
 
+// Renames a copy of replacement over shown and waits for the window to take note of it.
+void replaceWhileShown(ZEMScene* window, test::Fakes& fakes, const char* shown, const char* replacement,
+                       QJsonObject* result)
+{
+    const std::filesystem::path target(shown);
+    const std::filesystem::path copy = target.string() + ".new";
+    std::error_code failed;
+    std::filesystem::copy_file(replacement, copy, std::filesystem::copy_options::overwrite_existing, failed);
+    if (!failed)
+        std::filesystem::rename(copy, target, failed);
+    if (failed) {
+        (*result)[u"replaceError"_s] = QString::fromStdString(failed.message());
+        return;
+    }
+    const int logged = int(fakes.errlogEntries().size());
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<ZEMScene> alive(window);
+    while (alive && alive->reloads() == 0 && fakes.errlogEntries().size() == logged && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    (*result)[u"reloadMs"_s] = clock.elapsed();
+    // A little longer, for what a second look at the file would do.
+    QTest::qWait(600);
+    (*result)[u"reloads"_s] = alive ? alive->reloads() : -1;
+    (*result)[u"stillOpen"_s] = alive && alive->isVisible() && !alive->isClosing();
+    if (alive)
+        (*result)[u"background"_s] = alive->backgroundColour().name();
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: robust_runtime_probe SCENE\n");
+    const bool replace = argc == 4 && qstrcmp(argv[1], "--replace") == 0;
+    if (argc != 2 && !replace) {
+        std::fprintf(stderr, "usage: robust_runtime_probe SCENE | --replace SHOWN REPLACEMENT\n");
         return 2;
     }
+    const char* scenePath = replace ? argv[2] : argv[1];
     ZEMMain::setUpApplication();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QJsonObject result;
@@ -50,13 +87,15 @@ int main(int argc, char** argv)
         test::Fakes fakes;
         QElapsedTimer clock;
         clock.start();
-        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
+        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(scenePath));
         result[u"loadMs"_s] = clock.elapsed();
         QCoreApplication::processEvents();
         test::flushDeletions();
         const bool opened = window && window->isVisible() && !window->isClosing();
         result[u"opened"_s] = opened;
-        if (opened) {
+        if (opened && replace) {
+            replaceWhileShown(window, fakes, scenePath, argv[3], &result);
+        } else if (opened) {
             result[u"background"_s] = window->backgroundColour().name();
             window->grab(); // paints every item once
             // After loading, a mouse move and a repaint of what it changed stay quick.

@@ -4,7 +4,9 @@
     test_bad_scenes.py RUNTIME_PROBE EDITOR_PROBE ZEMSCENE [--show]
 
 Every case must give a clear message and no crash or hang in all three; the cases a reader
-accepts must open. The files come from tests/data/badscenes (see make_bad_scenes.py); what needs
+accepts must open. Each file is also put in place of a sound scene the runtime shows: one the
+runtime refuses leaves the window with its last state and one error-log line; one it opens is
+shown instead. The files come from tests/data/badscenes (see make_bad_scenes.py); what needs
 the running machine (folders, FIFOs, devices, permissions, a lock, long paths) is made here.
 --show prints what each program did instead of checking it."""
 
@@ -81,9 +83,11 @@ class Runner:
                     os.chown(entry, NOBODY, NOBODY)
         return env, home
 
-    def run(self, key, path, nobody):
+    def run(self, key, path, nobody, replacement=None):
         env, home = self.environment(nobody)
         args = [self.programs[key]] + (["check"] if key == "check" else []) + [path]
+        if replacement:
+            args = [self.programs[key], "--replace", path, replacement]
         if nobody:
             args = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + args
         try:
@@ -124,7 +128,35 @@ def refused(*fragments):
         if result["ends"] != [1]:
             return f"asked to end with {result['ends']}"
         return None
+    check.refuses = True
     return check
+
+
+def kept_last_state(result):
+    """A replacement the runtime cannot read: the window stays with good.zem's state, and says so once."""
+    if result.get("replaceError"):
+        return f"could not replace the file: {result['replaceError']}"
+    if not result.get("stillOpen"):
+        return "the window did not stay"
+    if result.get("reloads") != 0 or result.get("background") != GREEN:
+        return f"reloaded ({result.get('reloads')}, background {result.get('background')})"
+    lines = [e for e in result["errlog"] if e.startswith("Scene ") and " not reloaded: " in e]
+    if len(lines) != 1:
+        return f"error log {result['errlog']}, expected one line saying the scene was not reloaded"
+    if result["messages"] or result["ends"]:
+        return f"messages {result['messages']}, ends {result['ends']}"
+    return None
+
+
+def shown_instead(result):
+    """A replacement the runtime reads: the window shows it."""
+    if result.get("replaceError"):
+        return f"could not replace the file: {result['replaceError']}"
+    if not result.get("stillOpen") or result.get("reloads", 0) < 1:
+        return f"not reloaded: {result}"
+    if any(" not reloaded: " in e for e in result["errlog"]) or result["messages"] or result["ends"]:
+        return f"error log {result['errlog']}, messages {result['messages']}, ends {result['ends']}"
+    return None
 
 
 def opens(background=None, messages=(), errlog=None):
@@ -454,6 +486,26 @@ CASES = [
 ]
 
 
+def replaced_while_shown(runner, path, runtime_expectation, options, show):
+    """Puts the case's file in place of good.zem while the runtime shows it. Files that are no
+    regular file, need a lock or another user, or are too large to load twice quickly are left out."""
+    if runtime_expectation is None or options.get("hold") or options.get("nobody") or not os.path.isfile(path) \
+            or stat.S_ISFIFO(os.stat(path).st_mode) or os.path.getsize(path) > 8 * 1024 * 1024 \
+            or os.path.exists(path + "-wal"):
+        return None
+    shown = runner.copy("good.zem", folder=runner.folder(f"shown{runner.count}"), as_name="shown.zem")
+    try:
+        result = runner.run("runtime", shown, False, replacement=path)
+    except Failure as failure:
+        return str(failure)
+    if show:
+        print(f"replaced while shown: {json.dumps(result)[:600]}")
+        return None
+    if not result["opened"]:
+        return f"good.zem did not open: {result['messages']}"
+    return (kept_last_state if getattr(runtime_expectation, "refuses", False) else shown_instead)(result)
+
+
 def main():
     args = [a for a in sys.argv[1:] if a != "--show"]
     show = "--show" in sys.argv
@@ -498,6 +550,10 @@ def main():
                 if problem:
                     failures.append(f"{name} / {key}: {problem}")
                     print(f"FAIL {name} / {key}: {problem}")
+            problem = replaced_while_shown(runner, path, expectations[0], options, show)
+            if problem:
+                failures.append(f"{name} / replaced while shown: {problem}")
+                print(f"FAIL {name} / replaced while shown: {problem}")
             if not show and len(failures) == before:
                 print(f"ok   {name}")
     finally:

@@ -95,6 +95,7 @@ class tst_Reload : public QObject {
 private slots:
     void initTestCase();
     void changesShowInTheSameWindow();
+    void otherFilesOfTheFolderChangeNothing();
     void replacedByRenamingAndWrittenAgain();
     void deletedFileKeepsShowing();
     void unreadableFileKeepsTheLastState_data();
@@ -147,6 +148,23 @@ void tst_Reload::changesShowInTheSameWindow()
     QCOMPARE(shownColour(window), kBlue);
     QVERIFY(fakes.errlogEntries().isEmpty());
     QVERIFY(MessageBox::takeRecords().isEmpty());
+}
+
+void tst_Reload::otherFilesOfTheFolderChangeNothing()
+{
+    Fakes fakes;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    writeWindow(scene, kRed);
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QVERIFY(window);
+    {
+        SceneBuilder other(fakes.file(u"b.zem"_s));
+        writeWindow(other, kBlue);
+    }
+    QFile::remove(fakes.file(u"b.zem"_s));
+    QTest::qWait(1000);
+    QCOMPARE(window->reloads(), 0);
+    QVERIFY(fakes.errlogEntries().isEmpty());
 }
 
 void tst_Reload::replacedByRenamingAndWrittenAgain()

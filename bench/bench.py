@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark driver: one line per figure, the median of several runs, each beside its floor.
 
-Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli]
+Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli,reload]
 --quick samples memory for 60 s instead of 10 minutes.
 """
 import argparse
@@ -22,6 +22,9 @@ STARTUP_SIZES = (0, 100, 1000, 5000, 20000)
 RSS_SIZE = 5000
 CLI_ITEMS = 20000
 CLOCK_LABELS = 10
+RELOAD_SIZE = 1000
+RELOADS = 1000
+RAPID_WRITES = 1000
 IDLE_SECONDS = 60
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
@@ -325,6 +328,42 @@ class Bench:
             min(later), max(later), peak, per_tick), flush=True)
 
 
+    # --- a scene window following its file ---------------------------------------------------------
+
+    def reload(self):
+        """zem_bench_reload on a copy of the mixed scene (its pictures stay where they are): reloads one
+        after the other, writes shown through the file watch, and a burst of writes."""
+        runs = []
+        for _ in range(self.runs):
+            scene = os.path.join(self.tmp, "reload.zem")
+            shutil.copy(self.scenes[RELOAD_SIZE], scene)
+            out = subprocess.run([self.program("zem_bench_reload"), scene, str(RELOADS), str(RAPID_WRITES)],
+                                 env=self.env, check=True, capture_output=True, text=True).stdout
+            runs.append({k: float(v) for k, v in (l.split("=", 1) for l in out.split())})
+
+        def m(key):
+            return median(r[key] for r in runs)
+
+        latency = m("latency_ms")
+        line("Reload: write -> shown, %d items" % RELOAD_SIZE, "%.1f ms" % latency, "-", "-", "<= 1 s",
+             latency <= 1000)
+        print("  slowest of 20: %.1f ms; one reload alone %.2f ms (slowest of %d: %.2f ms)" % (
+            m("latency_max_ms"), m("reload_ms"), RELOADS, m("reload_max_ms")), flush=True)
+        rss10, rss_end = m("rss_after_10_kib"), m("rss_after_%d_kib" % RELOADS)
+        heap10, heap_end = m("heap_after_10_kib"), m("heap_after_%d_kib" % RELOADS)
+        line("RSS after %d reloads, %d items" % (RELOADS, RELOAD_SIZE), "%d KiB" % rss_end, "%d KiB after 10" % rss10,
+             "%.3fx" % (rss_end / rss10), "no growth", heap_end <= heap10 + 256 and rss_end <= rss10 * 1.1)
+        # The allocator's per-thread caches of the picture workers count as in use: a few hundred KiB at most.
+        print("  heap in use (mallinfo2): %d KiB after 10, %d KiB after %d; RSS at start %d KiB" % (
+            heap10, heap_end, RELOADS, m("rss_start_kib")), flush=True)
+        reloads = m("rapid_reloads")
+        line("Reloads from %d rapid writes" % RAPID_WRITES, "%d reloads" % reloads,
+             "%d writes in %.0f ms" % (RAPID_WRITES, m("rapid_writing_ms")), "-", "a handful (<= 5)",
+             reloads <= 5 and m("rapid_last_shown") == 1)
+        print("  the last write shown: %s in every run; RSS after them %d KiB, heap %d KiB" % (
+            "yes" if all(r["rapid_last_shown"] == 1 for r in runs) else "NO", m("rss_after_rapid_kib"),
+            m("heap_after_rapid_kib")), flush=True)
+
     # --- the command-line tool ----------------------------------------------------------------
 
     def timed_run(self, argv, env=None):
@@ -391,7 +430,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
-    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli")
+    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli,reload")
     parser.add_argument("--sizes", help="start-up sizes, comma-separated (default %s)" % ",".join(map(str, STARTUP_SIZES)))
     args = parser.parse_args()
     only = set(args.only.split(","))
@@ -401,7 +440,9 @@ def main():
     try:
         print("machine: %d cores (nproc), %s" % (len(os.sched_getaffinity(0)), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
               flush=True)
-        if only & {"startup", "cpu", "hover", "editor", "memory"}:
+        if only & {"startup", "cpu", "hover", "editor", "memory", "reload"}:
+            if "reload" in only and RELOAD_SIZE not in STARTUP_SIZES:
+                STARTUP_SIZES = STARTUP_SIZES + (RELOAD_SIZE,)
             bench.generate()
         if "memory" in only:
             bench.memory_start()
@@ -417,6 +458,8 @@ def main():
             bench.memory_report()
         if "cli" in only:
             bench.cli()
+        if "reload" in only:
+            bench.reload()
     finally:
         shutil.rmtree(bench.tmp, ignore_errors=True)
 

@@ -126,12 +126,11 @@ void ZEMScene::ApplySceneSettings()
     // An unchanged background picture is not decoded again when the scene is read anew.
     m_backgroundCache.beginBuild();
     const auto load = [this](const PictureSource& source) {
-        PictureCache::Stamp stamp;
-        if (const std::optional<CanvasPicture> kept = m_backgroundCache.find(source, &stamp))
+        if (const std::optional<CanvasPicture> kept = m_backgroundCache.find(source))
             return Picture{Picture::Status::Loaded, kept->image(), {}, kept->size()};
         const Picture picture = source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
         if (picture.loaded())
-            m_backgroundCache.keep(source, stamp, CanvasPicture::decoded(picture.image));
+            m_backgroundCache.keep(source, CanvasPicture::decoded(picture.image));
         return picture;
     };
     if (g.background().isEmbedded()) {

@@ -65,7 +65,7 @@ int ItemPictures::uniqueFor(const PictureSource& source, bool neededNow)
         at = int(m_unique.size());
         m_bytes.insert(source.bytes, at);
     }
-    m_unique.push_back({source, neededNow, false, {}, -1, {}});
+    m_unique.push_back({source, neededNow, false, {}, -1});
     return at;
 }
 
@@ -96,7 +96,7 @@ void ItemPictures::start()
     sources.reserve(m_unique.size());
     for (Unique& unique : m_unique) {
         if (m_cache) {
-            if (const std::optional<CanvasPicture> kept = m_cache->find(unique.source, &unique.stamp)) {
+            if (const std::optional<CanvasPicture> kept = m_cache->find(unique.source)) {
                 unique.result = {Picture::Status::Loaded, QString(), *kept};
                 unique.resolved = true;
                 continue;
@@ -131,7 +131,7 @@ ItemPictures::Result ItemPictures::take(size_t row, int slot, const PictureSourc
                                                      : CanvasPicture::deferred(unique.source, picture.size);
         unique.resolved = true;
         if (m_cache && picture.loaded())
-            m_cache->keep(unique.source, unique.stamp, unique.result.picture);
+            m_cache->keep(unique.source, unique.result.picture);
     }
     return unique.result;
 }

@@ -63,7 +63,6 @@ private:
         bool resolved = false;
         Result result;
         int batchIndex = -1;
-        PictureCache::Stamp stamp;
     };
     int uniqueFor(const PictureSource& source, bool neededNow);
 

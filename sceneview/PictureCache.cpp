@@ -1,10 +1,24 @@
 #include "sceneview/PictureCache.h"
 
+#include <QDateTime>
+
 namespace zem {
+
+namespace {
+// File times come from a clock that may lag the precise one by a timer tick: a change made just
+// after a build began may carry a time a little before it.
+constexpr qint64 kClockSlackNs = 50'000'000;
+
+qint64 nowNs()
+{
+    return QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1'000'000;
+}
+} // namespace
 
 void PictureCache::beginBuild()
 {
     ++m_build;
+    m_buildStart = nowNs();
 }
 
 void PictureCache::endBuild()
@@ -13,33 +27,36 @@ void PictureCache::endBuild()
     m_bytes.removeIf([this](const QHash<QByteArray, Entry>::iterator& entry) { return entry->build != m_build; });
 }
 
-std::optional<CanvasPicture> PictureCache::find(const PictureSource& source, Stamp* stamp)
+std::optional<CanvasPicture> PictureCache::find(const PictureSource& source)
 {
     Entry* entry = nullptr;
-    *stamp = {};
     if (source.isFile) {
-        *stamp = fileStamp(source.path);
         const auto found = m_files.find(source.path);
-        if (found != m_files.end() && stamp->exists && found->second.stamp == *stamp)
-            entry = &found->second;
+        if (found == m_files.end())
+            return std::nullopt;
+        const FileStamp now = fileStamp(source.path);
+        Entry& file = found->second;
+        const bool holds =
+            file.stamp.exists ? file.stamp == now : now.exists && now.changed < file.decodedSince - kClockSlackNs;
+        if (!holds)
+            return std::nullopt;
+        file.stamp = now;
+        entry = &file;
     } else {
-        stamp->exists = true; // the same bytes are the same picture
-
         const auto found = m_bytes.find(source.bytes);
-        if (found != m_bytes.end())
-            entry = &*found;
+        if (found == m_bytes.end())
+            return std::nullopt;
+        entry = &*found; // the same bytes are the same picture
     }
-    if (!entry)
-        return std::nullopt;
     entry->build = m_build;
     return entry->picture;
 }
 
-void PictureCache::keep(const PictureSource& source, const Stamp& stamp, const CanvasPicture& picture)
+void PictureCache::keep(const PictureSource& source, const CanvasPicture& picture)
 {
-    if (!stamp.exists || picture.isNull())
+    if (picture.isNull())
         return;
-    const Entry entry{stamp, picture, m_build};
+    const Entry entry{picture, m_build, m_buildStart, {}};
     if (source.isFile)
         m_files.insert_or_assign(source.path, entry);
     else

@@ -435,6 +435,8 @@ void tst_Reload::unchangedPicturesAreKept()
     Row changing = pictureRow(QRect(1200, 0, 300, 300), other);
     for (const Row* row : {&linked, &embedded, &changing})
         scene.item(row->record, row->fields);
+    // A file is trusted once it has not changed since shortly before the window read it.
+    QTest::qWait(100);
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     const CanvasPicture linkedBefore = window->picctrl()[1]->canvasPicture();
@@ -442,7 +444,6 @@ void tst_Reload::unchangedPicturesAreKept()
     const CanvasPicture changingBefore = window->picctrl()[3]->canvasPicture();
 
     // other.png is written anew (same size, new colour) while the scene changes.
-    QTest::qWait(20);
     writePicture(other, QSize(20, 20), Qt::magenta);
     setColour(scene.path(), kBlue);
     QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);

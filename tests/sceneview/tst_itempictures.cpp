@@ -162,6 +162,8 @@ void tst_ItemPictures::cacheKeepsUnchangedPicturesAcrossBuilds()
     embedded.itmPicEmbedded = true;
     embedded.itmPicture = png(QSize(4, 4), Qt::green);
     PictureCache cache;
+    // Files are trusted when they have not changed since shortly before the build that decoded them.
+    QTest::qWait(100);
     // One build: the rows one at a time, then what each slot shows.
     const auto build = [&cache](const std::vector<ItemRecord>& rows) {
         cache.beginBuild();
@@ -180,7 +182,6 @@ void tst_ItemPictures::cacheKeepsUnchangedPicturesAcrossBuilds()
     QCOMPARE(first[0].image().pixelColor(1, 1), QColor(Qt::red));
 
     // blue.png is written anew with another colour: only it is decoded again.
-    QTest::qWait(20);
     QVERIFY(!writeFile(dir, u"blue.png"_s, png(QSize(8, 8), Qt::yellow)).isEmpty());
     const std::vector<CanvasPicture> second = build({embedded, picture(red), picture(blue)});
     QCOMPARE(second[0], first[2]);

@@ -225,11 +225,14 @@ bool Fakes::errlogWellFormed() const
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray all = file.readAll();
-    if (!all.endsWith("not found...\r\n"))
+    if (!all.endsWith("...\r\n"))
         return false;
     for (const QString& line : errlogLines(folder())) {
-        // The date and time come first and are not empty.
-        if (line.indexOf(u": "_s) < 1 || !line.endsWith(u"not found..."_s) || line.contains(u'\n'))
+        // The date and time come first and are not empty; a scene that was not reloaded says why.
+        const bool ending =
+            line.endsWith(u"not found..."_s) ||
+            (line.contains(u": Scene "_s) && line.contains(u" not reloaded: "_s) && line.endsWith(u"..."_s));
+        if (line.indexOf(u": "_s) < 1 || !ending || line.contains(u'\n'))
             return false;
     }
     return true;

@@ -83,7 +83,8 @@ public:
 
     // Errlog entries without their date and time: "Picture /x/a.pngnot found...".
     QStringList errlogEntries() const;
-    // Whether every line has the full form: date and time, ": ", the entry, CR LF.
+    // Whether every line has the full form: date and time, ": ", the entry ("...not found..." or
+    // "Scene ... not reloaded: ..."), CR LF.
     bool errlogWellFormed() const;
 
     RecordingShellBackend shell;

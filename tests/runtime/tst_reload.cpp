@@ -308,6 +308,7 @@ void tst_Reload::errlogOneLinePerKindOfFailure()
     window->reloadScene();
     window->reloadScene();
     QCOMPARE(fakes.errlogEntries(), QStringList({notScene, damaged, notScene}));
+    QVERIFY(fakes.errlogWellFormed());
     // The window's own attempts on the changes above add none either.
     QTest::qWait(1500);
     QCOMPARE(fakes.errlogEntries(), QStringList({notScene, damaged, notScene}));

@@ -85,7 +85,7 @@ bool Designmode::fail(const QString& error)
 
 void Designmode::showOnScreen()
 {
-    placeTopLevel(this, m_requestedPixels);
+    placeOnScreen(this, m_requestedPixels);
     show();
 }
 
@@ -160,7 +160,7 @@ QRectF Designmode::windowTwips() const
 {
     // Frameless, so the outer rectangle is the geometry. Qt's frame margins are not to be trusted
     // here: under a reparenting window manager they can come out as nonsense (a 1 x 1 "frame").
-    const QRect outer = geometry();
+    const QRect outer = rectangleToStore(this);
     if (m_requestedTwips && outer == m_requestedPixels)
         return *m_requestedTwips;
     return QRectF(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),

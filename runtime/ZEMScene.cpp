@@ -101,7 +101,7 @@ void ZEMScene::ApplySceneSettings()
     const GlobalRecord& g = m_global;
     // Without all four the window keeps its initial place and size.
     if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight)
-        placeTopLevel(this, twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight));
+        placeOnScreen(this, twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight));
 
     if (g.bgColor && !g.bgColor->isEmpty()) {
         const std::optional<OleColour> colour = parseColourText(*g.bgColor);

@@ -160,9 +160,9 @@ private:
 
     DisplayOptions m_display;
     bool m_allWorkspacesApplied = false;
-    bool m_shaped = false; // a mask or an input region is set
-    QRegion m_shape;       // the canvas's opaque pixels, while the background is transparent
-    QRegion m_shapeStale;  // where they changed since m_shape was taken
+    bool m_shaped = false;          // a mask or an input region is set
+    QRegion m_shape;                // the canvas's opaque pixels, while the background is transparent
+    QRegion m_shapeStale;           // where they changed since m_shape was taken
     QTimer* m_shapeTimer = nullptr; // one new shape for the changes of one turn of the event loop
 };
 

@@ -46,6 +46,10 @@ void ScreenKeeper::watch(QScreen* screen)
 
 void ScreenKeeper::screensChanged()
 {
+    // Whether the user moved the window is decided now, before the change is settled: a window
+    // manager may move windows off a monitor that went, and that is no move of the user's.
+    if (!m_pending.isActive())
+        movedByUser();
     m_pending.start();
 }
 
@@ -72,7 +76,7 @@ QRect ScreenKeeper::rectangleToStore() const
 
 void ScreenKeeper::check()
 {
-    if (movedByUser()) {
+    if (m_moved) {
         const QRect now = m_window->geometry();
         const QRect fitted = fitOnScreens(now, availableScreenAreas());
         if (fitted != now)

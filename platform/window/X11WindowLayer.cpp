@@ -94,8 +94,8 @@ int X11WindowLayer::screenNumberOf(uint32_t root)
 bool X11WindowLayer::windowManagerRunning(uint32_t root)
 {
     const auto r = reply(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+        m_connection, xcb_get_property(m_connection, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
     return r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4 &&
            *static_cast<const uint32_t*>(xcb_get_property_value(r.get())) != XCB_WINDOW_NONE;
 }
@@ -134,8 +134,7 @@ void X11WindowLayer::setAllWorkspaces(QWidget* window, bool on)
         event.data.data32[1] = sticky;
         event.data.data32[2] = 0;
         event.data.data32[3] = kSourceApplication;
-        xcb_send_event(m_connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     } else {
         setStateProperty(id, sticky, on);
@@ -146,11 +145,11 @@ void X11WindowLayer::setAllWorkspaces(QWidget* window, bool on)
 bool X11WindowLayer::compositorRunning(QWidget* window)
 {
     // Before its native window exists, a window is to show on the display's default screen.
-    const uint32_t root = window->testAttribute(Qt::WA_WState_Created) ? rootOf(uint32_t(window->winId()))
-                                                                        : defaultRoot();
+    const uint32_t root =
+        window->testAttribute(Qt::WA_WState_Created) ? rootOf(uint32_t(window->winId())) : defaultRoot();
     const uint32_t selection = atom("_NET_WM_CM_S" + QByteArray::number(screenNumberOf(root)));
-    const auto r = reply(
-        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    const auto r =
+        reply(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
     return r && r->owner != XCB_WINDOW_NONE;
 }
 
@@ -175,8 +174,8 @@ void X11WindowLayer::setInputRegion(QWidget* window, const std::optional<QRegion
             if (right > left && bottom > top)
                 rects.push_back({left, top, uint16_t(right - left), uint16_t(bottom - top)});
         }
-        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0,
-                             0, uint32_t(rects.size()), rects.data());
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             uint32_t(rects.size()), rects.data());
     }
     xcb_flush(m_connection);
 }

@@ -113,8 +113,7 @@ void tst_DesktopLayer::storedPlaceOffEveryScreenShowsOnTheScreen_data()
     QTest::newRow("a monitor far right") << QRect(60000 * 15, 1500, 3000, 1500) << QRect(w - 200, 100, 200, 100);
     QTest::newRow("below and right") << QRect((w + 5) * 15, (h + 5) * 15, 3000, 1500)
                                      << QRect(w - 200, h - 100, 200, 100);
-    QTest::newRow("larger than the screen") << QRect(-50000 * 15, 0, (w + 100) * 15, 1500)
-                                            << QRect(0, 0, w + 100, 100);
+    QTest::newRow("larger than the screen") << QRect(-50000 * 15, 0, (w + 100) * 15, 1500) << QRect(0, 0, w + 100, 100);
 }
 
 void tst_DesktopLayer::storedPlaceOffEveryScreenShowsOnTheScreen()

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +30,7 @@ template<typename T> Reply<T> reply(T* r)
 constexpr uint32_t kRemove = 0;
 constexpr uint32_t kAdd = 1;
 constexpr uint32_t kSourceApplication = 1;
+constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 
 int16_t clamp16(double v)
 {
@@ -91,13 +93,19 @@ int X11WindowLayer::screenNumberOf(uint32_t root)
     return 0;
 }
 
+std::optional<uint32_t> X11WindowLayer::propertyValue(uint32_t window, uint32_t property, uint32_t type)
+{
+    const auto r = reply(
+        xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1), nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+}
+
 bool X11WindowLayer::windowManagerRunning(uint32_t root)
 {
-    const auto r = reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    return r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4 &&
-           *static_cast<const uint32_t*>(xcb_get_property_value(r.get())) != XCB_WINDOW_NONE;
+    const std::optional<uint32_t> check = propertyValue(root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    return check && *check != XCB_WINDOW_NONE;
 }
 
 void X11WindowLayer::setStateProperty(uint32_t window, uint32_t state, bool on)
@@ -117,27 +125,40 @@ void X11WindowLayer::setStateProperty(uint32_t window, uint32_t state, bool on)
                         uint32_t(states.size()), states.data());
 }
 
+void X11WindowLayer::sendToRoot(uint32_t root, uint32_t window, uint32_t type, std::array<uint32_t, 4> data)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
 void X11WindowLayer::setAllWorkspaces(QWidget* window, bool on)
 {
     const auto id = uint32_t(window->winId());
     const uint32_t root = rootOf(id);
     const uint32_t sticky = atom("_NET_WM_STATE_STICKY");
-    // A window manager owns the state of a window it manages; before that, and with no window
-    // manager at all, the window's own property says it (and a window manager started later reads it).
+    const uint32_t desktop = atom("_NET_WM_DESKTOP");
+    // Both ways of saying it: the sticky state, and the desktop 0xFFFFFFFF ("all"), which is all
+    // that some window managers (openbox) take.
     if (window->isVisible() && windowManagerRunning(root)) {
-        xcb_client_message_event_t event = {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = atom("_NET_WM_STATE");
-        event.data.data32[0] = on ? kAdd : kRemove;
-        event.data.data32[1] = sticky;
-        event.data.data32[2] = 0;
-        event.data.data32[3] = kSourceApplication;
-        xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
+        // A window manager owns the state of a window it manages.
+        sendToRoot(root, id, atom("_NET_WM_STATE"), {on ? kAdd : kRemove, sticky, 0, kSourceApplication});
+        const uint32_t current = propertyValue(root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL).value_or(0);
+        sendToRoot(root, id, desktop, {on ? kAllDesktops : current, kSourceApplication, 0, 0});
     } else {
+        // Before that, and with no window manager to take a message, the window's own properties
+        // say it, and a window manager reads them when it takes the window.
         setStateProperty(id, sticky, on);
+        if (on)
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                                &kAllDesktops);
+        else if (propertyValue(id, desktop, XCB_ATOM_CARDINAL) == kAllDesktops)
+            xcb_delete_property(m_connection, id, desktop);
     }
     xcb_flush(m_connection);
 }

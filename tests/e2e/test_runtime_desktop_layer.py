@@ -159,6 +159,97 @@ def test_with_openbox_all_workspaces_stays_when_the_workspace_changes():
         wait_until(lambda: "4294967295" in s.property(window, "_NET_WM_DESKTOP"), what="all desktops again")
 
 
+def rgba_png(width, height, pixel):
+    """A PNG with alpha; pixel(x, y) gives (r, g, b, a)."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def half_picture(x, y):
+    """Left half opaque blue; right half clear, but for a half-transparent blue band at the bottom."""
+    if x < ITEM // 2:
+        return BLUE + (255,)
+    if y >= ITEM * 3 // 4:
+        return BLUE + (128,)
+    return (0, 0, 0, 0)
+
+
+def touch(path):
+    return dict(ItmAction=0, ItmLaunchPath="/usr/bin/touch", ItmLaunchParams=path, ItmLaunchStyle=1)
+
+
+def check_transparent(window_manager, compositor):
+    with zt.session(window_manager=window_manager) as s:
+        if compositor:
+            s.start_compositor()
+        under_hit = os.path.join(s.tmp, "under-clicked")
+        over_hit = os.path.join(s.tmp, "over-clicked")
+        # Beneath: a green scene, all of it a hotspot.
+        under = scene(s, "under.zem", 100, 100, [dict(
+            ItmLeft=0, ItmTop=0, ItmWidth=twips(300), ItmHeight=twips(200), ItmType=0, ItmTooltip="",
+            **touch(under_hit))], background=UNDER)
+        below_runtime = s.start([s.private_program("ZEMDSK"), under])
+        scene_window(s, below_runtime)
+        s.wait_pixel(250, 250, UNDER)
+        # Above, at the same place: a red scene with a transparent background, and a picture that is
+        # half clear.
+        over = scene(s, "over.zem", 100, 100, [dict(
+            ItmLeft=twips(20), ItmTop=twips(20), ItmWidth=twips(ITEM), ItmHeight=twips(ITEM), ItmType=1,
+            ItmTooltip="", ItmPicEmbedded=-1, ItmPicture=rgba_png(ITEM, ITEM, half_picture), **touch(over_hit))])
+        preset(s, over, Transparent=True)
+        runtime = s.start([s.private_program("ZEMDSK"), over])
+        window = scene_window(s, runtime)
+        opaque, clear = (125, 125), (150, 125)  # in the picture's left and right halves
+        s.wait_pixel(*opaque, BLUE)
+        shot = s.screenshot()
+        check(zt.close_colour(shot.pixel(250, 250), UNDER), "the background shows what is beneath: %s"
+              % (shot.pixel(250, 250),))
+        check(zt.close_colour(shot.pixel(*clear), UNDER), "so do the picture's clear pixels: %s"
+              % (shot.pixel(*clear),))
+        depth = s.run(["xwininfo", "-id", str(window)]).stdout.decode()
+        if compositor:
+            check("Depth: 32" in depth, "a window with alpha")
+            band = shot.pixel(150, 150)
+            check(zt.close_colour(band, tuple((a + b) // 2 for a, b in zip(BLUE, UNDER)), 24),
+                  "half-transparent pixels are mixed with what is beneath: %s" % (band,))
+        else:
+            check("Depth: 24" in depth, "a window without alpha, shaped")
+
+        # Clicks on opaque pixels reach the item; on clear ones, the window beneath (which a window
+        # manager then raises: so the opaque pixels come first).
+        s.double_click(*opaque)
+        wait_until(lambda: os.path.exists(over_hit), what="the double-click on the opaque pixels")
+        check(not os.path.exists(under_hit), "the scene beneath took no click")
+        s.double_click(*clear)
+        wait_until(lambda: os.path.exists(under_hit), what="the double-click to reach the scene beneath")
+        check(runtime.poll() is None and below_runtime.poll() is None, "both go on")
+
+
+def test_transparent_without_compositor():
+    check_transparent(window_manager=False, compositor=False)
+
+
+def test_transparent_without_compositor_with_openbox():
+    check_transparent(window_manager=True, compositor=False)
+
+
+def test_transparent_with_compositor():
+    check_transparent(window_manager=False, compositor=True)
+
+
+def test_transparent_with_compositor_and_openbox():
+    check_transparent(window_manager=True, compositor=True)
+
+
 if __name__ == "__main__":
     zt.run_tests([test_with_openbox_kept_below_stays_below_a_raised_window, test_all_workspaces_without_window_manager,
-                  test_with_openbox_all_workspaces_stays_when_the_workspace_changes])
+                  test_with_openbox_all_workspaces_stays_when_the_workspace_changes, test_transparent_without_compositor,
+                  test_transparent_without_compositor_with_openbox, test_transparent_with_compositor,
+                  test_transparent_with_compositor_and_openbox])

@@ -152,7 +152,7 @@ void tst_DesktopLayer::menuEntriesShowAndChangeTheirOwnWindow()
     chooseInMenu(fakes, a, &menuhost::mnuSticky);
     QCOMPARE(fakes.windowLayer.allWorkspaces.value(a), false);
     QCOMPARE(a->displayOptions(), (DisplayOptions{true, false, false}));
-    // Part 2.7's entries are still there and do what they did.
+    // The menu's original entries are still there and do what they did.
     QVERIFY(!fakes.context.menus().mnuUnload->isEnabled());
 }
 

@@ -5,11 +5,15 @@
 #include "editor/EditorContext.h"
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
+#include "editor/SceneEditLock.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "scene/DbMapped.h"
+#include "scene/SceneSchema.h"
+#include "scene/SceneTypes.h"
+#include "scene/SceneUpgrade.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -22,6 +26,28 @@
 using namespace Qt::StringLiterals;
 
 namespace zem {
+
+namespace {
+
+// Brings a format-1 file to the current format before anything of the editor opens it (the upgrade
+// needs the file to itself for a moment). Empty when the file is of the current format afterwards;
+// otherwise the message for the user, shown once the scene is on screen. A file that cannot be opened
+// at all is reported by the load instead, in the same words.
+QString upgradeForEditing(const QString& path)
+{
+    bool upgraded = false;
+    QString error;
+    if (upgradeSceneFile(path, &upgraded, &error))
+        return {};
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), kOldestSceneFormatVersion);
+    return u"%1\n\nThe file stays in its old format (format %2) and is edited as it is: positions and sizes "
+           "must stay from %3 to %4 twips."_s.arg(error)
+               .arg(kOldestSceneFormatVersion)
+               .arg(range.min)
+               .arg(range.max);
+}
+
+} // namespace
 
 frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -136,6 +162,12 @@ bool frmIntro::openDesignmode(const QString& path)
     }
     m_context.ScenePath = *editable;
     m_handedOver = true;
+    if (!lockScene(*editable)) {
+        hide();
+        endProgram(1);
+        return false;
+    }
+    const QString upgradeRefused = upgradeForEditing(*editable);
     auto designmode = std::make_unique<Designmode>(m_context);
     if (!designmode->Form_Load()) {
         hide();
@@ -143,9 +175,23 @@ bool frmIntro::openDesignmode(const QString& path)
     }
     m_designmode = std::move(designmode);
     m_designmode->showOnScreen();
+    if (!upgradeRefused.isEmpty())
+        MessageBox::show(m_designmode.get(), upgradeRefused);
     hide();
     close();
     return true;
+}
+
+bool frmIntro::lockScene(const QString& path)
+{
+    SceneEditLock::Outcome outcome = SceneEditLock::Outcome::NotLocked;
+    QString error;
+    m_lock = SceneEditLock::acquire(path, &outcome, &error);
+    m_context.editLock = m_lock.get();
+    if (outcome != SceneEditLock::Outcome::HeldElsewhere)
+        return true;
+    MessageBox::show(nullptr, error);
+    return false;
 }
 
 void frmIntro::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
+#include "scene/NativePath.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -60,6 +61,14 @@ QString ZEMMain::commandLineFromArguments(const QStringList& arguments)
     return arguments.mid(1).join(u' ');
 }
 
+QStringList ZEMMain::argumentsFromArgv(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeNativePath(QByteArray(argv[i])));
+    return arguments;
+}
+
 void ZEMMain::setCommandLine(const QString& commandLine)
 {
     m_commandLine = commandLine;
@@ -103,7 +112,7 @@ void ZEMMain::StartDesktop()
 
 bool ZEMMain::GetDefaultScene()
 {
-    const QString value = getSetting(settingsApplication(), settingsSection(), settingsKey(), QString());
+    const QString value = getPathSetting(settingsApplication(), settingsSection(), settingsKey());
     if (trimSpaces(value).isEmpty())
         return true;
     DefaultScenePath = value;

@@ -20,17 +20,19 @@ using namespace zem;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: robust_runtime_probe SCENE\n");
         return 2;
     }
+    // As the runtime takes its command line.
+    const QString path = ZEMMain::commandLineFromArguments(ZEMMain::argumentsFromArgv(argc, argv));
+    QApplication app(argc, argv);
     ZEMMain::setUpApplication();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QJsonObject result;
     {
         test::Fakes fakes;
-        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
+        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(path);
         QCoreApplication::processEvents();
         test::flushDeletions();
         const bool opened = window && window->isVisible() && !window->isClosing();

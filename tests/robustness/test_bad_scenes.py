@@ -298,7 +298,17 @@ def items_kept(count):
     return check
 
 
+def format_is(version):
+    def check(path):
+        db = sqlite3.connect(path)
+        found = db.execute("PRAGMA user_version").fetchone()[0]
+        db.close()
+        return None if found == version else f"the file is of format {found} after the editor closed, not {version}"
+    return check
+
+
 GREEN = "#00ff00"  # good.zem's background
+UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
 RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
 BUSY = "another program is in the middle of changing it"
@@ -339,11 +349,14 @@ CASES = [
     ("the first of two Global rows counts", committed("global-two-rows.zem"), opens(background="#ff0000"),
      opens(background="#ff0000"), check_says(0)),
     # Values no sound editor writes.
-    ("Null in every field", committed("all-null.zem"), opens(), opens(), check_says(1, "Key holds a value")),
-    ("text where numbers belong", committed("text-for-numbers.zem"), opens(), opens(),
-     check_says(1, "SceneTop holds a value", "BGPic holds a value")),
-    ("out-of-range values and codes", committed("out-of-range.zem"), opens(), opens(),
-     check_says(1, "SceneWidth holds a value", "ItmWidth holds a value")),
+    # These three are format 1, and what they hold keeps the editor from upgrading them: it says so and
+    # edits them as they are.
+    ("Null in every field", committed("all-null.zem"), opens(), opens(messages=[UPGRADE_REFUSED]),
+     check_says(1, "Key holds a value"), {"after_editor": format_is(1)}),
+    ("text where numbers belong", committed("text-for-numbers.zem"), opens(), opens(messages=[UPGRADE_REFUSED]),
+     check_says(1, "SceneTop holds a value", "BGPic holds a value"), {"after_editor": format_is(1)}),
+    ("out-of-range values and codes", committed("out-of-range.zem"), opens(), opens(messages=[UPGRADE_REFUSED]),
+     check_says(1, "SceneWidth holds a value", "ItmWidth holds a value"), {"after_editor": format_is(1)}),
     ("colour and font texts that do not parse", committed("bad-colour-font.zem"), opens(), opens(),
      check_says(1, "BGColor", "ItmTextColor", "ItmFont")),
     # Paths.
@@ -384,8 +397,8 @@ CASES = [
     # Format versions.
     ("format 3", committed("format3.zem"), refused("newer version", "format 3"), refused("newer version", "format 3"),
      check_says(1, "format 3")),
-    ("format 1 is read as it was", committed("format1.zem"), opens(background=GREEN), opens(background=GREEN),
-     check_says(0)),
+    ("format 1 is read as it was, and the editor upgrades it", committed("format1.zem"), opens(background=GREEN),
+     opens(background=GREEN), check_says(0), {"after_editor": format_is(2)}),
     ("format 2 values beyond 32 bits", committed("beyond-32-bits.zem"), opens(), opens(),
      check_says(1, "SceneLeft holds a value", "Item with Key 1: ItmLeft holds a value")),
     # Write-ahead mode: read without side files, or refused with the fix; the editor returns it to
@@ -402,7 +415,7 @@ CASES = [
     ("a value over 64 MiB", large_values([(64, 1), (0, 0), (0, 0)]), opens(), opens(),
      check_says(1, "ItmPicture holds a value")),
     # Names and what Qt says.
-    ("name that is not UTF-8", not_utf8_name, None, None, check_says(0)),
+    ("name that is not UTF-8", not_utf8_name, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("picture that makes libpng warn", committed("libpng-warning.zem"), opens(), opens(), check_says(0, quiet=True)),
 ]
 

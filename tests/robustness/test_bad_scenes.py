@@ -81,17 +81,26 @@ class Runner:
                     os.chown(entry, NOBODY, NOBODY)
         return env, home
 
-    def run(self, key, path, nobody):
+    def run(self, key, path, nobody, read_only_mount=False):
         env, home = self.environment(nobody)
         args = [self.programs[key]] + (["check"] if key == "check" else []) + [path]
         if nobody:
             args = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + args
+        if read_only_mount:
+            # The file's folder read-only in a mount namespace of the program's own, so that nothing
+            # outside it sees the mount.
+            args = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" || exit 90; exec "$@"',
+                    os.path.dirname(path)] + args
         try:
             done = subprocess.run(args, env=env, cwd=home, capture_output=True, timeout=PROBE_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure(f"{key}: no answer within {PROBE_TIMEOUT} s")
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
+        if read_only_mount and (done.returncode == 90 or err.startswith("unshare:")):
+            raise Skip(f"this machine cannot make a read-only mount here (needs root and mount namespaces): "
+                       f"{err.strip()}")
         if nobody and (done.returncode in (126, 127) or err.startswith("setpriv:")):
             raise Skip(f"cannot run as another user: {err.strip()}")
         if "Sanitizer" in err or "runtime error:" in err:
@@ -253,6 +262,25 @@ def wal_pending(r):
     return path
 
 
+def read_only_file(r):
+    """good.zem with mode 0444 in a folder anyone may write: only the file itself is read-only."""
+    folder = r.folder("read-only-file")
+    os.chmod(folder, 0o777)
+    path = r.copy("good.zem", folder=folder, as_name="scene.zem")
+    os.chmod(path, 0o444)
+    return path
+
+
+def on_read_only_mount(r):
+    """good.zem in a folder of its own, which the run mounts read-only (see Runner.run)."""
+    folder = r.folder(f"ro-mount-{len(os.listdir(r.top))}")
+    return r.copy("good.zem", folder=folder, as_name="scene.zem")
+
+
+def dot_file(r):
+    return r.copy("good.zem", as_name=".hidden-scene.zem")
+
+
 def wal_in_read_only_folder(r):
     folder = r.folder("wal-read-only")
     path = r.copy("wal-mode.zem", folder=folder, as_name="scene.zem")
@@ -312,10 +340,12 @@ UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
 RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
 BUSY = "another program is in the middle of changing it"
+READ_ONLY = "cannot be changed: the file is read-only."
 
 # name, how the file is made, runtime, editor, check; options: nobody (run as an ordinary user),
-# hold (a context manager around the runs, given the path), after_editor (checks the editor's copy
-# once it has closed).
+# read_only_mount (the file's folder mounted read-only for the run), hold (a context manager around
+# the runs, given the path), after_editor (checks the editor's copy once it has closed),
+# leaves_nothing (no -wal, -shm or -journal beside the file afterwards).
 CASES = [
     # Not a database, or not ours.
     ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
@@ -392,6 +422,14 @@ CASES = [
     # Where the file is and who else has it.
     ("file in a read-only folder", read_only_folder, opens(background=GREEN), refused("its folder is read-only"),
      check_says(0), {"nobody": True}),
+    ("read-only file, as another user", read_only_file, opens(background=GREEN), refused(READ_ONLY),
+     check_says(0), {"nobody": True, "leaves_nothing": True}),
+    ("file on a read-only mount", on_read_only_mount, opens(background=GREEN), refused(READ_ONLY), check_says(0),
+     {"read_only_mount": True, "leaves_nothing": True}),
+    ("file on a read-only mount, as another user", on_read_only_mount, opens(background=GREEN), refused(READ_ONLY),
+     check_says(0), {"read_only_mount": True, "nobody": True, "leaves_nothing": True}),
+    # Linux has no hidden attribute: a name starting with a dot is an ordinary scene file.
+    ("name starting with a dot", dot_file, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("file locked by a writer mid-transaction", committed("good.zem"), refused(BUSY), refused(BUSY),
      check_says(1, BUSY), {"hold": locked_by_writer}),
     # Format versions.
@@ -448,7 +486,7 @@ def main():
                         shutil.copy(path + "-wal", target + "-wal")
                 with (hold(target) if hold else contextlib.nullcontext()):
                     try:
-                        result = runner.run(key, target, nobody)
+                        result = runner.run(key, target, nobody, options.get("read_only_mount", False))
                         problem = None if show else expect(result, key)
                     except Failure as failure:
                         result, problem = None, str(failure)

@@ -2,14 +2,15 @@
 
 #include "about/ProductPicture.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/OleColours.h"
-#include "platform/graphics/Twips.h"
 #include "platform/settings/Settings.h"
 #include "platform/shell/LaunchPlan.h"
 #include "platform/shell/ShellBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVersionNumber>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +31,11 @@ namespace {
 constexpr int kFormWidth = 5730;
 constexpr int kFormHeight = 3915;
 
-QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, int width, int height)
+QLabel* makeLabel(QWidget* parent, TwipsLayout* layout, const QString& name, int left, int top, int width, int height)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setGeometry(twipsToPixels(left, top, width, height));
+    layout->place(label, left, top, width, height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
@@ -41,13 +44,23 @@ QLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, int w
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
-                        int height)
+QPushButton* makeButton(QWidget* parent, TwipsLayout* layout, const QString& name, const QString& text, int left,
+                        int top, int width, int height)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setGeometry(twipsToPixels(left, top, width, height));
+    layout->place(button, left, top, width, height);
     return button;
+}
+
+bool readable(const QColor& text, const QColor& background)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double a = luminance(text), b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0;
 }
 
 } // namespace
@@ -57,34 +70,46 @@ frmAbout::frmAbout(const AboutVariant& variant, ShellBackend& shell, QWidget* pa
       m_variant(variant), m_shell(shell)
 {
     setObjectName(u"frmAbout"_s);
-    // The layout is in fixed places, sized for a small dialog font.
+    // The box is laid out for small print: five sixths of the dialog font, which grows with it.
     QFont small = font();
-    small.setPixelSize(10);
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 5 / 6);
+    else
+        small.setPixelSize(std::max(1, small.pixelSize() * 5 / 6));
     setFont(small);
-    setFixedSize(twipsToPixels(kFormWidth), twipsToPixels(kFormHeight));
+    // Fixed at its form size, or larger when the font or style needs more room.
+    m_layout = new TwipsLayout(this, QSizeF(kFormWidth, kFormHeight));
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    Image1 = makeLabel(this, u"Image1"_s, 120, 120, 2055, 3015);
-    Image1->setPixmap(productPicture(variant.product, Image1->size(), devicePixelRatioF()));
+    Image1 = makeLabel(this, m_layout, u"Image1"_s, 120, 120, 2055, 3015);
+    // Drawn for the size it is given, so it asks for none of its own.
+    Image1->setMinimumSize(1, 1);
+    Image1->installEventFilter(this);
 
-    Label1 = makeLabel(this, u"Label1"_s, 2280, 120, 3375, 495);
+    Label1 = makeLabel(this, m_layout, u"Label1"_s, 2280, 120, 3375, 495);
     Label1->setText(variant.label1);
-    lblVersion = makeLabel(this, u"lblVersion"_s, 2280, 780, 3285, 225);
+    lblVersion = makeLabel(this, m_layout, u"lblVersion"_s, 2280, 780, 3285, 225);
 
-    QPalette black = palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    lblDescription[0] = makeLabel(this, u"lblDescription(0)"_s, 2280, 1200, 3405, 570);
+    lblDescription[0] = makeLabel(this, m_layout, u"lblDescription(0)"_s, 2280, 1200, 3405, 570);
     const QRect d1 = variant.description1Twips;
-    lblDescription[1] = makeLabel(this, u"lblDescription(1)"_s, d1.x(), d1.y(), d1.width(), d1.height());
+    lblDescription[1] = makeLabel(this, m_layout, u"lblDescription(1)"_s, d1.x(), d1.y(), d1.width(), d1.height());
     lblDescription[0]->setText(variant.description0);
     lblDescription[1]->setText(variant.description1);
+    // Black, unless the desktop's dialogs are dark: then black text would not be read.
+    QPalette black = palette();
+    if (readable(Qt::black, black.color(QPalette::Window)))
+        black.setColor(QPalette::WindowText, Qt::black);
     for (QLabel* label : lblDescription)
         label->setPalette(black);
 
-    lblTitle = makeLabel(this, u"lblTitle"_s, 120, 3840, 3285, 120);
+    lblTitle = makeLabel(this, m_layout, u"lblTitle"_s, 120, 3840, 3285, 120);
     lblTitle->setVisible(false);
 
-    cmdSysInfo = makeButton(this, u"cmdSysInfo"_s, u"&System Info..."_s, 3000, 3360, 1245, 345);
-    cmdOK = makeButton(this, u"cmdOK"_s, u"OK"_s, 4320, 3360, 1260, 345);
+    for (const AboutLine& line : m_variant.lines)
+        m_lineMarks.push_back(m_layout->mark(line.from.x(), line.from.y(), line.to.x() - line.from.x(), 0));
+
+    cmdSysInfo = makeButton(this, m_layout, u"cmdSysInfo"_s, u"&System Info..."_s, 3000, 3360, 1245, 345);
+    cmdOK = makeButton(this, m_layout, u"cmdOK"_s, u"OK"_s, 4320, 3360, 1260, 345);
     // Enter presses OK; Escape, the dialog's cancel key, closes it the same way.
     cmdOK->setDefault(true);
     setTabOrder(cmdOK, cmdSysInfo);
@@ -93,7 +118,17 @@ frmAbout::frmAbout(const AboutVariant& variant, ShellBackend& shell, QWidget* pa
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
 
+    m_layout->activate();
+    Image1->setPixmap(productPicture(variant.product, Image1->size(), devicePixelRatioF()));
     Form_Load();
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    // The product picture is drawn anew for the size its place has grown to.
+    if (watched == Image1 && event->type() == QEvent::Resize && !Image1->size().isEmpty())
+        Image1->setPixmap(productPicture(m_variant.product, Image1->size(), devicePixelRatioF()));
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmAbout::Form_Load()
@@ -190,13 +225,16 @@ void frmAbout::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     // The lines are horizontal, filled as rows of whole pixels: a two-pixel line covers the row above its
     // place and its own, so that a one-pixel line on the same place shows as an etched rule.
-    for (const AboutLine& line : m_variant.lines) {
+    for (size_t i = 0; i < m_variant.lines.size(); ++i) {
+        const AboutLine& line = m_variant.lines[i];
         const std::optional<QColor> colour = resolveOleColour(line.colour);
         if (!colour)
             continue;
-        const int x1 = twipsToPixels(line.from.x());
-        const int x2 = twipsToPixels(line.to.x());
-        const int y = twipsToPixels(line.from.y());
+        // Where the line is now: the controls around it may have moved it.
+        const QRect place = m_layout->markRect(m_lineMarks[i]);
+        const int x1 = place.left();
+        const int x2 = place.left() + place.width();
+        const int y = place.top();
         const int top = y - line.widthPixels / 2;
         painter.fillRect(QRect(x1, top, x2 - x1, line.widthPixels), *colour);
     }

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -27,6 +28,7 @@ class QPushButton;
 namespace zem {
 
 class ShellBackend;
+class TwipsLayout;
 
 class frmAbout : public QDialog {
     Q_OBJECT
@@ -57,6 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
@@ -67,6 +70,8 @@ private:
 
     AboutVariant m_variant;
     ShellBackend& m_shell;
+    TwipsLayout* m_layout = nullptr;
+    std::vector<int> m_lineMarks;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* lblVersion = nullptr;

@@ -8,11 +8,13 @@
 #include "platform/shell/ProcessShellBackend.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/ZEMScene.h"
+#include "sceneview/SceneCanvas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -31,11 +33,19 @@ class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++m_paints[watched];
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                m_area += qint64(r.width()) * r.height();
+        }
         return false;
     }
-    void reset() { m_paints.clear(); }
+    void reset()
+    {
+        m_paints.clear();
+        m_area = 0;
+    }
+    qint64 area() const { return m_area; }
     int total() const
     {
         int sum = 0;
@@ -47,6 +57,7 @@ public:
 
 private:
     QHash<const QObject*, int> m_paints;
+    qint64 m_area = 0;
 };
 
 struct MoveResult {
@@ -159,7 +170,7 @@ int main(int argc, char** argv)
         return list;
     };
     captions = texts();
-    QObject::connect(clock->Timer1(), &QTimer::timeout, clock, [&] {
+    QObject::connect(clock->Timer1(), &CaptionClock::timeout, clock, [&] {
         ++ticks;
         const QStringList now = texts();
         for (int i = 0; i < now.size(); ++i)
@@ -168,11 +179,15 @@ int main(int argc, char** argv)
     });
     counter.reset();
     QTest::qWait(int(seconds * 1000));
-    int labelPaints = 0;
+    // The canvas paints once per tick that changed captions, and only their rectangles.
+    const int labelPaints = counter.of(clock->canvas());
+    qint64 captionArea = 0;
     for (int i = 1; i < clock->tdctrl().count(); ++i)
-        labelPaints += counter.of(clock->tdctrl()[i]);
-    std::printf("tick_labels=%d\nticks=%d\ncaption_changes=%d\nlabel_paints=%d\nall_paints=%d\n",
-                clock->tdctrl().count() - 1, ticks, changes, labelPaints, counter.total());
+        captionArea += qint64(clock->tdctrl()[i]->size().width()) * clock->tdctrl()[i]->size().height();
+    std::printf("tick_labels=%d\nticks=%d\ncaption_changes=%d\nlabel_paints=%d\nall_paints=%d\n"
+                "painted_pixels_per_tick=%lld\ncaption_pixels=%lld\n",
+                clock->tdctrl().count() - 1, ticks, changes, labelPaints, counter.total(),
+                ticks ? counter.area() / ticks : 0LL, captionArea);
     delete clock;
     return 0;
 }

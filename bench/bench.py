@@ -18,7 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import zemtest  # noqa: E402  (its private Xvfb)
 
-STARTUP_SIZES = (0, 100, 1000, 5000)
+STARTUP_SIZES = (0, 100, 1000, 5000, 20000)
+RSS_SIZE = 5000
 CLI_ITEMS = 20000
 CLOCK_LABELS = 10
 IDLE_SECONDS = 60
@@ -89,38 +90,54 @@ class Bench:
             raise RuntimeError("%s exited before its first paint" % argv[0])
         return proc, elapsed
 
-    def timed_start(self, session, argv):
+    def timed_start(self, session, argv, peaks=None):
         proc, elapsed = self.start_painted(session, argv)
+        if peaks is not None:
+            peaks.append(self.status_kib(proc.pid, "VmHWM:"))
         proc.kill()
         proc.wait()
         return elapsed
 
+    @staticmethod
+    def startup_goal(n):
+        return 1.2 if n < 1000 else 1.0
+
     def startup(self):
+        """ZEMDSK beside a window of N picture labels and beside one widget painting N pixmaps."""
         zemdsk = self.program("ZEMDSK")
         floor = self.program("zem_bench_floor")
         results = {}
         with zemtest.Session() as session:
             for n in STARTUP_SIZES:
-                # One start of each first, so that both find the files and libraries cached.
-                self.timed_start(session, [zemdsk, self.scenes[n]])
                 floor_argv = [floor, str(n), self.scenes[n] + "-pixels"]
-                self.timed_start(session, floor_argv)
-                ours, base = [], []
+                canvas_argv = [floor, "--canvas", str(n), self.scenes[n] + "-pixels"]
+                # One start of each first, so that all find the files and libraries cached.
+                for argv in ([zemdsk, self.scenes[n]], floor_argv, canvas_argv):
+                    self.timed_start(session, argv)
+                ours, base, canvas, ours_rss, base_rss = [], [], [], [], []
                 for _ in range(self.runs):
-                    ours.append(self.timed_start(session, [zemdsk, self.scenes[n]]))
-                    base.append(self.timed_start(session, floor_argv))
-                results[n] = (median(ours), median(base))
+                    ours.append(self.timed_start(session, [zemdsk, self.scenes[n]], ours_rss))
+                    base.append(self.timed_start(session, floor_argv, base_rss))
+                    canvas.append(self.timed_start(session, canvas_argv))
+                results[n] = (median(ours), median(base), median(canvas), median(ours_rss), median(base_rss))
         for n in STARTUP_SIZES:
-            ours, base = results[n]
+            ours, base, canvas, _, _ = results[n]
             ratio = ours / base
+            goal = self.startup_goal(n)
             line("ZEMDSK start -> first paint, N=%d" % n, "%.1f ms" % (ours * 1e3), "%.1f ms" % (base * 1e3),
-                 "%.2fx" % ratio, "<= 1.5x", ratio <= 1.5)
-        # Linear growth: the cost per added item stays about the same from one size to the next.
+                 "%.2fx" % ratio, "<= %.1fx" % goal, ratio <= goal)
+            print("  beside the canvas floor (one widget, N pixmaps in memory): %.1f ms, ratio %.2fx" % (
+                canvas * 1e3, ours / canvas), flush=True)
         for lo, hi in zip(STARTUP_SIZES, STARTUP_SIZES[1:]):
             slope = (results[hi][0] - results[lo][0]) / (hi - lo) * 1e6
             fslope = (results[hi][1] - results[lo][1]) / (hi - lo) * 1e6
             print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, floor %.1f us" % (lo, hi, slope, fslope),
                   flush=True)
+        if RSS_SIZE not in results:
+            return results
+        ours_rss, base_rss = results[RSS_SIZE][3], results[RSS_SIZE][4]
+        line("Peak RSS at first paint, N=%d" % RSS_SIZE, "%d KiB" % ours_rss, "%d KiB" % base_rss,
+             "%.2fx" % (ours_rss / base_rss), "<= the floor's", ours_rss <= base_rss)
         return results
 
     # --- idle CPU ------------------------------------------------------------------------------
@@ -137,34 +154,79 @@ class Bench:
         ticks = int(fields[11]) + int(fields[12])
         return ns / 1e9, ticks / CLK_TCK
 
+    @staticmethod
+    def wakeups(pid):
+        """Context switches of every thread of pid: each is the thread going to sleep or being put off."""
+        total = 0
+        for task in os.listdir("/proc/%d/task" % pid):
+            try:
+                with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                    for entry in f:
+                        if entry.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                            total += int(entry.split()[1])
+            except FileNotFoundError:
+                pass
+        return total
+
+    def conky_argv(self):
+        conky = shutil.which("conky")
+        if not conky:
+            return None
+        rc = os.path.join(self.tmp, "conkyrc")
+        with open(rc, "w") as f:
+            f.write("conky.config = {\n  out_to_x = true, out_to_console = false, own_window = true,\n"
+                    "  own_window_type = 'normal', double_buffer = true, update_interval = 1,\n"
+                    "  background = false, use_xft = false,\n}\n")
+            f.write("conky.text = [[\n" + "".join("${time %%H:%%M:%%S}\n" for _ in range(CLOCK_LABELS)) + "]]\n")
+        return [conky, "-c", rc]
+
     def idle_cpu(self, seconds=IDLE_SECONDS):
-        """Several clock scenes and floors at once, each measured on its own over the same seconds."""
+        """Clock scenes, conky with as many clocks, and floors at once, each measured over the same seconds."""
         zemdsk = self.program("ZEMDSK")
         floor = self.program("zem_bench_floor")
         with zemtest.Session() as session:
             ours = [self.start_painted(session, [zemdsk, self.clock])[0] for _ in range(self.runs)]
             base = [self.start_painted(session, [floor, str(CLOCK_LABELS)])[0] for _ in range(self.runs)]
+            conky = []
+            argv = self.conky_argv()
+            if argv:
+                conky = [subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL) for _ in range(self.runs)]
             time.sleep(3)  # start-up work out of the way
-            procs = ours + base
+            procs = ours + base + conky
             before = [self.cpu_seconds(p.pid) for p in procs]
+            woke = [self.wakeups(p.pid) for p in procs]
             start = time.monotonic()
             time.sleep(seconds)
             after = [self.cpu_seconds(p.pid) for p in procs]
+            woke = [self.wakeups(p.pid) - w for p, w in zip(procs, woke)]
             elapsed = time.monotonic() - start
+            alive = [p.poll() is None for p in procs]
             for p in procs:
                 p.kill()
                 p.wait()
         # stat counts the whole process, threads that ended included; schedstat is finer but per live thread.
         share = [(a[1] - b[1]) / elapsed * 100 for a, b in zip(after, before)]
         share_ns = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
-        k = len(ours)
-        ours_pct, base_pct = median(share[:k]), median(share[k:])
+        rate = [w / elapsed for w in woke]
+        k, f = len(ours), len(ours) + len(base)
+        ours_pct = median(share_ns[:k])
+        conky_pct = median(share_ns[f:]) if conky and all(alive[f:]) else None
         line("Idle CPU, %d clock labels, %d s" % (CLOCK_LABELS, seconds), "%.3f %% core" % ours_pct,
-             "%.3f %% core" % base_pct, "-", "< 0.2 % of one core", ours_pct < 0.2)
-        print("  utime+stime of each run: ZEMDSK %s, floor (%d picture labels, no timer) %s; "
-              "from schedstat: ZEMDSK %.3f %%" % (", ".join("%.3f %%" % v for v in share[:k]), CLOCK_LABELS,
-                                                 ", ".join("%.3f %%" % v for v in share[k:]),
-                                                 median(share_ns[:k])), flush=True)
+             "%.3f %% core" % median(share_ns[k:f]), "-", "<= 0.05 % of one core", ours_pct <= 0.05)
+        ours_wake = median(rate[:k])
+        line("Idle wake-ups, %d clock labels" % CLOCK_LABELS, "%.2f /s" % ours_wake, "%.2f /s" % median(rate[k:f]),
+             "-", "<= 1.2 per second", ours_wake <= 1.2)
+        if conky_pct is not None:
+            line("Idle CPU beside conky-std, %d clocks" % CLOCK_LABELS, "%.3f %% core" % ours_pct,
+                 "%.3f %% core" % conky_pct, "%.2fx" % (ours_pct / conky_pct if conky_pct else 0),
+                 "below conky", ours_pct < conky_pct)
+            print("  conky wake-ups: %.2f /s" % median(rate[f:]), flush=True)
+        else:
+            print("  conky-std: not installed or did not stay up; not measured", flush=True)
+        print("  schedstat of each run: ZEMDSK %s; utime+stime: ZEMDSK %s; wake-ups ZEMDSK %s" % (
+            ", ".join("%.3f %%" % v for v in share_ns[:k]), ", ".join("%.3f %%" % v for v in share[:k]),
+            ", ".join("%.2f/s" % v for v in rate[:k])), flush=True)
 
     # --- hover and ticks, offscreen --------------------------------------------------------------
 
@@ -192,7 +254,8 @@ class Bench:
         line("Clock ticks, %d labels, 5.5 s offscreen" % m("tick_labels"), "%d label paints" % label_paints,
              "%d caption changes" % changes, "%.2fx" % (label_paints / changes if changes else 0),
              "paints only on change", label_paints <= changes)
-        print("  ticks: %d (each refreshes every label; only changed captions repaint)" % m("ticks"), flush=True)
+        print("  ticks: %d (each refreshes every label; only changed captions repaint); pixels painted per tick %d, "
+              "the captions' boxes %d" % (m("ticks"), m("painted_pixels_per_tick"), m("caption_pixels")), flush=True)
 
     # --- editor ----------------------------------------------------------------------------------
 
@@ -218,12 +281,16 @@ class Bench:
     # --- memory ----------------------------------------------------------------------------------
 
     @staticmethod
-    def rss_kib(pid):
+    def status_kib(pid, key):
         with open("/proc/%d/status" % pid) as f:
             for entry in f:
-                if entry.startswith("VmRSS:"):
+                if entry.startswith(key):
                     return int(entry.split()[1])
         return 0
+
+    @classmethod
+    def rss_kib(cls, pid):
+        return cls.status_kib(pid, "VmRSS:")
 
     def memory_start(self):
         self.memory_result = None
@@ -250,7 +317,7 @@ class Bench:
         end = samples[-1][1]
         peak = max(kib for _, kib in samples)
         later = [kib for t, kib in samples if t >= 10]
-        ticks = (samples[-1][0] - 10) * 10
+        ticks = samples[-1][0] - 10  # one tick a second
         per_tick = (end - at10) * 1024 / ticks if ticks else 0
         line("RSS, clock scene, after %d s" % total, "%d KiB" % end, "%d KiB at 10 s" % at10,
              "%.3fx" % (end / at10), "flat", end <= at10 + 64)
@@ -319,13 +386,17 @@ class Bench:
 
 
 def main():
+    global STARTUP_SIZES
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
     parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli")
+    parser.add_argument("--sizes", help="start-up sizes, comma-separated (default %s)" % ",".join(map(str, STARTUP_SIZES)))
     args = parser.parse_args()
     only = set(args.only.split(","))
+    if args.sizes:
+        STARTUP_SIZES = tuple(int(n) for n in args.sizes.split(","))
     bench = Bench(os.path.abspath(args.build_dir), args.runs, args.quick)
     try:
         print("machine: %d cores (nproc), %s" % (len(os.sched_getaffinity(0)), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),

@@ -68,6 +68,27 @@ function(zem_add_test)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_env}")
 endfunction()
 
+# zem_add_test_variant(TEST <name> SUFFIX <suffix> [ENVIRONMENT <VAR=value...>] [QT6CT_FONT <font>])
+# The test program of <name> once more, as <name>_<suffix>, with more environment (QT_SCALE_FACTOR=2),
+# or on the desktop a user sets up with qt6ct: its Fusion style and the font given ("DejaVu Sans,11").
+function(zem_add_test_variant)
+    cmake_parse_arguments(V "" "TEST;SUFFIX;QT6CT_FONT" "ENVIRONMENT" ${ARGN})
+    set(_name ${V_TEST}_${V_SUFFIX})
+    add_test(NAME ${_name} COMMAND ${V_TEST})
+    set(_home "${CMAKE_CURRENT_BINARY_DIR}/${_name}.home")
+    _zem_test_environment(_env "${_home}")
+    if(V_QT6CT_FONT)
+        file(WRITE "${_home}/config/qt6ct/qt6ct.conf"
+            "[Appearance]\nstyle=Fusion\ncustom_palette=false\n\n[Fonts]\n"
+            "general=\"${V_QT6CT_FONT},-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n")
+        list(APPEND V_ENVIRONMENT QT_QPA_PLATFORMTHEME=qt6ct)
+    endif()
+    set_tests_properties(${_name} PROPERTIES
+        LABELS "unit"
+        TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${V_ENVIRONMENT};${_env}")
+endfunction()
+
 # zem_add_test_folder(PREFIX <prefix> LIBS <targets...> [LABELS <labels...>])
 # One test program per tst_*.cpp file of the current folder, named <prefix>_tst_<name>.
 function(zem_add_test_folder)

@@ -4,7 +4,7 @@
 #include "editor/Designmode.h"
 #include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/graphics/Twips.h"
+#include "platform/dialogs/TwipsLayout.h"
 #include "scene/SceneSchema.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
@@ -44,24 +44,27 @@ Resizetool::Resizetool(EditorContext& context, QWidget* owner)
       m_context(context)
 {
     setWindowTitle(u"Resize Object"_s);
-    setFixedSize(twipsToPixels(3240), twipsToPixels(915));
+    // Fixed at its form size, or larger when the font or style needs more room.
+    auto* layout = new TwipsLayout(this, QSizeF(3240, 915));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_label1[0] = new QLabel(u"Height: "_s, this);
-    m_label1[0]->setGeometry(twipsToPixels(0, 120, 735, 255));
+    layout->place(m_label1[0], 0, 120, 735, 255);
     m_label1[1] = new QLabel(u"Width: "_s, this);
-    m_label1[1]->setGeometry(twipsToPixels(0, 555, 735, 255));
+    layout->place(m_label1[1], 0, 555, 735, 255);
     for (QLabel* label : m_label1)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_text1[0] = new QLineEdit(this);
-    m_text1[0]->setGeometry(twipsToPixels(840, 45, 735, 360));
+    layout->place(m_text1[0], 840, 45, 735, 360);
     m_text1[1] = new QLineEdit(this);
-    m_text1[1]->setGeometry(twipsToPixels(840, 480, 735, 360));
+    layout->place(m_text1[1], 840, 480, 735, 360);
 
     m_command1 = new QPushButton(u"&Update Object"_s, this);
-    m_command1->setGeometry(twipsToPixels(1680, 45, 1455, 800));
+    layout->place(m_command1, 1680, 45, 1455, 800);
     m_command1->setDefault(true);
     connect(m_command1, &QPushButton::clicked, this, &Resizetool::Command1_Click);
+    layout->activate();
 
     Form_Load();
 }

@@ -4,12 +4,14 @@
 #include "editor/EditorApp.h"
 #include "editor/EditorContext.h"
 #include "editor/ItemValues.h"
+#include "editor/PictureThumbnail.h"
+#include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/PictureLoader.h"
-#include "platform/graphics/Twips.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
@@ -26,10 +28,9 @@ namespace zem {
 
 namespace {
 
-QPushButton* button(const QString& text, QWidget* parent, const QRect& rect)
+QPushButton* button(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setGeometry(rect);
     // Enter in a text box does not press a button.
     b->setAutoDefault(false);
     return b;
@@ -45,35 +46,45 @@ Sceneprops::Sceneprops(EditorContext& context, QWidget* owner)
       m_context(context)
 {
     setWindowTitle(u"Scene Properties"_s);
-    setFixedSize(twipsToPixelSize(5910, 3930));
+    // Fixed at its form size, or larger when the font or style needs more room.
+    auto* layout = new TwipsLayout(this, QSizeF(5910, 3930));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_frame1[0] = new QGroupBox(u"Scene Background"_s, this);
-    m_frame1[0]->setGeometry(twipsToPixels(120, 120, 5655, 1575));
+    layout->place(m_frame1[0], 120, 120, 5655, 1575);
     QGroupBox* background = m_frame1[0];
+    background->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* inBackground = new TwipsLayout(background, QSizeF(5655, 1575));
     m_label1[1] = new QLabel(u"Background Picture"_s, background);
-    m_label1[1]->setGeometry(twipsToPixels(240, 360, 2415, 240));
+    inBackground->place(m_label1[1], 240, 360, 2415, 240);
+    // The path box makes room on its left for the picture it names.
     m_text2 = new QLineEdit(background);
-    m_text2->setGeometry(twipsToPixels(240, 600, 2415, 285));
-    // The "..." button sits in the box's right end; keep the text clear of it.
-    m_text2->setTextMargins(0, 0, twipsToPixels(2655 - 2325), 0);
-    m_command1[0] = button(u"..."_s, background, twipsToPixels(2325, 630, 300, 240));
+    m_thumbnail = new PictureThumbnail(m_text2, background);
+    inBackground->place(m_thumbnail, 240, 600, 285, 285);
+    inBackground->place(m_text2, 585, 600, 2070, 285);
+    m_command1[0] = new DotsButton(m_text2, QRectF(585, 600, 2070, 285), QRectF(2325, 630, 300, 240));
     m_check1 = new QCheckBox(u"Embed Picture"_s, background);
-    m_check1->setGeometry(twipsToPixels(720, 1120, 2175, 255));
+    inBackground->place(m_check1, 720, 1120, 2175, 255);
     m_label1[2] = new QLabel(u"Background Color:"_s, background);
-    m_label1[2]->setGeometry(twipsToPixels(2880, 360, 2415, 240));
+    inBackground->place(m_label1[2], 2880, 360, 2415, 240);
     // Until the file says otherwise, the background is the button face colour.
     m_picture1 = new ColourSwatch(OleColour::system(15), background);
-    m_picture1->setGeometry(twipsToPixels(2880, 600, 2415, 285));
-    m_command1[1] = button(u"..."_s, background, twipsToPixels(4960, 630, 300, 240));
+    inBackground->place(m_picture1, 2880, 600, 2415, 285);
+    m_command1[1] = new DotsButton(m_picture1, QRectF(2880, 600, 2415, 285), QRectF(4960, 630, 300, 240));
 
     m_frame1[1] = new QGroupBox(u"Author/Scene/Copyright Info:"_s, this);
-    m_frame1[1]->setGeometry(twipsToPixels(120, 1800, 5655, 1575));
+    m_frame1[1]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->place(m_frame1[1], 120, 1800, 5655, 1575);
+    auto* inInfo = new TwipsLayout(m_frame1[1], QSizeF(5655, 1575));
     m_text1 = new QPlainTextEdit(m_frame1[1]);
-    m_text1->setGeometry(twipsToPixels(120, 240, 5415, 1215));
+    inInfo->place(m_text1, 120, 240, 5415, 1215);
     m_text1->setTabChangesFocus(true);
 
-    m_command2[0] = button(u"&Save"_s, this, twipsToPixels(4560, 3480, 1215, 375));
-    m_command2[1] = button(u"&Cancel"_s, this, twipsToPixels(3240, 3480, 1215, 375));
+    m_command2[0] = button(u"&Save"_s, this);
+    layout->place(m_command2[0], 4560, 3480, 1215, 375);
+    m_command2[1] = button(u"&Cancel"_s, this);
+    layout->place(m_command2[1], 3240, 3480, 1215, 375);
+    layout->activate();
 
     // Like the click of the system the form comes from, a check box reports every change of its
     // value, also one made by the program.
@@ -113,6 +124,7 @@ bool Sceneprops::LoadSceneProps()
         return false;
     }
     m_text1->setPlainText(global->sceneInfo.value_or(QString()));
+    m_thumbnail->setEmbeddedPicture(global->bgPic.value_or(QByteArray()));
     if (global->bgEmbedded.value_or(false)) {
         m_text2->setText(embeddedPlaceholder());
         m_check1->setChecked(true);

@@ -20,6 +20,7 @@ class QPushButton;
 namespace zem {
 
 class ColourSwatch;
+class PictureThumbnail;
 class SceneStore;
 struct EditorContext;
 
@@ -49,6 +50,8 @@ public:
     QPlainTextEdit* Text1() const { return m_text1; }
     QPushButton* Command1(int index) const { return m_command1[size_t(index)]; }
     QPushButton* Command2(int index) const { return m_command2[size_t(index)]; }
+    // The background picture beside its path box.
+    PictureThumbnail* thumbnail() const { return m_thumbnail; }
 
     // What the last Save wrote; nullopt until a Save succeeds.
     const std::optional<SavedScene>& saved() const { return m_saved; }
@@ -68,6 +71,7 @@ private:
     std::array<QGroupBox*, 2> m_frame1{};
     std::array<QLabel*, 3> m_label1{}; // 1 and 2 are used
     QLineEdit* m_text2 = nullptr;
+    PictureThumbnail* m_thumbnail = nullptr;
     QCheckBox* m_check1 = nullptr;
     ColourSwatch* m_picture1 = nullptr;
     QPlainTextEdit* m_text1 = nullptr;

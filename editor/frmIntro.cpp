@@ -9,7 +9,7 @@
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/graphics/Twips.h"
+#include "platform/dialogs/TwipsLayout.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneSchema.h"
 #include "scene/SceneTypes.h"
@@ -55,15 +55,17 @@ frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidg
       m_context(context), m_tail(commandLineTail)
 {
     setWindowTitle(editorApplicationTitle());
-    setFixedSize(twipsToPixels(5790), twipsToPixels(4110));
+    // Fixed at its form size, or larger when the font or style needs more room.
+    auto* layout = new TwipsLayout(this, QSizeF(5790, 4110));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_mydlg.Filter = sceneFileFilter();
     m_mydlg.DefaultExt = u"zem"_s;
 
     m_image1 = new IntroPicture(this);
-    m_image1->setGeometry(twipsToPixels(120, 120, 2055, 3015));
+    layout->place(m_image1, 120, 120, 2055, 3015);
 
     m_label1[0] = new QLabel(u"Welcome to ZEM Desktop Scene Editor!"_s, this);
-    m_label1[0]->setGeometry(twipsToPixels(2400, 600, 3135, 495));
+    layout->place(m_label1[0], 2400, 600, 3135, 495);
     QFont welcome = m_label1[0]->font();
     welcome.setBold(true);
     welcome.setPointSizeF(welcome.pointSizeF() * 1.25);
@@ -71,28 +73,30 @@ frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidg
     m_label1[1] = new QLabel(
         u"This application will help you create new scene files or modify previous ones for use with ZEM Desktop.  "_s,
         this);
-    m_label1[1]->setGeometry(twipsToPixels(2400, 1200, 3135, 855));
+    layout->place(m_label1[1], 2400, 1200, 3135, 855);
     for (QLabel* label : m_label1) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
     m_option1[0] = new QRadioButton(u"Create a new scene "_s, this);
-    m_option1[0]->setGeometry(twipsToPixels(2400, 2280, 3615, 375));
+    layout->place(m_option1[0], 2400, 2280, 3615, 375);
     m_option1[1] = new QRadioButton(u"Edit an existing scene"_s, this);
-    m_option1[1]->setGeometry(twipsToPixels(2400, 2640, 3615, 375));
+    layout->place(m_option1[1], 2400, 2640, 3615, 375);
     m_option1[0]->setChecked(true);
 
     m_frame1 = new QFrame(this);
     m_frame1->setFrameShape(QFrame::HLine);
     m_frame1->setFrameShadow(QFrame::Sunken);
-    m_frame1->setGeometry(twipsToPixels(120, 3240, 5535, 135));
+    m_frame1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->place(m_frame1, 120, 3240, 5535, 135);
 
     m_command1 = new QPushButton(u"Go!"_s, this);
-    m_command1->setGeometry(twipsToPixels(4200, 3600, 1455, 375));
+    layout->place(m_command1, 4200, 3600, 1455, 375);
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
     connect(m_command1, &QPushButton::clicked, this, &frmIntro::Command1_Click);
+    layout->activate();
 }
 
 frmIntro::~frmIntro() = default;

@@ -4,16 +4,20 @@
 #include "editor/DesignElement.h"
 #include "editor/EditorApp.h"
 #include "editor/EditorContext.h"
+#include "editor/FontSample.h"
+#include "editor/PictureThumbnail.h"
 #include "editor/TimeDateFormats.h"
+#include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/OleColours.h"
-#include "platform/graphics/Twips.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneStore.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -32,74 +37,101 @@ namespace zem {
 
 namespace {
 
-QLabel* label(const QString& text, QWidget* parent, double left, double top, double width)
+constexpr double kRowHeight = 315;
+
+// The "..." button's place in the right end of the box it serves.
+QRectF dotsIn(const QRectF& box)
 {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(twipsToPixels(left, top, width, 255));
-    return l;
+    return QRectF(box.right() - 330, box.top() + 30, 300, box.height() - 60);
 }
 
-QPushButton* button(const QString& text, QWidget* parent, const QRect& rect)
+// One container of the dialog (the form, a tab page, a frame) and its controls at their twips places.
+struct Place {
+    QWidget* widget;
+    TwipsLayout* layout;
+
+    QLabel* label(const QString& text, double left, double top, double width) const
+    {
+        auto* l = new QLabel(text, widget);
+        layout->place(l, left, top, width, 255);
+        return l;
+    }
+    QLineEdit* textBox(double left, double top, double width) const
+    {
+        auto* edit = new QLineEdit(widget);
+        layout->place(edit, left, top, width, kRowHeight);
+        return edit;
+    }
+    QComboBox* dropDownList(double left, double top, double width) const
+    {
+        // A fixed list: no typing, entries in the order they are added.
+        auto* combo = new QComboBox(widget);
+        combo->setEditable(false);
+        combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        layout->place(combo, left, top, width, kRowHeight);
+        return combo;
+    }
+    QFrame* sunkenBox(double left, double top, double width) const
+    {
+        auto* box = new QFrame(widget);
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        layout->place(box, left, top, width, kRowHeight);
+        return box;
+    }
+    template<typename Box>
+    Box* withDots(Box* box, QPushButton*& dots, double left, double top, double width, QWidget* before = nullptr) const
+    {
+        dots = new DotsButton(box, QRectF(left, top, width, kRowHeight), dotsIn(QRectF(left, top, width, kRowHeight)),
+                              before);
+        return box;
+    }
+    // A picture slot: its thumbnail, then its path box with "...".
+    QLineEdit* pictureSlot(PictureThumbnail*& thumbnail, QPushButton*& dots, double left, double top,
+                           double width) const
+    {
+        constexpr double side = kRowHeight;
+        auto* path = new QLineEdit(widget);
+        thumbnail = new PictureThumbnail(path, widget);
+        layout->place(thumbnail, left, top, side, side);
+        layout->place(path, left + side + 60, top, width - side - 60, kRowHeight);
+        return withDots(path, dots, left + side + 60, top, width - side - 60);
+    }
+};
+
+// A tab page, as wide as the tab control within its frame.
+Place page(QTabWidget* tabs, const QString& caption)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setGeometry(rect);
+    auto* widget = new QWidget;
+    tabs->addTab(widget, caption);
+    return {widget, new TwipsLayout(widget, QSizeF(4815 - 60, 0))};
+}
+
+QPushButton* button(const QString& text, const Place& in, double left, double top)
+{
+    auto* b = new QPushButton(text, in.widget);
+    in.layout->place(b, left, top, 1215, 375);
     // Enter in a text box does not press a button.
     b->setAutoDefault(false);
     return b;
 }
 
-constexpr double kRowHeight = 315;
-constexpr double kDotsWidth = 300;
-
-// The "..." button in the right end of the box it serves.
-QPushButton* dotsFor(QWidget* box)
+// The application's style itself, beneath any proxy of the desktop's (qt6ct's): a proxy of a proxy
+// would size tabs with one spacing and draw their captions with the other, cut.
+QStyle* innermostStyle()
 {
-    const QRect r = box->geometry();
-    const int w = twipsToPixels(kDotsWidth);
-    const int h = qMax(1, r.height() - 4);
-    auto* dots = button(u"..."_s, box->parentWidget(), QRect(r.right() - 1 - w, r.top() + 2, w, h));
-    if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->setTextMargins(0, 0, w + 2, 0);
-    return dots;
+    QStyle* style = QApplication::style();
+    while (auto* proxy = qobject_cast<QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return QStyleFactory::create(style->name());
 }
 
-QLineEdit* textBox(QWidget* parent, double left, double top, double width)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setGeometry(twipsToPixels(left, top, width, kRowHeight));
-    return edit;
-}
-
-QComboBox* dropDownList(QWidget* parent, double left, double top, double width)
-{
-    // A fixed list: no typing, entries in the order they are added.
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(false);
-    combo->setGeometry(twipsToPixels(left, top, width, kRowHeight));
-    return combo;
-}
-
-// The sample label of a font, inside its box.
-QLabel* sampleIn(QFrame* box)
-{
-    auto* sample = new QLabel(box);
-    sample->setGeometry(box->contentsRect());
-    sample->setAttribute(Qt::WA_TranslucentBackground);
-    return sample;
-}
-
-QFrame* sunkenBox(QWidget* parent, double left, double top, double width)
-{
-    auto* box = new QFrame(parent);
-    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    box->setGeometry(twipsToPixels(left, top, width, kRowHeight));
-    return box;
-}
-
-// Tabs with less space around their captions than the style gives, so that the five item types
-// fit the strip's width at once.
+// Tabs with less space around their captions than the style gives, so that the five item types fit
+// the strip's width at once at the usual fonts; at larger ones the dialog grows.
 class CompactTabStyle : public QProxyStyle {
 public:
+    CompactTabStyle() : QProxyStyle(innermostStyle()) {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_TabBarTabHSpace)
@@ -108,15 +140,19 @@ public:
     }
 };
 
-class CompactTabWidget : public QTabWidget {
-public:
-    explicit CompactTabWidget(QWidget* parent) : QTabWidget(parent)
-    {
+// Tab captions are always whole: no eliding, no scroll arrows; the tab widget asks for their width.
+QTabWidget* tabWidget(QWidget* parent, bool compact)
+{
+    auto* tabs = new QTabWidget(parent);
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+    if (compact) {
         auto* style = new CompactTabStyle;
-        style->setParent(tabBar());
-        tabBar()->setStyle(style);
+        style->setParent(tabs->tabBar());
+        tabs->tabBar()->setStyle(style);
     }
-};
+    return tabs;
+}
 
 } // namespace
 
@@ -126,24 +162,29 @@ itmprop::itmprop(EditorContext& context, const ItemDialogMode& mode, QWidget* ow
       m_context(context), m_mode(mode)
 {
     setWindowTitle(u"Item Properties"_s);
-    setFixedSize(twipsToPixelSize(5055, 5760));
+    // Fixed at its form size, or larger when the font or style needs more room.
+    const Place form{this, new TwipsLayout(this, QSizeF(5055, 5760))};
+    form.layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    label(u"Visual Representation:"_s, this, 120, 60, 3000);
-    m_tabstrip = new CompactTabWidget(this);
-    m_tabstrip->setGeometry(twipsToPixels(120, 300, 4815, 1695));
+    form.label(u"Visual Representation:"_s, 120, 60, 3000);
+    m_tabstrip = tabWidget(this, true);
+    form.layout->place(m_tabstrip, 120, 300, 4815, 1695);
     buildTypeTabs();
 
-    label(u"Action:"_s, this, 120, 2070, 3000);
-    m_runtab = new QTabWidget(this);
-    m_runtab->setGeometry(twipsToPixels(120, 2310, 4815, 1935));
+    form.label(u"Action:"_s, 120, 2070, 3000);
+    m_runtab = tabWidget(this, true);
+    form.layout->place(m_runtab, 120, 2310, 4815, 1935);
     buildActionTabs();
 
     m_tooltipFrame = new QGroupBox(u"Tooltip Message"_s, this);
-    m_tooltipFrame->setGeometry(twipsToPixels(120, 4320, 4815, 765));
-    m_text2 = textBox(m_tooltipFrame, 120, 330, 4575);
+    m_tooltipFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    form.layout->place(m_tooltipFrame, 120, 4320, 4815, 765);
+    const Place tooltip{m_tooltipFrame, new TwipsLayout(m_tooltipFrame, QSizeF(4815, 765))};
+    m_text2 = tooltip.textBox(120, 330, 4575);
 
-    m_command2[1] = button(u"&Cancel"_s, this, twipsToPixels(2400, 5220, 1215, 375));
-    m_command2[0] = button(u"&Save"_s, this, twipsToPixels(3720, 5220, 1215, 375));
+    m_command2[1] = button(u"&Cancel"_s, form, 2400, 5220);
+    m_command2[0] = button(u"&Save"_s, form, 3720, 5220);
+    form.layout->activate();
 
     for (int i = 1; i <= 4; ++i) {
         // Like the click of the system the form comes from, a check box reports every change of
@@ -161,81 +202,70 @@ itmprop::~itmprop() = default;
 
 void itmprop::buildTypeTabs()
 {
-    m_tabstrip->addTab(new QWidget, u"Hotspot"_s);
+    page(m_tabstrip, u"Hotspot"_s);
 
-    auto* picture = new QWidget;
-    m_text1[1] = textBox(picture, 120, 150, 4455);
-    m_command1[1] = dotsFor(m_text1[1]);
-    m_check1[1] = new QCheckBox(u"Embed picture in scene file"_s, picture);
-    m_check1[1]->setGeometry(twipsToPixels(120, 600, 4455, 285));
-    m_tabstrip->addTab(picture, u"Picture"_s);
+    const Place picture = page(m_tabstrip, u"Picture"_s);
+    m_text1[1] = picture.pictureSlot(m_thumbnail[1], m_command1[1], 120, 150, 4455);
+    m_check1[1] = new QCheckBox(u"Embed picture in scene file"_s, picture.widget);
+    picture.layout->place(m_check1[1], 120, 600, 4455, 285);
 
-    auto* animation = new QWidget;
+    const Place animation = page(m_tabstrip, u"Animation"_s);
     const QString captions[3] = {u"Inactive:"_s, u"Mouseover:"_s, u"Activate:"_s};
-    for (int i = 0; i < 3; ++i) {
-        const double top = 60 + 390 * i;
-        label(captions[i], animation, 90, top + 30, 1050);
-        m_text1[size_t(2 + i)] = textBox(animation, 1140, top, 2520);
-        m_command1[size_t(2 + i)] = dotsFor(m_text1[size_t(2 + i)]);
-        m_check1[size_t(2 + i)] = new QCheckBox(u"Embed"_s, animation);
-        m_check1[size_t(2 + i)]->setGeometry(twipsToPixels(3750, top + 15, 960, 285));
+    for (size_t i = 0; i < 3; ++i) {
+        const double top = 60 + 390 * double(i);
+        animation.label(captions[i], 90, top + 30, 1050);
+        m_text1[2 + i] = animation.pictureSlot(m_thumbnail[2 + i], m_command1[2 + i], 1140, top, 2520);
+        m_check1[2 + i] = new QCheckBox(u"Embed"_s, animation.widget);
+        animation.layout->place(m_check1[2 + i], 3750, top + 15, 960, 285);
     }
-    m_tabstrip->addTab(animation, u"Animation"_s);
 
-    auto* text = new QWidget;
-    label(u"Font:"_s, text, 120, 90, 960);
-    m_picture2 = sunkenBox(text, 1080, 60, 3495);
-    m_fontbox = sampleIn(m_picture2);
-    m_command1[5] = dotsFor(m_picture2);
-    label(u"Text Color:"_s, text, 120, 480, 960);
-    m_picture1[0] = new ColourSwatch(OleColour::system(7), text);
-    m_picture1[0]->setGeometry(twipsToPixels(1080, 450, 1080, kRowHeight));
-    m_command1[6] = dotsFor(m_picture1[0]);
-    label(u"Hilight:"_s, text, 2400, 480, 720);
-    m_picture1[1] = new ColourSwatch(OleColour::system(14), text);
-    m_picture1[1]->setGeometry(twipsToPixels(3120, 450, 1455, kRowHeight));
-    m_command1[7] = dotsFor(m_picture1[1]);
-    label(u"Text:"_s, text, 120, 870, 960);
-    m_text1[7] = textBox(text, 1080, 840, 3495);
+    const Place text = page(m_tabstrip, u"Text"_s);
+    text.label(u"Font:"_s, 120, 90, 960);
+    m_picture2 = text.sunkenBox(1080, 60, 3495);
+    m_fontbox = new FontSample(m_picture2);
+    text.withDots(m_picture2, m_command1[5], 1080, 60, 3495, m_fontbox);
+    text.label(u"Text Color:"_s, 120, 480, 960);
+    m_picture1[0] = new ColourSwatch(OleColour::system(7), text.widget);
+    text.layout->place(m_picture1[0], 1080, 450, 1080, kRowHeight);
+    text.withDots(m_picture1[0], m_command1[6], 1080, 450, 1080);
+    text.label(u"Hilight:"_s, 2400, 480, 720);
+    m_picture1[1] = new ColourSwatch(OleColour::system(14), text.widget);
+    text.layout->place(m_picture1[1], 3120, 450, 1455, kRowHeight);
+    text.withDots(m_picture1[1], m_command1[7], 3120, 450, 1455);
+    text.label(u"Text:"_s, 120, 870, 960);
+    m_text1[7] = text.textBox(1080, 840, 3495);
     m_text1[7]->setText(u"Sample Text"_s);
-    m_tabstrip->addTab(text, u"Text"_s);
 
-    auto* timeDate = new QWidget;
-    label(u"Font:"_s, timeDate, 120, 90, 960);
-    m_picture3 = sunkenBox(timeDate, 1080, 60, 3495);
-    m_fontbox2 = sampleIn(m_picture3);
-    m_command1[8] = dotsFor(m_picture3);
-    label(u"Text Color:"_s, timeDate, 120, 480, 960);
-    m_picture1[2] = new ColourSwatch(OleColour::system(7), timeDate);
-    m_picture1[2]->setGeometry(twipsToPixels(1080, 450, 1080, kRowHeight));
-    m_command1[9] = dotsFor(m_picture1[2]);
-    label(u"Format:"_s, timeDate, 120, 870, 960);
-    m_combo1 = dropDownList(timeDate, 1080, 840, 3495);
-    m_tabstrip->addTab(timeDate, u"Time/Date"_s);
+    const Place timeDate = page(m_tabstrip, u"Time/Date"_s);
+    timeDate.label(u"Font:"_s, 120, 90, 960);
+    m_picture3 = timeDate.sunkenBox(1080, 60, 3495);
+    m_fontbox2 = new FontSample(m_picture3);
+    timeDate.withDots(m_picture3, m_command1[8], 1080, 60, 3495, m_fontbox2);
+    timeDate.label(u"Text Color:"_s, 120, 480, 960);
+    m_picture1[2] = new ColourSwatch(OleColour::system(7), timeDate.widget);
+    timeDate.layout->place(m_picture1[2], 1080, 450, 1080, kRowHeight);
+    timeDate.withDots(m_picture1[2], m_command1[9], 1080, 450, 1080);
+    timeDate.label(u"Format:"_s, 120, 870, 960);
+    m_combo1 = timeDate.dropDownList(1080, 840, 3495);
 }
 
 void itmprop::buildActionTabs()
 {
-    auto* launch = new QWidget;
-    label(u"Program / Document / Screen Saver /URL :"_s, launch, 120, 60, 4455);
-    m_text1[0] = textBox(launch, 120, 300, 4455);
-    m_command1[0] = dotsFor(m_text1[0]);
-    label(u"Parameters:"_s, launch, 120, 690, 2520);
-    label(u"Run Style:"_s, launch, 2760, 690, 1815);
-    m_text1[5] = textBox(launch, 120, 930, 2520);
-    m_combo2 = dropDownList(launch, 2760, 930, 1815);
-    m_runtab->addTab(launch, u"Launch"_s);
+    const Place launch = page(m_runtab, u"Launch"_s);
+    launch.label(u"Program / Document / Screen Saver /URL :"_s, 120, 60, 4455);
+    m_text1[0] = launch.withDots(launch.textBox(120, 300, 4455), m_command1[0], 120, 300, 4455);
+    launch.label(u"Parameters:"_s, 120, 690, 2520);
+    launch.label(u"Run Style:"_s, 2760, 690, 1815);
+    m_text1[5] = launch.textBox(120, 930, 2520);
+    m_combo2 = launch.dropDownList(2760, 930, 1815);
 
-    auto* scene = new QWidget;
-    m_combo3 = dropDownList(scene, 120, 120, 4455);
-    label(u"Scene file:"_s, scene, 120, 570, 1500);
-    m_text1[6] = textBox(scene, 120, 810, 4455);
-    m_command1[10] = dotsFor(m_text1[6]);
-    m_runtab->addTab(scene, u"Scene Functions"_s);
+    const Place scene = page(m_runtab, u"Scene Functions"_s);
+    m_combo3 = scene.dropDownList(120, 120, 4455);
+    scene.label(u"Scene file:"_s, 120, 570, 1500);
+    m_text1[6] = scene.withDots(scene.textBox(120, 810, 4455), m_command1[10], 120, 810, 4455);
 
-    auto* system = new QWidget;
-    m_combo4 = dropDownList(system, 120, 120, 4455);
-    m_runtab->addTab(system, u"System Functions"_s);
+    const Place system = page(m_runtab, u"System Functions"_s);
+    m_combo4 = system.dropDownList(120, 120, 4455);
 }
 
 QString itmprop::programFilter()
@@ -292,8 +322,13 @@ void itmprop::FillLists()
     for (int i = 0; i < patterns.size(); ++i)
         m_combo1->addItem(timeDateEntry(now, patterns[i], locale), i);
     m_combo1->setCurrentIndex(kDefaultTimeDateEntry);
-    // The examples are longer than the box; the open list shows them whole.
-    m_combo1->view()->setMinimumWidth(m_combo1->view()->sizeHintForColumn(0) + 24);
+    // Some entries are longer than their box: the open list and the tooltip show them whole.
+    for (QComboBox* list : {m_combo1, m_combo3}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
+        list->setToolTip(list->currentText());
+        connect(list, &QComboBox::currentTextChanged, list, &QWidget::setToolTip);
+    }
 }
 
 bool itmprop::LoadItem()
@@ -365,6 +400,7 @@ bool itmprop::LoadItem()
 
 void itmprop::loadPictureSlot(int index, const PictureSlot& slot)
 {
+    m_thumbnail[size_t(index)]->setEmbeddedPicture(slot.picture.value_or(QByteArray()));
     if (slot.isEmbedded()) {
         m_check1[size_t(index)]->setChecked(true);
         m_text1[size_t(index)]->setText(embeddedPlaceholder());

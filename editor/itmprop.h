@@ -22,6 +22,7 @@ class QTabWidget;
 namespace zem {
 
 class ColourSwatch;
+class PictureThumbnail;
 class SceneStore;
 struct EditorContext;
 
@@ -65,6 +66,8 @@ public:
     QComboBox* Combo3() const { return m_combo3; }
     QComboBox* Combo4() const { return m_combo4; }
     QGroupBox* tooltipFrame() const { return m_tooltipFrame; }
+    // The picture beside each picture path box: 1 picture, 2-4 animation.
+    PictureThumbnail* thumbnail(int index) const { return m_thumbnail[size_t(index)]; }
 
     // The dialog's values as Save reads them.
     ItemDialogValues values() const;
@@ -108,6 +111,7 @@ private:
     std::array<QLineEdit*, 8> m_text1{};
     QLineEdit* m_text2 = nullptr;
     std::array<QCheckBox*, 5> m_check1{};
+    std::array<PictureThumbnail*, 5> m_thumbnail{};
     std::array<QPushButton*, 11> m_command1{};
     std::array<QPushButton*, 2> m_command2{};
     std::array<ColourSwatch*, 3> m_picture1{};

@@ -17,8 +17,9 @@ struct ItemEntry {
     QString launchPath;
     QString launchParams;
     qint16 launchStyle = 0;
-    QString password;        // read but never used
-    qint16 elementIndex = 0; // index in the item's element array; 0 when the type makes no element
+    QString password;     // read but never used
+    int elementIndex = 0; // index in the item's element array; 0 when the type makes no element. Not
+                          // 16-bit: a scene may hold more than 32767 items of one kind
 };
 
 } // namespace zem

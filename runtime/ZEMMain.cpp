@@ -1,5 +1,6 @@
 #include "runtime/ZEMMain.h"
 
+#include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/settings/Settings.h"
@@ -15,20 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace zem {
-
-namespace {
-// Only spaces count as blanks here, as in the stored values' own rules.
-QString trimSpaces(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-} // namespace
 
 ZEMMain::ZEMMain(RuntimeContext& context) : m_context(context) {}
 
@@ -58,7 +45,7 @@ void ZEMMain::setUpApplication()
 
 QString ZEMMain::commandLineFromArguments(const QStringList& arguments)
 {
-    return arguments.mid(1).join(u' ');
+    return commandLineText(arguments);
 }
 
 QStringList ZEMMain::argumentsFromArgv(int argc, char** argv)

@@ -11,9 +11,9 @@
 #include "runtime/menuhost.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/ItemPictures.h"
+#include "sceneview/SceneCanvas.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,8 +29,7 @@ constexpr int kWindowColourIndex = 5;
 
 ZEMScene::ZEMScene(RuntimeContext& context, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_context(context),
-      m_backColour(OleColour::system(kWindowColourIndex)), m_picctrl(this), m_anictrl(this), m_anictrl2(this),
-      m_anictrl3(this), m_labelctrl(this), m_tdctrl(this), m_locale(DateTimeLocale::system())
+      m_backColour(OleColour::system(kWindowColourIndex)), m_locale(DateTimeLocale::system())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Qt leaves tool windows out of "last window closed"; scene windows are the program's main windows.
@@ -38,18 +37,23 @@ ZEMScene::ZEMScene(RuntimeContext& context, QWidget* parent)
     // A scene window is rarely the active one, and Qt shows tooltips only for the active window.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
     setGeometry(twipsToPixels(0, 0, 5040, 4545));
 
+    // One canvas paints the background and every element; the families keep the arrays' order.
+    m_canvas = new SceneCanvas(this);
+    m_canvas->setGeometry(rect());
     const QCursor pointer = iconPointer();
-    for (PictureElement* templ : {m_picctrl.templ(), m_anictrl.templ(), m_anictrl2.templ(), m_anictrl3.templ()})
-        templ->setCursor(pointer);
-    for (TextElement* templ : {m_labelctrl.templ(), m_tdctrl.templ()})
-        templ->setCursor(pointer);
+    for (const char* name : {"picctrl", "anictrl", "anictrl2", "anictrl3"})
+        m_canvas->addFamily(QString::fromLatin1(name), CanvasFamily::Kind::Picture, pointer);
+    for (const char* name : {"labelctrl", "tdctrl"})
+        m_canvas->addFamily(QString::fromLatin1(name), CanvasFamily::Kind::Text, pointer);
+    connect(m_canvas, &SceneCanvas::mouseDoubleClicked, this, &ZEMScene::canvasDoubleClicked);
+    connect(m_canvas, &SceneCanvas::mouseMoved, this, &ZEMScene::canvasMoved);
+    connect(m_canvas, &SceneCanvas::mouseReleased, this, &ZEMScene::canvasReleased);
+    connect(m_canvas, &SceneCanvas::firstPainted, this, &ZEMScene::canvasFirstPainted);
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setInterval(100);
-    connect(m_timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    m_timer1 = new CaptionClock(this);
+    connect(m_timer1, &CaptionClock::timeout, this, [this] { Timer1_Timer(); });
 }
 
 ZEMScene::~ZEMScene() = default;
@@ -113,12 +117,12 @@ void ZEMScene::ApplySceneSettings()
     } else {
         const QString remembered = g.bgPath.value_or(QString());
         // A Null path cannot be read as text: that is a failure, unlike empty text.
-        const Picture picture = g.bgPath ? loadPictureFile(remembered) : Picture{Picture::Status::Failed, {}, {}};
+        const Picture picture = g.bgPath ? loadPictureFile(remembered) : Picture{Picture::Status::Failed, {}, {}, {}};
         if (picture.failed())
             ErrorLog::append(u"Background picture "_s, remembered);
         m_backPicture = picture.image;
     }
-    update();
+    m_canvas->setBackground(backgroundColour(), CanvasPicture::forDisplay(m_backPicture));
 }
 
 QColor ZEMScene::backgroundColour() const
@@ -128,12 +132,57 @@ QColor ZEMScene::backgroundColour() const
     return systemColour(kWindowColourIndex).value_or(palette().color(QPalette::Window));
 }
 
-void ZEMScene::paintEvent(QPaintEvent* event)
+void ZEMScene::resizeEvent(QResizeEvent*)
 {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), backgroundColour());
-    if (!m_backPicture.isNull())
-        painter.drawImage(QPoint(0, 0), m_backPicture);
+    m_canvas->setGeometry(rect());
+}
+
+const CanvasFamily& ZEMScene::picctrl() const
+{
+    return m_canvas->family(int(Family::picctrl));
+}
+
+const CanvasFamily& ZEMScene::anictrl() const
+{
+    return m_canvas->family(int(Family::anictrl));
+}
+
+const CanvasFamily& ZEMScene::anictrl2() const
+{
+    return m_canvas->family(int(Family::anictrl2));
+}
+
+const CanvasFamily& ZEMScene::anictrl3() const
+{
+    return m_canvas->family(int(Family::anictrl3));
+}
+
+const CanvasFamily& ZEMScene::labelctrl() const
+{
+    return m_canvas->family(int(Family::labelctrl));
+}
+
+const CanvasFamily& ZEMScene::tdctrl() const
+{
+    return m_canvas->family(int(Family::tdctrl));
+}
+
+int ZEMScene::tagOf(Family family, int index) const
+{
+    const CanvasElement* element = m_canvas->element(int(family), index);
+    return element ? element->tag().toInt() : -1;
+}
+
+void ZEMScene::setShown(Family family, int index, bool shown)
+{
+    if (m_canvas->element(int(family), index))
+        m_canvas->setElementVisible(int(family), index, shown);
+}
+
+void ZEMScene::setTextColour(int index, const QColor& colour)
+{
+    if (m_canvas->element(int(Family::labelctrl), index))
+        m_canvas->setElementTextColour(int(Family::labelctrl), index, colour);
 }
 
 const ItemEntry* ZEMScene::entryAt(int index) const
@@ -148,24 +197,24 @@ void ZEMScene::HoverItem(int index)
     // The new item lights up before the old one goes back, so both are never normal at once.
     if (const ItemEntry* entry = entryAt(index)) {
         const int e = entry->elementIndex;
-        if (entry->type == qint16(ItemType::Animation) && m_anictrl[e]) {
-            m_anictrl[e]->hide();
-            m_anictrl2[e]->show();
-            m_anictrl3[e]->hide();
-        } else if (entry->type == qint16(ItemType::Text) && m_labelctrl[e]) {
+        if (entry->type == qint16(ItemType::Animation) && anictrl()[e]) {
+            setShown(Family::anictrl, e, false);
+            setShown(Family::anictrl2, e, true);
+            setShown(Family::anictrl3, e, false);
+        } else if (entry->type == qint16(ItemType::Text) && labelctrl()[e]) {
             if (const std::optional<QColor> colour = resolveColourText(entry->hoverColor))
-                m_labelctrl[e]->setTextColour(*colour);
+                setTextColour(e, *colour);
         }
     }
     if (const ItemEntry* entry = entryAt(m_hoveredIndex)) {
         const int e = entry->elementIndex;
-        if (entry->type == qint16(ItemType::Animation) && m_anictrl[e]) {
-            m_anictrl[e]->show();
-            m_anictrl2[e]->hide();
-            m_anictrl3[e]->hide();
-        } else if (entry->type == qint16(ItemType::Text) && m_labelctrl[e]) {
+        if (entry->type == qint16(ItemType::Animation) && anictrl()[e]) {
+            setShown(Family::anictrl, e, true);
+            setShown(Family::anictrl2, e, false);
+            setShown(Family::anictrl3, e, false);
+        } else if (entry->type == qint16(ItemType::Text) && labelctrl()[e]) {
             if (const std::optional<QColor> colour = resolveColourText(entry->textColor))
-                m_labelctrl[e]->setTextColour(*colour);
+                setTextColour(e, *colour);
         }
     }
     m_hoveredIndex = index;
@@ -174,41 +223,41 @@ void ZEMScene::HoverItem(int index)
 void ZEMScene::Timer1_Timer()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    for (int i = 1; i < m_tdctrl.count(); ++i) {
-        TextElement* element = m_tdctrl[i];
-        if (const ItemEntry* entry = entryAt(element->tag().toInt()))
-            element->setText(FormatDateTime(now, entry->text, m_locale)); // an unchanged text repaints nothing
+    const CanvasFamily& captions = tdctrl();
+    for (int i = 1; i < captions.count(); ++i) {
+        if (const ItemEntry* entry = entryAt(tagOf(Family::tdctrl, i))) // an unchanged text repaints nothing
+            m_canvas->setElementText(int(Family::tdctrl), i, FormatDateTime(now, entry->text, m_locale));
     }
 }
 
 void ZEMScene::picctrl_MouseMove(int index)
 {
-    HoverItem(m_picctrl[index]->tag().toInt());
+    HoverItem(tagOf(Family::picctrl, index));
 }
 
 void ZEMScene::anictrl_MouseMove(int index)
 {
-    HoverItem(m_anictrl[index]->tag().toInt());
+    HoverItem(tagOf(Family::anictrl, index));
 }
 
 void ZEMScene::anictrl2_MouseMove(int index)
 {
-    HoverItem(m_anictrl2[index]->tag().toInt());
+    HoverItem(tagOf(Family::anictrl2, index));
 }
 
 void ZEMScene::anictrl3_MouseMove(int index)
 {
-    HoverItem(m_anictrl3[index]->tag().toInt());
+    HoverItem(tagOf(Family::anictrl3, index));
 }
 
 void ZEMScene::labelctrl_MouseMove(int index)
 {
-    HoverItem(m_labelctrl[index]->tag().toInt());
+    HoverItem(tagOf(Family::labelctrl, index));
 }
 
 void ZEMScene::tdctrl_MouseMove(int index)
 {
-    HoverItem(m_tdctrl[index]->tag().toInt());
+    HoverItem(tagOf(Family::tdctrl, index));
 }
 
 void ZEMScene::Form_MouseMove()
@@ -222,15 +271,43 @@ void ZEMScene::Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, const
         m_context.menus().ShowPopup(globalPos);
 }
 
-void ZEMScene::mouseMoveEvent(QMouseEvent*)
+void ZEMScene::canvasMoved(const CanvasMouse& event)
 {
-    Form_MouseMove();
+    using Handler = void (ZEMScene::*)(int);
+    static constexpr Handler handlers[] = {&ZEMScene::picctrl_MouseMove,   &ZEMScene::anictrl_MouseMove,
+                                           &ZEMScene::anictrl2_MouseMove,  &ZEMScene::anictrl3_MouseMove,
+                                           &ZEMScene::labelctrl_MouseMove, &ZEMScene::tdctrl_MouseMove};
+    if (event.onBackground())
+        Form_MouseMove();
+    else
+        (this->*handlers[event.family])(event.index);
 }
 
-void ZEMScene::mouseReleaseEvent(QMouseEvent* event)
+void ZEMScene::canvasDoubleClicked(const CanvasMouse& event)
 {
-    // Elements keep their own mouse events, so only releases over the bare background arrive here.
-    Form_MouseUp(event->button(), event->modifiers(), event->globalPosition().toPoint());
+    using Handler = void (ZEMScene::*)(int);
+    static constexpr Handler handlers[] = {&ZEMScene::picctrl_DblClick,   &ZEMScene::anictrl_DblClick,
+                                           &ZEMScene::anictrl2_DblClick,  &ZEMScene::anictrl3_DblClick,
+                                           &ZEMScene::labelctrl_DblClick, &ZEMScene::tdctrl_DblClick};
+    if (!event.onBackground() && event.button == Qt::LeftButton)
+        (this->*handlers[event.family])(event.index);
+}
+
+void ZEMScene::canvasReleased(const CanvasMouse& event)
+{
+    // A release over an element does nothing; only the bare background has the menu.
+    if (event.onBackground())
+        Form_MouseUp(event.button, event.modifiers, event.globalPosition.toPoint());
+}
+
+void ZEMScene::canvasFirstPainted()
+{
+    // The mouse-over and activated pictures, checked while building, are decoded now on worker
+    // threads; one shown before its turn is decoded then.
+    QTimer::singleShot(0, this, [this] {
+        ItemPictures::decodeLater(m_deferred);
+        m_deferred.clear();
+    });
 }
 
 } // namespace zem

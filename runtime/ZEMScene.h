@@ -1,26 +1,27 @@
 #pragma once
 
 #include "platform/graphics/PictureLoader.h"
-#include "runtime/ElementArray.h"
 #include "runtime/ItemEntry.h"
-#include "runtime/PictureElement.h"
-#include "runtime/TextElement.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneRecords.h"
+#include "sceneview/CanvasFamily.h"
+#include "sceneview/CanvasMouse.h"
+#include "sceneview/CaptionClock.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
-class QTimer;
-
 namespace zem {
 
-class PictureBatch;
+class ItemPictures;
 class RuntimeContext;
+class SceneCanvas;
 class SceneReader;
 
 // A scene window: borderless, out of the task bar, showing one scene file with its items. It holds
@@ -62,13 +63,16 @@ public:
 
     const std::vector<ItemEntry>& itemTable() const { return m_itemTable; }
     int hoveredIndex() const { return m_hoveredIndex; }
-    const ElementArray<PictureElement>& picctrl() const { return m_picctrl; }
-    const ElementArray<PictureElement>& anictrl() const { return m_anictrl; }
-    const ElementArray<PictureElement>& anictrl2() const { return m_anictrl2; }
-    const ElementArray<PictureElement>& anictrl3() const { return m_anictrl3; }
-    const ElementArray<TextElement>& labelctrl() const { return m_labelctrl; }
-    const ElementArray<TextElement>& tdctrl() const { return m_tdctrl; }
-    QTimer* Timer1() const { return m_timer1; }
+    // The element arrays, as families of the window's one canvas.
+    const CanvasFamily& picctrl() const;
+    const CanvasFamily& anictrl() const;
+    const CanvasFamily& anictrl2() const;
+    const CanvasFamily& anictrl3() const;
+    const CanvasFamily& labelctrl() const;
+    const CanvasFamily& tdctrl() const;
+    SceneCanvas* canvas() const { return m_canvas; }
+    // Ticks only when a caption can change; a window without time/date items never starts it.
+    CaptionClock* Timer1() const { return m_timer1; }
 
     QString scenePath() const { return m_path; }
     QColor backgroundColour() const;
@@ -77,19 +81,25 @@ public:
     bool isClosing() const { return m_closing; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The canvas families, in the order the window creates them.
+    enum class Family { picctrl, anictrl, anictrl2, anictrl3, labelctrl, tdctrl };
+
     void refuseScene(const QString& error);
     void closeScene();
     void openSceneOfItem(const QString& path);
     void activateAnimation(int index);
     void setBusyPointer(bool busy);
-    void connectElement(PictureElement* element, void (ZEMScene::*dblClick)(int), void (ZEMScene::*move)(int));
-    void connectElement(TextElement* element, void (ZEMScene::*dblClick)(int), void (ZEMScene::*move)(int));
+    void canvasDoubleClicked(const CanvasMouse& event);
+    void canvasMoved(const CanvasMouse& event);
+    void canvasReleased(const CanvasMouse& event);
+    void canvasFirstPainted();
     const ItemEntry* entryAt(int index) const;
+    int tagOf(Family family, int index) const;
+    void setShown(Family family, int index, bool shown);
+    void setTextColour(int index, const QColor& colour);
 
     // Building one row (ZEMSceneItems.cpp).
     void buildElements(const ItemRecord& row, int entryIndex);
@@ -97,36 +107,36 @@ private:
     void buildAnimation(const ItemRecord& row, int entryIndex);
     void buildLabel(const ItemRecord& row, int entryIndex, bool timeDate);
     void fillEntry(const ItemRecord& row, ItemEntry& entry);
-    bool loadSlot(PictureElement* element, const ItemRecord& row, int entryIndex, int slot, bool emptyPathIsNoPicture);
+    bool loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
+                  bool emptyPathIsNoPicture);
+    bool placeElement(Family family, int element, const ItemRecord& row);
+    bool setTooltip(Family family, int element, const ItemRecord& row);
+    bool setFontFrom(Family family, int element, const ItemRecord& row);
     void startDecodingPictures();
-    Picture decodedPicture(int entryIndex, int slot, const PictureSource& source);
     void step(bool succeeded);
 
     RuntimeContext& m_context;
     QString m_path;
     std::unique_ptr<SceneReader> m_data1;
     GlobalRecord m_global;          // the current Global row
-    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them
+    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
     // The rows' pictures, decoding on worker threads while the window is set up and the elements are
-    // built; m_batchIndex maps row * 3 + slot to its place in the batch, -1 for none.
-    std::unique_ptr<PictureBatch> m_pictureBatch;
-    std::vector<int> m_batchIndex;
+    // built. Mouse-over and activated pictures are decoded after the first paint (m_deferred).
+    std::unique_ptr<ItemPictures> m_pictures;
+    std::vector<CanvasPicture> m_deferred;
+    QHash<QString, QFont> m_fonts; // one font per FontSpec text: labels of one font share it
 
     OleColour m_backColour;
     QImage m_backPicture;
 
-    ElementArray<PictureElement> m_picctrl;
-    ElementArray<PictureElement> m_anictrl;
-    ElementArray<PictureElement> m_anictrl2;
-    ElementArray<PictureElement> m_anictrl3;
-    ElementArray<TextElement> m_labelctrl;
-    ElementArray<TextElement> m_tdctrl;
-    QTimer* m_timer1 = nullptr;
+    SceneCanvas* m_canvas = nullptr;
+    CaptionClock* m_timer1 = nullptr;
 
     std::vector<ItemEntry> m_itemTable;
     int m_hoveredIndex = -1;
     QString m_rememberedPath; // the picture path an error-log entry names while items are built
     DateTimeLocale m_locale;  // built once: ticks must stay cheap
+    CaptionPeriod m_captionPeriod = CaptionPeriod::Never;
     QCursor m_restoreCursor;
     bool m_closing = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/shell/Shell.h"
 #include "runtime/RuntimeContext.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/SceneCanvas.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,17 +30,17 @@ bool isBlank(const QString& text)
 
 void ZEMScene::picctrl_DblClick(int index)
 {
-    DoItemAction(m_picctrl[index]->tag().toInt());
+    DoItemAction(tagOf(Family::picctrl, index));
 }
 
 void ZEMScene::labelctrl_DblClick(int index)
 {
-    DoItemAction(m_labelctrl[index]->tag().toInt());
+    DoItemAction(tagOf(Family::labelctrl, index));
 }
 
 void ZEMScene::tdctrl_DblClick(int index)
 {
-    DoItemAction(m_tdctrl[index]->tag().toInt());
+    DoItemAction(tagOf(Family::tdctrl, index));
 }
 
 void ZEMScene::anictrl_DblClick(int index)
@@ -60,18 +61,20 @@ void ZEMScene::anictrl3_DblClick(int index)
 void ZEMScene::activateAnimation(int index)
 {
     QPointer<ZEMScene> self(this);
-    m_anictrl[index]->hide();
-    m_anictrl2[index]->hide();
-    m_anictrl3[index]->show();
+    if (!anictrl()[index])
+        return;
+    setShown(Family::anictrl, index, false);
+    setShown(Family::anictrl2, index, false);
+    setShown(Family::anictrl3, index, true);
     // The activated picture is on the screen before the action starts.
-    repaint();
-    DoItemAction(m_anictrl3[index]->tag().toInt());
+    m_canvas->paintChangesNow();
+    DoItemAction(tagOf(Family::anictrl3, index));
     if (!self || m_closing)
         return;
     // Back to the inactive picture even with the mouse still on the item; hovering shows the
     // mouse-over picture again only after the mouse has left and come back.
-    m_anictrl3[index]->hide();
-    m_anictrl[index]->show();
+    setShown(Family::anictrl3, index, false);
+    setShown(Family::anictrl, index, true);
 }
 
 void ZEMScene::setBusyPointer(bool busy)
@@ -83,16 +86,7 @@ void ZEMScene::setBusyPointer(bool busy)
     } else {
         setCursor(m_restoreCursor);
     }
-    for (const auto* array : {&m_picctrl, &m_anictrl, &m_anictrl2, &m_anictrl3}) {
-        const QCursor elementCursor = busy ? QCursor(Qt::WaitCursor) : array->templ()->cursor();
-        for (int i = 1; i < array->count(); ++i)
-            (*array)[i]->setCursor(elementCursor);
-    }
-    for (const auto* array : {&m_labelctrl, &m_tdctrl}) {
-        const QCursor elementCursor = busy ? QCursor(Qt::WaitCursor) : array->templ()->cursor();
-        for (int i = 1; i < array->count(); ++i)
-            (*array)[i]->setCursor(elementCursor);
-    }
+    m_canvas->setBusy(busy);
 }
 
 void ZEMScene::DoItemAction(int index)

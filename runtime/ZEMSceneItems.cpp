@@ -7,8 +7,9 @@
 #include "platform/log/ErrorLog.h"
 #include "scene/FontSpec.h"
 #include "scene/SceneTypes.h"
-
-#include <QTimer>
+#include "sceneview/ElementFont.h"
+#include "sceneview/ItemPictures.h"
+#include "sceneview/SceneCanvas.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,66 +36,6 @@ std::optional<QRect> itemRectangle(const ItemRecord& row)
     return twipsToPixels(*row.itmLeft, *row.itmTop, *row.itmWidth, *row.itmHeight);
 }
 
-template<typename Element> bool placeElement(Element* element, const ItemRecord& row)
-{
-    const std::optional<QRect> rect = itemRectangle(row);
-    if (!rect)
-        return false;
-    element->setGeometry(*rect);
-    return true;
-}
-
-template<typename Element> bool setTooltip(Element* element, const ItemRecord& row)
-{
-    if (!row.itmTooltip)
-        return false;
-    element->setToolTip(*row.itmTooltip);
-    return true;
-}
-
-bool setTextColour(TextElement* element, const ItemRecord& row)
-{
-    if (!row.itmTextColor)
-        return false;
-    const std::optional<QColor> colour = resolveColourText(*row.itmTextColor);
-    if (!colour)
-        return false;
-    element->setTextColour(*colour);
-    return true;
-}
-
-bool setFontFrom(TextElement* element, const ItemRecord& row)
-{
-    if (!row.itmFont)
-        return false;
-    const std::optional<FontSpec> parsed = parseFontSpec(*row.itmFont);
-    if (!parsed || !(parsed->size > 0))
-        return false;
-    QFont font = element->font();
-    font.setFamilies({parsed->name});
-    font.setBold(parsed->bold);
-    font.setItalic(parsed->italic);
-    font.setPointSizeF(parsed->size);
-    font.setStrikeOut(parsed->strikethrough);
-    font.setUnderline(parsed->underline);
-    element->setFont(font);
-    return true;
-}
-
-// What loadSlot reads for a slot, or nothing when it decodes nothing there.
-std::optional<PictureSource> slotSource(const ItemRecord& row, int slot)
-{
-    const PictureSlot picture = row.pictureSlot(slot);
-    if (picture.isEmbedded()) {
-        if (row.malformed.contains(embeddedPictureField(slot)) || !picture.picture || picture.picture->isEmpty())
-            return std::nullopt;
-        return PictureSource{false, QString(), *picture.picture};
-    }
-    if (!picture.path || row.malformed.contains(pathField(slot)) || picture.path->isEmpty())
-        return std::nullopt;
-    return PictureSource{true, *picture.path, QByteArray()};
-}
-
 } // namespace
 
 void ZEMScene::step(bool succeeded)
@@ -104,58 +45,60 @@ void ZEMScene::step(bool succeeded)
         ErrorLog::append(u"Picture "_s, m_rememberedPath);
 }
 
-void ZEMScene::connectElement(PictureElement* element, void (ZEMScene::*dblClick)(int), void (ZEMScene::*move)(int))
+bool ZEMScene::placeElement(Family family, int element, const ItemRecord& row)
 {
-    connect(element, &PictureElement::doubleClicked, this, [this, dblClick](int i) { (this->*dblClick)(i); });
-    connect(element, &PictureElement::mouseMoved, this, [this, move](int i) { (this->*move)(i); });
+    const std::optional<QRect> rect = itemRectangle(row);
+    if (!rect)
+        return false;
+    m_canvas->setElementGeometry(int(family), element, *rect);
+    return true;
 }
 
-void ZEMScene::connectElement(TextElement* element, void (ZEMScene::*dblClick)(int), void (ZEMScene::*move)(int))
+bool ZEMScene::setTooltip(Family family, int element, const ItemRecord& row)
 {
-    connect(element, &TextElement::doubleClicked, this, [this, dblClick](int i) { (this->*dblClick)(i); });
-    connect(element, &TextElement::mouseMoved, this, [this, move](int i) { (this->*move)(i); });
+    if (!row.itmTooltip)
+        return false;
+    m_canvas->setElementToolTip(int(family), element, *row.itmTooltip);
+    return true;
+}
+
+bool ZEMScene::setFontFrom(Family family, int element, const ItemRecord& row)
+{
+    if (!row.itmFont)
+        return false;
+    auto found = m_fonts.constFind(*row.itmFont);
+    if (found == m_fonts.constEnd()) {
+        const std::optional<FontSpec> parsed = parseFontSpec(*row.itmFont);
+        if (!parsed || !fontSpecSizeUsable(*parsed))
+            return false;
+        found = m_fonts.insert(*row.itmFont, fontForSpec(*parsed, m_canvas->font()));
+    }
+    m_canvas->setElementFont(int(family), element, *found);
+    return true;
 }
 
 void ZEMScene::startDecodingPictures()
 {
-    std::vector<PictureSource> sources;
-    m_batchIndex.assign(m_rows.size() * 3, -1);
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        const ItemRecord& row = m_rows[r];
-        if (row.malformed.contains(ItemField::ItmType) || !row.itmType)
-            continue;
-        const ItemType type = ItemType(*row.itmType);
-        const int slotCount = type == ItemType::Picture ? 1 : type == ItemType::Animation ? 3 : 0;
-        for (int slot = 0; slot < slotCount; ++slot) {
-            if (std::optional<PictureSource> source = slotSource(row, slot)) {
-                m_batchIndex[r * 3 + size_t(slot)] = int(sources.size());
-                sources.push_back(std::move(*source));
-            }
-        }
-    }
-    m_pictureBatch = std::make_unique<PictureBatch>(std::move(sources));
-}
-
-Picture ZEMScene::decodedPicture(int entryIndex, int slot, const PictureSource& source)
-{
-    const size_t at = size_t(entryIndex) * 3 + size_t(slot);
-    if (m_pictureBatch && at < m_batchIndex.size() && m_batchIndex[at] >= 0)
-        return m_pictureBatch->take(m_batchIndex[at]);
-    return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+    m_pictures = std::make_unique<ItemPictures>(m_rows, true);
 }
 
 void ZEMScene::BuildItems()
 {
     m_rememberedPath.clear();
+    m_itemTable.reserve(m_rows.size());
     int count = 0;
-    for (const ItemRecord& row : m_rows) {
+    for (ItemRecord& row : m_rows) {
         m_itemTable.emplace_back();
         buildElements(row, count);
         fillEntry(row, m_itemTable.back());
+        // A built row is not needed again: letting it go as we build keeps a large scene's peak lower.
+        row = ItemRecord();
         ++count;
     }
-    m_pictureBatch.reset();
-    m_batchIndex.clear();
+    m_deferred = m_pictures ? m_pictures->deferredPictures() : std::vector<CanvasPicture>();
+    m_pictures.reset();
+    m_fonts.clear();
+    m_rows = std::vector<ItemRecord>();
 }
 
 void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
@@ -187,98 +130,109 @@ void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
     }
 }
 
-bool ZEMScene::loadSlot(PictureElement* element, const ItemRecord& row, int entryIndex, int slot,
+bool ZEMScene::loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
                         bool emptyPathIsNoPicture)
 {
     const PictureSlot picture = row.pictureSlot(slot);
+    PictureSource source;
     if (picture.isEmbedded()) {
         if (row.malformed.contains(embeddedPictureField(slot)))
             return false;
-        const Picture loaded =
-            decodedPicture(entryIndex, slot, PictureSource{false, QString(), picture.picture.value_or(QByteArray())});
-        if (loaded.loaded())
-            element->setPicture(loaded.image);
-        return !loaded.failed();
+        source = PictureSource{false, QString(), picture.picture.value_or(QByteArray())};
+    } else {
+        const bool unreadable = !picture.path || row.malformed.contains(pathField(slot));
+        if (emptyPathIsNoPicture && (unreadable || picture.path->isEmpty()))
+            return true;
+        if (unreadable)
+            return false;
+        m_rememberedPath = *picture.path;
+        source = PictureSource{true, m_rememberedPath, QByteArray()};
     }
-    const bool unreadable = !picture.path || row.malformed.contains(pathField(slot));
-    if (emptyPathIsNoPicture && (unreadable || picture.path->isEmpty()))
-        return true;
-    if (unreadable)
-        return false;
-    m_rememberedPath = *picture.path;
-    const Picture loaded = decodedPicture(entryIndex, slot, PictureSource{true, m_rememberedPath, QByteArray()});
+    const ItemPictures::Result loaded = m_pictures->take(size_t(entryIndex), slot, source);
     if (loaded.loaded())
-        element->setPicture(loaded.image);
+        m_canvas->setElementPicture(int(family), element, loaded.picture);
     return !loaded.failed();
 }
 
 void ZEMScene::buildPictureItem(const ItemRecord& row, int entryIndex, bool withPicture)
 {
-    PictureElement* element = m_picctrl.create();
-    connectElement(element, &ZEMScene::picctrl_DblClick, &ZEMScene::picctrl_MouseMove);
-    m_itemTable[size_t(entryIndex)].elementIndex = qint16(element->index());
-    step(placeElement(element, row));
+    const int element = m_canvas->createElement(int(Family::picctrl));
+    m_itemTable[size_t(entryIndex)].elementIndex = element;
+    m_canvas->setElementRole(int(Family::picctrl), element, withPicture ? QAccessible::Graphic : QAccessible::Button);
+    step(placeElement(Family::picctrl, element, row));
     if (withPicture)
-        step(loadSlot(element, row, entryIndex, 0, false));
-    element->show();
-    step(setTooltip(element, row));
-    element->setTag(QString::number(entryIndex));
+        step(loadSlot(Family::picctrl, element, row, entryIndex, 0, false));
+    m_canvas->setElementVisible(int(Family::picctrl), element, true);
+    step(setTooltip(Family::picctrl, element, row));
+    m_canvas->setElementTag(int(Family::picctrl), element, QString::number(entryIndex));
 }
 
 void ZEMScene::buildAnimation(const ItemRecord& row, int entryIndex)
 {
-    PictureElement* inactive = m_anictrl.create();
-    PictureElement* over = m_anictrl2.create();
-    PictureElement* activated = m_anictrl3.create();
-    connectElement(inactive, &ZEMScene::anictrl_DblClick, &ZEMScene::anictrl_MouseMove);
-    connectElement(over, &ZEMScene::anictrl2_DblClick, &ZEMScene::anictrl2_MouseMove);
-    connectElement(activated, &ZEMScene::anictrl3_DblClick, &ZEMScene::anictrl3_MouseMove);
-    m_itemTable[size_t(entryIndex)].elementIndex = qint16(inactive->index());
+    static constexpr Family families[] = {Family::anictrl, Family::anictrl2, Family::anictrl3};
+    int element = 0;
+    for (const Family family : families) {
+        element = m_canvas->createElement(int(family));
+        m_canvas->setElementRole(int(family), element, QAccessible::Button);
+    }
+    m_itemTable[size_t(entryIndex)].elementIndex = element;
 
     const std::optional<QRect> rect = itemRectangle(row);
     if (rect) {
-        for (PictureElement* e : {inactive, over, activated})
-            e->setGeometry(*rect);
+        for (const Family family : families)
+            m_canvas->setElementGeometry(int(family), element, *rect);
     }
     step(rect.has_value());
     // An empty inactive path is no picture, without a log line; the other two try the path as it is.
-    step(loadSlot(inactive, row, entryIndex, 0, true));
-    step(loadSlot(over, row, entryIndex, 1, false));
-    step(loadSlot(activated, row, entryIndex, 2, false));
+    step(loadSlot(Family::anictrl, element, row, entryIndex, 0, true));
+    step(loadSlot(Family::anictrl2, element, row, entryIndex, 1, false));
+    step(loadSlot(Family::anictrl3, element, row, entryIndex, 2, false));
     if (row.itmTooltip) {
-        for (PictureElement* e : {inactive, over, activated})
-            e->setToolTip(*row.itmTooltip);
+        for (const Family family : families)
+            m_canvas->setElementToolTip(int(family), element, *row.itmTooltip);
     }
     step(row.itmTooltip.has_value());
-    for (PictureElement* e : {inactive, over, activated})
-        e->setTag(QString::number(entryIndex));
-    inactive->show();
+    const QString tag = QString::number(entryIndex);
+    for (const Family family : families)
+        m_canvas->setElementTag(int(family), element, tag);
+    m_canvas->setElementVisible(int(Family::anictrl), element, true);
 }
 
 void ZEMScene::buildLabel(const ItemRecord& row, int entryIndex, bool timeDate)
 {
-    if (timeDate && !m_timer1->isActive())
+    const Family family = timeDate ? Family::tdctrl : Family::labelctrl;
+    const bool usablePattern = timeDate && row.itmString && !row.malformed.contains(ItemField::ItmString);
+    if (timeDate) {
+        // The clock ticks as often as the finest pattern needs; a Null pattern formats as empty text.
+        m_captionPeriod =
+            finerPeriod(m_captionPeriod, captionPeriod(usablePattern ? *row.itmString : QString(), m_locale));
+        m_timer1->setPeriod(m_captionPeriod);
         m_timer1->start();
-    ElementArray<TextElement>& array = timeDate ? m_tdctrl : m_labelctrl;
-    TextElement* element = array.create();
-    if (timeDate)
-        connectElement(element, &ZEMScene::tdctrl_DblClick, &ZEMScene::tdctrl_MouseMove);
-    else
-        connectElement(element, &ZEMScene::labelctrl_DblClick, &ZEMScene::labelctrl_MouseMove);
-    m_itemTable[size_t(entryIndex)].elementIndex = qint16(element->index());
-    step(placeElement(element, row));
+    }
+    const int element = m_canvas->createElement(int(family));
+    m_itemTable[size_t(entryIndex)].elementIndex = element;
+    m_canvas->setElementRole(int(family), element, timeDate ? QAccessible::Clock : QAccessible::StaticText);
+    step(placeElement(family, element, row));
     if (row.itmString && !row.malformed.contains(ItemField::ItmString)) {
-        element->setText(timeDate ? FormatDateTime(QDateTime::currentDateTime(), *row.itmString, m_locale)
-                                  : *row.itmString);
+        m_canvas->setElementText(int(family), element,
+                                 timeDate ? FormatDateTime(QDateTime::currentDateTime(), *row.itmString, m_locale)
+                                          : *row.itmString);
         step(true);
     } else {
         step(false);
     }
-    step(setTextColour(element, row));
-    step(setFontFrom(element, row));
-    element->show();
-    step(setTooltip(element, row));
-    element->setTag(QString::number(entryIndex));
+    if (row.itmTextColor) {
+        const std::optional<QColor> colour = resolveColourText(*row.itmTextColor);
+        if (colour)
+            m_canvas->setElementTextColour(int(family), element, *colour);
+        step(colour.has_value());
+    } else {
+        step(false);
+    }
+    step(setFontFrom(family, element, row));
+    m_canvas->setElementVisible(int(family), element, true);
+    step(setTooltip(family, element, row));
+    m_canvas->setElementTag(int(family), element, QString::number(entryIndex));
 }
 
 void ZEMScene::fillEntry(const ItemRecord& row, ItemEntry& entry)

@@ -1,7 +1,8 @@
 #include "runtime/frmDefault.h"
 
+#include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/MessageBox.h"
-#include "platform/graphics/Twips.h"
+#include "platform/dialogs/TwipsLayout.h"
 #include "platform/settings/Settings.h"
 #include "runtime/RuntimeContext.h"
 
@@ -14,45 +15,41 @@ using namespace Qt::StringLiterals;
 
 namespace zem {
 
-namespace {
-void placeTwips(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(twipsToPixels(left, top, width, height));
-}
-} // namespace
-
 frmDefault::frmDefault(RuntimeContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dlg(u"Select Scene File:"_s, u"Scene Files|*.zem|All Files|*.*"_s), m_context(context)
 {
     setWindowTitle(u"Program Defaults:"_s);
-    setFixedSize(twipsToPixels(3855), twipsToPixels(1680));
+    // Fixed at its form size, or larger when the font or style needs more room.
+    auto* layout = new TwipsLayout(this, QSizeF(3855, 1680));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     Label1 = new QLabel(u"Default Scene File:"_s, this);
-    placeTwips(Label1, 120, 120, 3615, 255);
+    layout->place(Label1, 120, 120, 3615, 255);
 
     // Only "..." fills it: OK stores the chosen file, so a typed path would be dropped unseen.
     Text1 = new QLineEdit(this);
     Text1->setReadOnly(true);
-    placeTwips(Text1, 120, 360, 3615, 375);
+    layout->place(Text1, 120, 360, 3615, 375);
 
-    // The browse button sits over the right end of the text box.
-    Command1 = new QPushButton(u"..."_s, this);
-    placeTwips(Command1, 3360, 390, 345, 335);
-    Command1->setAutoDefault(false);
+    // The browse button sits in the right end of the text box.
+    Command1 = new DotsButton(Text1, QRectF(120, 360, 3615, 375), QRectF(3360, 390, 345, 335));
 
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::HLine);
     Frame1->setFrameShadow(QFrame::Sunken);
-    placeTwips(Frame1, 120, 960, 3615, 135);
+    Frame1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->place(Frame1, 120, 960, 3615, 135);
 
     command2[1] = new QPushButton(u"&Cancel"_s, this);
-    placeTwips(command2[1], 1440, 1200, 1095, 375);
+    layout->place(command2[1], 1440, 1200, 1095, 375);
     command2[1]->setAutoDefault(false);
 
     command2[0] = new QPushButton(u"&OK"_s, this);
-    placeTwips(command2[0], 2640, 1200, 1095, 375);
+    layout->place(command2[0], 2640, 1200, 1095, 375);
     command2[0]->setDefault(true);
+
+    layout->activate();
 
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, command2[0]);

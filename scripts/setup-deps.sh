@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libsqlite3-dev sqlite3
     libglib2.0-dev mdbtools-dev mdbtools
-    fonts-dejavu-core
+    fonts-dejavu-core qt6ct
     xvfb xauth x11-utils xdotool openbox imagemagick dbus xclip
     clang libclang-rt-14-dev clang-format
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base

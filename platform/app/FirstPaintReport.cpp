@@ -20,10 +20,11 @@ public:
     {
         if (m_done || event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
-        const auto* widget = static_cast<QWidget*>(watched);
-        if (!widget->isWindow() || widget->windowType() == Qt::ToolTip || widget->windowType() == Qt::Popup)
+        // A window whose content is one opaque child gets no paint event of its own: any widget counts.
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window->windowType() == Qt::ToolTip || window->windowType() == Qt::Popup)
             return false;
-        // The window paints first, then its children, then the whole is flushed: report once that is done.
+        // A window and its children paint in one go, and then the whole is flushed: report once that is done.
         m_done = true;
         QTimer::singleShot(0, this, [this] {
             static const char line[] = "painted\n";

@@ -54,7 +54,6 @@ RunDialog::RunDialog(QWidget* owner, const QString& title, const QString& prompt
 {
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(420);
 
     m_prompt = new QLabel(prompt, this);
     m_prompt->setObjectName(u"prompt"_s);
@@ -93,6 +92,9 @@ RunDialog::RunDialog(QWidget* owner, const QString& title, const QString& prompt
     buttonRow->addWidget(m_cancel);
     buttonRow->addWidget(m_browse);
     auto* layout = new QVBoxLayout(this);
+    // At least this wide, and wider when the font needs it: a window's own minimum would win over
+    // its texts.
+    layout->addStrut(420);
     layout->addWidget(m_prompt);
     layout->addSpacing(6);
     layout->addLayout(commandRow);

@@ -77,7 +77,9 @@ ShutdownDialog::ShutdownDialog(PowerBackend& power, QWidget* owner) : QDialog(ow
     layout->addWidget(m_logOff);
     layout->addSpacing(8);
     layout->addLayout(buttons);
-    setMinimumWidth(300);
+    // At least this wide, and wider when the font needs it: a window's own minimum would win over
+    // its texts.
+    layout->addStrut(300);
 
     connect(m_ok, &QPushButton::clicked, this, &ShutdownDialog::okClicked);
     connect(m_cancel, &QPushButton::clicked, this, &ShutdownDialog::reject);

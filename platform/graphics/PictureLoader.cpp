@@ -150,7 +150,7 @@ Picture failure(const QString& what, const QString& reason)
     return picture;
 }
 
-Picture decode(const QByteArray& bytes, const QString& what)
+Picture decode(const QByteArray& bytes, const QString& what, bool pixels = true)
 {
     if (bytes.isEmpty())
         return {};
@@ -174,6 +174,13 @@ Picture decode(const QByteArray& bytes, const QString& what)
         return failure(what, u"the picture is too large (%1 x %2 pixels)"_s.arg(size.width()).arg(size.height()));
 
     Picture picture;
+    if (!pixels) {
+        if (!reader.canRead() || size.isEmpty())
+            return failure(what, reader.errorString());
+        picture.size = size;
+        picture.status = Picture::Status::Loaded;
+        return picture;
+    }
     picture.image = reader.read();
     if (picture.image.isNull())
         return failure(what, reader.errorString());
@@ -181,6 +188,7 @@ Picture decode(const QByteArray& bytes, const QString& what)
     const QSize read = picture.image.size();
     if (read.width() > kMaxSide || read.height() > kMaxSide)
         return failure(what, u"the picture is too large (%1 x %2 pixels)"_s.arg(read.width()).arg(read.height()));
+    picture.size = read;
     picture.status = Picture::Status::Loaded;
     return picture;
 }
@@ -207,7 +215,14 @@ Picture loadPictureBytes(const QByteArray& bytes)
     return decode(bytes, u"Cannot read the picture"_s);
 }
 
-Picture loadPictureFile(const QString& path)
+Picture inspectPictureBytes(const QByteArray& bytes)
+{
+    return decode(bytes, u"Cannot read the picture"_s, false);
+}
+
+namespace {
+
+Picture readPictureFile(const QString& path, bool pixels)
 {
     if (path.isEmpty())
         return {};
@@ -238,14 +253,35 @@ Picture loadPictureFile(const QString& path)
         return failure(what, u"the file is larger than 64 MiB"_s);
     if (bytes.isEmpty())
         return failure(what, u"the file is empty"_s);
-    return decode(bytes, what);
+    return decode(bytes, what, pixels);
+}
+
+} // namespace
+
+Picture loadPictureFile(const QString& path)
+{
+    return readPictureFile(path, true);
+}
+
+Picture inspectPictureFile(const QString& path)
+{
+    return readPictureFile(path, false);
 }
 
 namespace {
 
 Picture loadSource(const PictureSource& source)
 {
-    return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+    if (source.headerOnly)
+        return source.isFile ? inspectPictureFile(source.path) : inspectPictureBytes(source.bytes);
+    Picture picture = source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+    if (source.forDisplay && picture.loaded()) {
+        const QImage::Format format = picture.image.format();
+        if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+            picture.image = picture.image.convertToFormat(
+                picture.image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
+    return picture;
 }
 
 } // namespace
@@ -332,8 +368,19 @@ Picture PictureBatch::take(int index)
     std::unique_lock<std::mutex> lock(d->mutex);
     if (d->claim(i))
         d->decode(i, lock);
-    else
-        d->changed.wait(lock, [this, i] { return d->states[i] == Impl::State::Done; });
+    // While a worker finishes this one, the caller decodes the next waiting picture instead of
+    // sleeping: on few cores, waiting and waking for each picture cost more than the decoding.
+    while (d->states[i] != Impl::State::Done) {
+        while (d->next < d->sources.size() && d->states[d->next] != Impl::State::Waiting)
+            ++d->next;
+        if (d->stop || d->next >= d->sources.size()) {
+            d->changed.wait(lock, [this, i] { return d->states[i] == Impl::State::Done; });
+            break;
+        }
+        const size_t other = d->next++;
+        d->claim(other);
+        d->decode(other, lock);
+    }
     return std::move(d->results[i]);
 }
 

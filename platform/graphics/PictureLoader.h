@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -12,8 +13,9 @@ namespace zem {
 struct Picture {
     enum class Status { None, Loaded, Failed };
     Status status = Status::None;
-    QImage image;  // set when Loaded
+    QImage image;  // set when Loaded, unless only the header was read
     QString error; // set when Failed, for messages and logs
+    QSize size;    // the natural size, set when Loaded
 
     bool loaded() const { return status == Status::Loaded; }
     bool failed() const { return status == Status::Failed; }
@@ -30,17 +32,26 @@ struct Picture {
 Picture loadPictureFile(const QString& path);
 Picture loadPictureBytes(const QByteArray& bytes);
 
+// Every check of loadPictureFile/loadPictureBytes, without decoding the pixels: Loaded with the size
+// and a null image when the file's kind, completeness, header and size limits pass. Damaged pixel data
+// is found only by decoding.
+Picture inspectPictureFile(const QString& path);
+Picture inspectPictureBytes(const QByteArray& bytes);
+
 // One picture of a batch: a file to read, or bytes to decode.
 struct PictureSource {
     bool isFile = false;
-    QString path;     // when isFile
-    QByteArray bytes; // otherwise
+    QString path;            // when isFile
+    QByteArray bytes;        // otherwise
+    bool headerOnly = false; // inspect instead of decoding
+    bool forDisplay = false; // a decoded image in premultiplied ARGB32, or RGB32 without alpha
 };
 
 // Decodes a batch of pictures on worker threads, exactly as loadPictureFile/loadPictureBytes would
 // one by one. Decoding starts at once, in the order of the sources; take() waits for only the picture
-// asked for (decoding it on the caller's thread when no worker has started it), so the caller can
-// build with the first pictures while later ones are still decoding. Each picture is taken once.
+// asked for (decoding it on the caller's thread when no worker has started it, and decoding later
+// ones while a worker finishes it), so the caller can build with the first pictures while later ones
+// are still decoding. Each picture is taken once.
 // Destroying the batch stops the workers and waits for those still decoding.
 class PictureBatch {
 public:

@@ -4,12 +4,11 @@
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
-#include "scene/DbMapped.h"
 #include "scene/SceneTypes.h"
+#include "tests/support/TestPictures.h"
+#include "tests/support/TestScenes.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -49,19 +48,13 @@ QString SceneFixture::path(const QString& name) const
 QString SceneFixture::createScene(const QString& name)
 {
     const QString scene = path(name);
-    QString error;
-    if (!CreateSceneFile(scene, &error))
-        qFatal("cannot create %s: %s", qPrintable(scene), qPrintable(error));
+    test::createTestScene(scene);
     return scene;
 }
 
 std::unique_ptr<SceneStore> SceneFixture::open(const QString& scene) const
 {
-    QString error;
-    auto store = SceneStore::open(scene, SceneStore::Mode::ReadWrite, &error);
-    if (!store)
-        qFatal("cannot open %s: %s", qPrintable(scene), qPrintable(error));
-    return store;
+    return test::openTestScene(scene);
 }
 
 void SceneFixture::setGlobal(const QString& scene, const GlobalRecord& values, GlobalFields fields)
@@ -101,23 +94,12 @@ GlobalRecord SceneFixture::global(const QString& scene) const
 
 QString SceneFixture::writePicture(const QString& name, const QSize& size, const QColor& colour) const
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    const QString file = path(name);
-    if (!image.save(file, "PNG"))
-        qFatal("cannot write %s", qPrintable(file));
-    return file;
+    return test::writePicture(path(name), size, colour);
 }
 
 QByteArray SceneFixture::pictureBytes(const QSize& size, const QColor& colour)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pictureBytes(size, colour);
 }
 
 namespace {

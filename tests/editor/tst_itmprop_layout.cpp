@@ -13,6 +13,7 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -182,16 +183,21 @@ void TestItmpropLayout::formAndTexts()
     QVERIFY(d->Command2(1)->geometry().right() < d->Command2(0)->geometry().left());
     QVERIFY(d->Command2(0)->geometry().right() > d->tooltipFrame()->geometry().right() - 4);
 
-    // Each "..." lies in the right end of the box it serves.
+    // Each "..." is part of the box it serves, in its right end.
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     const std::pair<int, QWidget*> served[] = {
         {0, d->Text1(0)},   {1, d->Text1(1)},    {2, d->Text1(2)},    {3, d->Text1(3)},
         {4, d->Text1(4)},   {5, d->Picture2()},  {6, d->Picture1(0)}, {7, d->Picture1(1)},
         {8, d->Picture3()}, {9, d->Picture1(2)}, {10, d->Text1(6)},
     };
     for (const auto& [index, box] : served) {
+        d->tabstrip()->setCurrentWidget(box->parentWidget());
+        d->runtab()->setCurrentWidget(box->parentWidget());
+        QApplication::processEvents();
         const QRect button = d->Command1(index)->geometry();
-        QCOMPARE(d->Command1(index)->parentWidget(), box->parentWidget());
-        QVERIFY2(box->geometry().contains(button.center()) && button.right() >= box->geometry().right() - 4,
+        QCOMPARE(d->Command1(index)->parentWidget(), box);
+        QVERIFY2(box->rect().contains(button) && button.right() >= box->width() - 4,
                  qPrintable(QString::number(index)));
     }
     QCOMPARE(d->fontbox()->parentWidget(), d->Picture2());

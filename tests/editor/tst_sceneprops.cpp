@@ -3,6 +3,7 @@
 
 #include "editor/ColourSwatch.h"
 #include "editor/Designmode.h"
+#include "editor/PictureThumbnail.h"
 #include "editor/Sceneprops.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
@@ -133,12 +134,24 @@ void TestSceneprops::layout()
     QCOMPARE(d->Command1(1)->text(), u"..."_s);
     QCOMPARE(d->Command2(0)->text(), u"&Save"_s);
     QCOMPARE(d->Command2(1)->text(), u"&Cancel"_s);
-    // Places in twips, 15 to the pixel; the background controls lie in their frame.
+    // Places in twips, 15 to the pixel; the background controls lie in their frame, each "..." in the
+    // right end of its box. The path box leaves room on its left for the picture's thumbnail, and
+    // is as tall as the font needs.
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    const auto inFrame = [&d](const QWidget* w) { return QRect(w->mapTo(d->Frame1(0), QPoint(0, 0)), w->size()); };
     QCOMPARE(d->Frame1(0)->geometry(), QRect(8, 8, 377, 105));
     QCOMPARE(d->Text2()->parentWidget(), d->Frame1(0));
-    QCOMPARE(d->Text2()->geometry(), QRect(16, 40, 161, 19));
-    QCOMPARE(d->Picture1()->geometry(), QRect(192, 40, 161, 19));
-    QCOMPARE(d->Command1(1)->geometry(), QRect(331, 42, 20, 16));
+    QCOMPARE(d->thumbnail()->geometry().topLeft(), QPoint(16, 40));
+    QVERIFY(d->Text2()->geometry().left() > d->thumbnail()->geometry().right());
+    QCOMPARE(d->Text2()->geometry().top(), 40);
+    QVERIFY(qAbs(d->Text2()->geometry().right() - 176) <= 1);
+    QVERIFY(d->Text2()->height() >= 19);
+    QCOMPARE(d->thumbnail()->height(), d->Text2()->height());
+    QCOMPARE(inFrame(d->Command1(0)).right(), d->Text2()->geometry().right() - 2);
+    // The swatch is as tall as the path box beside it.
+    QCOMPARE(d->Picture1()->geometry(), QRect(192, 40, 161, d->Text2()->height()));
+    QCOMPARE(inFrame(d->Command1(1)), QRect(331, 42, 20, d->Picture1()->height() - 3));
     QCOMPARE(d->Text1()->geometry(), QRect(8, 16, 361, 81));
     QCOMPARE(d->Command2(0)->geometry(), QRect(304, 232, 81, 25));
     QCOMPARE(d->Command2(1)->geometry(), QRect(216, 232, 81, 25));

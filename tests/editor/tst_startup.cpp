@@ -156,7 +156,8 @@ void TestStartup::emptyTailShowsForm()
     QCOMPARE(intro.Command1()->text(), u"Go!"_s);
     QVERIFY(!intro.Command1()->isDefault());
     QCOMPARE(intro.Command1()->geometry(), twipsToPixels(4200, 3600, 1455, 375));
-    QCOMPARE(intro.Option1(1)->geometry(), twipsToPixels(2400, 2640, 3615, 375));
+    // It would run past the form's right edge; it ends at the margin there.
+    QCOMPARE(intro.Option1(1)->geometry(), twipsToPixels(2400, 2640, 5790 - 120 - 2400, 375));
     QCOMPARE(intro.Frame1()->geometry(), twipsToPixels(120, 3240, 5535, 135));
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }

@@ -199,6 +199,50 @@ def linked(field, target):
     return make
 
 
+def many_items(count, kinds):
+    """good.zem with count Items rows made by SQLite itself: kinds cycles through the item types,
+    laid out in a grid and piled up in layers; pictures share one embedded PNG."""
+    def make(r):
+        scene = r.copy("good.zem", as_name=f"items{count}.zem")
+        picture = sqlite3.Binary(png_bytes(32, 32))
+        db = sqlite3.connect(scene)
+        db.execute("DELETE FROM Items")
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO Items (Key, ItmLeft, ItmTop, ItmWidth, ItmHeight, ItmTooltip, ItmType, ItmAction, "
+            "ItmPicEmbedded, ItmPicture, ItmHPicEmbedded, ItmHPicture, ItmLPicEmbedded, ItmLPicture, ItmString, "
+            "ItmTextColor, ItmHTextColor, ItmFont) "
+            "SELECT i, (i % 40) * 150, (i / 40 % 50) * 150, 600, 450, 'Item ' || i, i % ?, 9, -1, ?, -1, ?, -1, ?, "
+            "CASE i % ? WHEN 4 THEN 'hh:mm:ss' ELSE 'Label ' || i END, '0', '255', "
+            "'DejaVu Sans|False|False|10|False|False' FROM n", [count, kinds, picture, picture, picture, kinds])
+        db.commit()
+        db.close()
+        return scene
+    return make
+
+
+def png_bytes(width, height):
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    row = b"\0" + b"\x40\x80\xc0" * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def responsive(expect):
+    """As expect; the probe also reports how long a mouse move and a repaint took after loading, and
+    the memory it held, which the output shows (figures, not checks: a freeze ends in the timeout)."""
+    def check(result, key):
+        print(f"     {key}: load {result.get('loadMs')} ms, mouse move {result.get('moveMs')} ms, "
+              f"repaint {result.get('repaintMs')} ms, peak RSS {result.get('peakRssKiB')} KiB")
+        return expect(result, key)
+    return check
+
+
 def a_folder(r):
     return r.folder("a-folder.zem")
 
@@ -455,6 +499,9 @@ CASES = [
     # Names and what Qt says.
     ("name that is not UTF-8", not_utf8_name, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("picture that makes libpng warn", committed("libpng-warning.zem"), opens(), opens(), check_says(0, quiet=True)),
+    # Sizes no sound scene reaches: every kind of item, and a million rows.
+    ("100,000 items of every kind", many_items(100_000, 5), responsive(opens()), opens(), check_says(0)),
+    ("1,000,000 Items rows", many_items(1_000_000, 2), responsive(opens()), opens(), check_says(0)),
 ]
 
 

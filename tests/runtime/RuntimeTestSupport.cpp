@@ -8,11 +8,10 @@
 #include "platform/log/ErrorLog.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/menuhost.h"
-#include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
+#include "tests/support/TestScenes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
@@ -24,12 +23,8 @@ namespace zem::test {
 
 SceneBuilder::SceneBuilder(const QString& path) : m_path(path)
 {
-    QString error;
-    if (!CreateSceneFile(path, &error))
-        qFatal("cannot create %s: %s", qPrintable(path), qPrintable(error));
-    m_store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
-    if (!m_store)
-        qFatal("cannot open %s: %s", qPrintable(path), qPrintable(error));
+    createTestScene(path);
+    m_store = openTestScene(path);
 }
 
 SceneBuilder::~SceneBuilder() = default;
@@ -155,29 +150,6 @@ Row actionRow(qint16 action, const QString& launchPath, const QString& params, q
     r.record.itmLaunchStyle = style;
     r.fields |= {ItemField::ItmLaunchPath, ItemField::ItmLaunchParams, ItemField::ItmLaunchStyle};
     return r;
-}
-
-QImage solidImage(const QSize& size, const QColor& colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-QString writePicture(const QString& path, const QSize& size, const QColor& colour)
-{
-    if (!solidImage(size, colour).save(path, "PNG"))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray pictureBytes(const QSize& size, const QColor& colour)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    solidImage(size, colour).save(&buffer, "PNG");
-    return bytes;
 }
 
 QString colourText(const QColor& colour)

@@ -5,6 +5,7 @@
 #include "scene/SceneRecords.h"
 #include "tests/support/RecordingPowerBackend.h"
 #include "tests/support/RecordingShellBackend.h"
+#include "tests/support/TestPictures.h"
 
 #include <QColor>
 #include <QImage>
@@ -61,11 +62,6 @@ Row textRow(const QRect& twips, const QString& text, const QString& colour, cons
 Row timeDateRow(const QRect& twips, const QString& pattern, const QString& colour = QStringLiteral("0"),
                 const QString& font = QStringLiteral("DejaVu Sans|False|False|10|False|False"));
 Row actionRow(qint16 action, const QString& launchPath = {}, const QString& params = {}, qint16 style = 1);
-
-QImage solidImage(const QSize& size, const QColor& colour);
-// PNG files and bytes of one colour.
-QString writePicture(const QString& path, const QSize& size, const QColor& colour);
-QByteArray pictureBytes(const QSize& size, const QColor& colour);
 
 // ColourText of an RGB colour.
 QString colourText(const QColor& colour);

@@ -2,6 +2,8 @@
 // windows that close from inside their own handler; and the popup menu with its commands.
 #include "tests/runtime/RuntimeTestSupport.h"
 
+#include "tests/runtime/CanvasInput.h"
+
 #include "about/frmAbout.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -121,7 +123,7 @@ void tst_Actions::launch()
     QPointer<ZEMScene> window = showScene(
         fakes, actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), path, params, qint16(style))));
     QVERIFY(window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     const QList<LaunchPlan> plans = fakes.shell.takePlans();
     QCOMPARE(plans.size(), started ? 1 : 0);
     if (started)
@@ -137,14 +139,20 @@ void tst_Actions::busyPointerWhileAnActionRuns()
     QPointer<ZEMScene> window =
         showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(qint16(ItemAction::Launch), u"/bin/true"_s)));
     QVERIFY(window);
-    PictureElement* element = window->picctrl()[1];
+    // The canvas shows the element's pointer while the mouse is on it.
+    const CanvasElement* element = window->picctrl()[1];
+    SceneCanvas* canvas = window->canvas();
+    // From elsewhere: a move to where the pointer already is comes as no event.
+    QTest::mouseMove(canvas, element->geometry().bottomRight() + QPoint(20, 20));
+    QTest::mouseMove(canvas, element->geometry().center());
+    QTRY_COMPARE(canvas->cursor().shape(), Qt::BitmapCursor);
     QList<Qt::CursorShape> during;
-    shell.probe = [&](const LaunchPlan&) { during = {window->cursor().shape(), element->cursor().shape()}; };
-    QTest::mouseDClick(element, Qt::LeftButton);
+    shell.probe = [&](const LaunchPlan&) { during = {window->cursor().shape(), canvas->cursor().shape()}; };
+    doubleClickElement(window, element);
     QCOMPARE(shell.plans.size(), 1);
     QCOMPARE(during, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(element->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(canvas->cursor().shape(), Qt::BitmapCursor);
 }
 
 void tst_Actions::openScene()
@@ -154,7 +162,7 @@ void tst_Actions::openScene()
     const QString path = fakes.file(u"self.zem"_s);
     QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"self.zem"_s, actionRow(1, path)));
     QVERIFY(window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     const QList<ZEMScene*> scenes = openScenes();
     QCOMPARE(scenes.size(), 2);
     QVERIFY(scenes.contains(window.data()));
@@ -169,7 +177,7 @@ void tst_Actions::openMissingSceneShowsMessage()
     const QString missing = fakes.file(u"missing.zem"_s);
     QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(1, missing)));
     QVERIFY(window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList{u"Scene file "_s + missing + u" not found..."_s});
     QCOMPARE(openScenes(), QList<ZEMScene*>{window.data()});
     QVERIFY(fakes.endCodes.isEmpty());
@@ -183,7 +191,7 @@ void tst_Actions::closeFromInsideTheHandler()
     QPointer<ZEMScene> keep = showScene(fakes, other.path());
     QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(2)));
     QVERIFY(keep && window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     QVERIFY(!window || window->isClosing());
     flushDeletions();
     QVERIFY(!window);
@@ -207,7 +215,7 @@ void tst_Actions::switchScene()
         SceneBuilder{target};
     QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(3, target)));
     QVERIFY(window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     flushDeletions();
     // The window closes in either case; the message comes first.
     QVERIFY(!window);
@@ -237,7 +245,7 @@ void tst_Actions::exitDesktop()
     QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(4)));
     QVERIFY(window);
     MessageBox::queueAnswer(ok ? MsgAnswer::Ok : MsgAnswer::Cancel);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Exit ZEMD?"_s);
@@ -261,9 +269,9 @@ void tst_Actions::shellDialogs()
     scene.item(run.record, run.fields);
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     QCOMPARE(fakes.shutdownDialogs, QList<QWidget*>{nullptr});
-    QTest::mouseDClick(window->picctrl()[2], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[2]);
     QCOMPARE(fakes.runDialogs.size(), 1);
     QCOMPARE(fakes.runDialogs[0].owner, window.data());
     QCOMPARE(fakes.runDialogs[0].title, u"Corwath's ZEM Desktop"_s);
@@ -276,13 +284,13 @@ void tst_Actions::unknownActionDoesNothing()
     Fakes fakes;
     QPointer<ZEMScene> window = showScene(fakes, actionScene(fakes, u"a.zem"_s, actionRow(9, u"/bin/true"_s)));
     QVERIFY(window);
-    QTest::mouseDClick(window->picctrl()[1], Qt::LeftButton);
+    doubleClickElement(window, window->picctrl()[1]);
     QVERIFY(fakes.shell.plans().isEmpty());
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QVERIFY(fakes.runDialogs.isEmpty() && fakes.shutdownDialogs.isEmpty() && fakes.endCodes.isEmpty());
     QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
     // A single click does nothing either.
-    QTest::mouseClick(window->picctrl()[1], Qt::LeftButton);
+    clickElement(window, window->picctrl()[1], Qt::LeftButton);
     QVERIFY(fakes.shell.plans().isEmpty());
 }
 
@@ -307,7 +315,7 @@ void tst_Actions::animationShowsActivatedPictureDuringItsAction()
         during = {window->anictrl()[1]->isVisible(), window->anictrl2()[1]->isVisible(),
                   window->anictrl3()[1]->isVisible()};
     };
-    QTest::mouseDClick(window->anictrl2()[1], Qt::LeftButton);
+    doubleClickElement(window, window->anictrl2()[1]);
     QCOMPARE(shell.plans.size(), 1);
     QCOMPARE(during, QList<bool>({false, false, true}));
     // Inactive again although the mouse is still on the item, which still counts as hovered.
@@ -328,7 +336,7 @@ void tst_Actions::animationThatClosesItsWindow()
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
     window->HoverItem(0);
-    QTest::mouseDClick(window->anictrl2()[1], Qt::LeftButton);
+    doubleClickElement(window, window->anictrl2()[1]);
     QVERIFY(!window || window->isClosing());
     flushDeletions();
     QVERIFY(!window);
@@ -366,8 +374,8 @@ void tst_Actions::rightClickOnBackgroundOnly()
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
 
-    QTest::mouseClick(window->picctrl()[1], Qt::RightButton);
-    QTest::mouseClick(window->labelctrl()[1], Qt::RightButton);
+    clickElement(window, window->picctrl()[1], Qt::RightButton);
+    clickElement(window, window->labelctrl()[1], Qt::RightButton);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(150, 150));
     QVERIFY(fakes.popups.isEmpty());
     QTest::mouseClick(window, Qt::RightButton, {}, QPoint(150, 150));

@@ -6,20 +6,24 @@
 #include "runtime/ZEMMain.h"
 #include "runtime/ZEMScene.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/SceneCanvas.h"
 
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
 using namespace zem::test;
 
 namespace {
-// Counts paint events of a window and its elements.
+// Counts paint events of a window and its canvas; with an area, only those that paint some of it.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    explicit PaintCounter(QWidget* window, const QRect& area = {}) : m_window(window), m_area(area)
+    {
+        qApp->installEventFilter(this);
+    }
     ~PaintCounter() override { qApp->removeEventFilter(this); }
     int count = 0;
 
@@ -28,7 +32,8 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w == m_window || m_window->isAncestorOf(w))
+            const QRegion painted = static_cast<QPaintEvent*>(event)->region().translated(w->mapTo(m_window, QPoint()));
+            if ((w == m_window || m_window->isAncestorOf(w)) && (m_area.isNull() || painted.intersects(m_area)))
                 ++count;
         }
         return false;
@@ -36,6 +41,7 @@ protected:
 
 private:
     QWidget* m_window;
+    QRect m_area;
 };
 
 ZEMScene* openScene(Fakes& fakes, SceneBuilder& scene)
@@ -125,8 +131,12 @@ void tst_Items::buildsEveryKind()
     for (int i = 1; i <= 4; ++i) {
         QCOMPARE(window->picctrl()[i]->tag(), picTags[i - 1]);
         QVERIFY(window->picctrl()[i]->isVisible());
-        QCOMPARE(window->picctrl()[i]->cursor().shape(), Qt::BitmapCursor);
+        // Each element shows the icon pointer, the background the window's own.
+        QTest::mouseMove(window->canvas(), window->picctrl()[i]->geometry().center());
+        QTRY_COMPARE(window->canvas()->cursor().shape(), Qt::BitmapCursor);
     }
+    QTest::mouseMove(window->canvas(), QPoint(300, 300));
+    QTRY_COMPARE(window->canvas()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(window->picctrl()[1]->toolTip(), u"hot"_s);
     QCOMPARE(window->picctrl()[1]->geometry(), QRect(10, 10, 20, 20));
     QVERIFY(window->picctrl()[1]->picture().isNull());
@@ -173,8 +183,8 @@ void tst_Items::picturesKeepTheirOwnSize()
     QCOMPARE(shot.pixelColor(51, 51), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(52, 40), QColor(Qt::white));
     // Only the picture's own area takes the mouse.
-    QCOMPARE(window->childAt(40, 40), window->picctrl()[1]);
-    QCOMPARE(window->childAt(60, 60), nullptr);
+    QCOMPARE(window->canvas()->elementAt(QPoint(40, 40)), window->picctrl()[1]);
+    QCOMPARE(window->canvas()->elementAt(QPoint(60, 60)), nullptr);
 }
 
 void tst_Items::laterElementsStackAbove()
@@ -187,8 +197,8 @@ void tst_Items::laterElementsStackAbove()
     scene.item(second.record, second.fields);
     QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
-    QCOMPARE(window->childAt(75, 75), window->labelctrl()[1]);
-    QCOMPARE(window->childAt(25, 25), window->picctrl()[1]);
+    QCOMPARE(window->canvas()->elementAt(QPoint(75, 75)), window->labelctrl()[1]);
+    QCOMPARE(window->canvas()->elementAt(QPoint(25, 25)), window->picctrl()[1]);
 }
 
 void tst_Items::labelsTakeFontColourAndPlainText()
@@ -200,12 +210,11 @@ void tst_Items::labelsTakeFontColourAndPlainText()
     scene.item(r.record, r.fields);
     QPointer<ZEMScene> window = openScene(fakes, scene);
     QVERIFY(window);
-    TextElement* label = window->labelctrl()[1];
-    QCOMPARE(label->textFormat(), Qt::PlainText);
+    // The text is kept as it stands; how a caption is drawn (plain, wrapped, clipped, transparent,
+    // left-aligned) is the canvas's, tested with it.
+    const CanvasElement* label = window->labelctrl()[1];
+    QVERIFY(label->isText());
     QCOMPARE(label->text(), u"<b>a & b</b> wraps at word breaks"_s);
-    QVERIFY(label->wordWrap());
-    QVERIFY(!label->autoFillBackground());
-    QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
     QCOMPARE(label->size(), QSize(100, 40));
     QCOMPARE(label->font().family(), u"Arial"_s);
     QVERIFY(label->font().bold());
@@ -234,7 +243,13 @@ void tst_Items::timerStartsOnlyForTimeDate()
     QVERIFY(a && b);
     QVERIFY(!a->Timer1()->isActive());
     QVERIFY(b->Timer1()->isActive());
-    QCOMPARE(b->Timer1()->interval(), 100);
+    // Seconds change on the second: the next tick is due just after the next second boundary.
+    QCOMPARE(b->Timer1()->period(), CaptionPeriod::Second);
+    const QDateTime next = b->Timer1()->nextTick();
+    const qint64 untilNext = QDateTime::currentDateTimeUtc().msecsTo(next);
+    QVERIFY2(untilNext >= -100 && untilNext <= 1010, qPrintable(QString::number(untilNext)));
+    QVERIFY2(next.toMSecsSinceEpoch() % 1000 < 100, qPrintable(next.toString(Qt::ISODateWithMs)));
+    QVERIFY(QTest::qWaitFor([&] { return b->Timer1()->nextTick() != next; }, 3000));
 }
 
 void tst_Items::failedStepsLogTheRememberedPath_data()
@@ -323,10 +338,10 @@ void tst_Items::failedStepsLogTheRememberedPath()
         QVERIFY(!window->anictrl()[1]->isVisible());
         QVERIFY(window->anictrl2()[1]->isVisible());
     } else if (kind == u"missing-picture" || kind == u"embedded-empty") {
-        PictureElement* e = window->picctrl()[1];
+        const CanvasElement* e = window->picctrl()[1];
         QVERIFY(e->isVisible());
         QCOMPARE(e->size(), QSize(40, 40)); // an invisible clickable rectangle of the stored size
-        QVERIFY(!e->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(window->canvas()->elementAt(e->geometry().bottomRight()), e);
     } else if (kind == u"bad-colour" || kind == u"bad-font" || kind == u"null-text") {
         QVERIFY(window->labelctrl()[1]->isVisible());
         QCOMPARE(window->labelctrl()[1]->tag(), u"0"_s);
@@ -386,21 +401,15 @@ void tst_Items::hoverHighlightsNewBeforeRestoringOld()
     window->HoverItem(0);
 
     // When the text gets its normal colour back, the animation already shows its mouse-over picture.
-    struct Watch : QObject {
-        ZEMScene* window;
-        QList<bool> overShownAtRestore;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::PaletteChange)
-                overShownAtRestore.append(window->anictrl2()[1]->isVisible());
-            return false;
-        }
-    } watch;
-    watch.window = window;
-    window->labelctrl()[1]->installEventFilter(&watch);
+    QList<bool> overShownAtRestore;
+    const int labelId = window->labelctrl()[1]->id();
+    const QMetaObject::Connection watch = connect(window->canvas(), &SceneCanvas::elementChanged, this, [&](int id) {
+        if (id == labelId)
+            overShownAtRestore.append(window->anictrl2()[1]->isVisible());
+    });
     window->HoverItem(1);
-    window->labelctrl()[1]->removeEventFilter(&watch);
-    QCOMPARE(watch.overShownAtRestore, QList<bool>{true});
+    disconnect(watch);
+    QCOMPARE(overShownAtRestore, QList<bool>{true});
     QCOMPARE(window->labelctrl()[1]->textColour(), QColor(Qt::red));
 }
 
@@ -470,8 +479,10 @@ void tst_Items::timerRefreshesEveryTimeDateCaption()
     QVERIFY(window);
     window->Timer1()->stop(); // ticks are driven by hand here
 
-    window->tdctrl()[1]->setText(u"stale"_s);
-    window->tdctrl()[2]->setText(u"stale"_s);
+    SceneCanvas* canvas = window->canvas();
+    const int captions = window->tdctrl().id();
+    canvas->setElementText(captions, 1, u"stale"_s);
+    canvas->setElementText(captions, 2, u"stale"_s);
     const QTime before = QTime::currentTime();
     window->Timer1_Timer();
     const QTime after = QTime::currentTime();
@@ -483,13 +494,13 @@ void tst_Items::timerRefreshesEveryTimeDateCaption()
     // Ticks that change no caption repaint nothing.
     QTest::qWait(50);
     const QString shown = window->tdctrl()[1]->text();
-    PaintCounter paints(window->tdctrl()[1]);
+    PaintCounter paints(window, window->tdctrl()[1]->geometry());
     for (int i = 0; i < 5; ++i)
         window->Timer1_Timer();
     QTest::qWait(50);
     QCOMPARE(window->tdctrl()[1]->text(), shown);
     QCOMPARE(paints.count, 0);
-    window->tdctrl()[1]->setText(u"stale"_s);
+    canvas->setElementText(captions, 1, u"stale"_s);
     window->Timer1_Timer();
     QTRY_VERIFY(paints.count > 0);
 }

@@ -27,13 +27,7 @@ enum { Top, Left, Width, Height, Key, Tooltip, Type, Action, PicEmb, Pic };
 
 QByteArray png(const QColor& colour)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pictureBytes(QSize(8, 6), colour);
 }
 
 // A placeable metafile: its 22-byte header, the 18-byte metafile header, and the end record.

@@ -319,17 +319,21 @@ void tst_Startup::dialogLayout()
     QCOMPARE(dialog.size(), QSize(257, 112)); // 3855 x 1680 twips
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QCOMPARE(dialog.Label1->text(), u"Default Scene File:"_s);
-    QCOMPARE(dialog.Label1->geometry(), QRect(8, 8, 241, 17));
+    // The label ends where the text box begins, a pixel before its form height.
+    QCOMPARE(dialog.Label1->geometry(), QRect(8, 8, 241, 16));
     QCOMPARE(dialog.Text1->text(), QString());
     QCOMPARE(dialog.Text1->geometry(), QRect(8, 24, 241, 25));
     QCOMPARE(dialog.Command1->text(), u"..."_s);
-    QCOMPARE(dialog.Command1->geometry(), QRect(224, 26, 23, 22));
+    // The browse button is part of the text box, in its right end.
+    QCOMPARE(dialog.Command1->parentWidget(), dialog.Text1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QRect(dialog.Command1->mapTo(&dialog, QPoint(0, 0)), dialog.Command1->size()), QRect(224, 26, 23, 22));
     QCOMPARE(dialog.Frame1->geometry(), QRect(8, 64, 241, 9));
     QCOMPARE(dialog.command2[1]->text(), u"&Cancel"_s);
     QCOMPARE(dialog.command2[1]->geometry(), QRect(96, 80, 73, 25));
     QCOMPARE(dialog.command2[0]->text(), u"&OK"_s);
     QCOMPARE(dialog.command2[0]->geometry(), QRect(176, 80, 73, 25));
-    // The browse button lies over the text box; it must stay on top of it.
     QCOMPARE(dialog.childAt(235, 36), dialog.Command1);
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

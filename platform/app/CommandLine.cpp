@@ -1,0 +1,21 @@
+#include "platform/app/CommandLine.h"
+
+namespace zem {
+
+QString commandLineText(const QStringList& arguments)
+{
+    return arguments.mid(1).join(u' ');
+}
+
+QString trimSpaces(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace zem

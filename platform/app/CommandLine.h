@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zem {
+
+// The command line as one text, as both programs read it: the arguments after the program's name,
+// joined by single spaces (quotes are gone already; a path with spaces comes back whole).
+QString commandLineText(const QStringList& arguments);
+
+// Text without its leading and trailing spaces. Only spaces: tabs and line breaks stay, as in the
+// stored values' own rule.
+QString trimSpaces(const QString& text);
+
+} // namespace zem

@@ -1,0 +1,395 @@
+// The scene canvas: its element model, hit-testing, painting of what changed, mouse signals,
+// tooltips and what assistive technology sees.
+#include "sceneview/SceneCanvas.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+using namespace zem;
+
+namespace {
+
+QImage solid(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Collects the regions the canvas paints.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+struct Canvas {
+    SceneCanvas canvas;
+    int pictures = 0;
+    int texts = 0;
+
+    Canvas()
+    {
+        canvas.resize(400, 300);
+        pictures = canvas.addFamily(u"picctrl"_s, CanvasFamily::Kind::Picture, QCursor(Qt::PointingHandCursor));
+        texts = canvas.addFamily(u"labelctrl"_s, CanvasFamily::Kind::Text);
+        canvas.setBackground(Qt::white, QImage());
+    }
+    int picture(const QRect& rect, const QImage& image = {}, bool visible = true)
+    {
+        const int i = canvas.createElement(pictures);
+        canvas.setElementGeometry(pictures, i, rect);
+        if (!image.isNull())
+            canvas.setElementPicture(pictures, i, CanvasPicture::decoded(image));
+        canvas.setElementVisible(pictures, i, visible);
+        return i;
+    }
+    int text(const QRect& rect, const QString& caption, const QColor& colour = Qt::black)
+    {
+        const int i = canvas.createElement(texts);
+        canvas.setElementGeometry(texts, i, rect);
+        canvas.setElementText(texts, i, caption);
+        canvas.setElementTextColour(texts, i, colour);
+        canvas.setElementVisible(texts, i, true);
+        return i;
+    }
+    bool show()
+    {
+        canvas.show();
+        return QTest::qWaitForWindowExposed(&canvas);
+    }
+};
+
+} // namespace
+
+class tst_Canvas : public QObject {
+    Q_OBJECT
+private slots:
+    void familiesCountFromAHiddenTemplate();
+    void topmostVisibleElementTakesThePointer();
+    void hitTestingScalesToManyElements();
+    void picturesKeepNaturalSizeAndHotspotsTheirBox();
+    void textsWrapClipAndLeaveTheBackground();
+    void changesRepaintOnlyTheirRectangles();
+    void mouseSignalsNameTheElementWithRelativePositions();
+    void tooltipOfTheElementUnderThePointer();
+    void pointerShapeFollowsTheElement();
+    void borderAndDragOutlineAreDrawnOnTop();
+    void accessibleChildrenMirrorVisibleElements();
+};
+
+void tst_Canvas::familiesCountFromAHiddenTemplate()
+{
+    Canvas c;
+    const CanvasFamily& family = c.canvas.family(c.pictures);
+    QCOMPARE(family.count(), 1);
+    QVERIFY(family.templ());
+    QVERIFY(!family.templ()->isVisible());
+    QCOMPARE(c.picture(QRect(0, 0, 10, 10)), 1);
+    QCOMPARE(c.picture(QRect(0, 0, 10, 10)), 2);
+    QCOMPARE(c.text(QRect(0, 0, 10, 10), u"t"_s), 1);
+    // Templates never show, even when asked to.
+    c.canvas.setElementVisible(c.pictures, 0, true);
+    QVERIFY(!family.templ()->isVisible());
+    // A removed element keeps its index; the next one takes a new index.
+    c.canvas.removeElement(c.pictures, 1);
+    QVERIFY(family[1]->isRemoved());
+    QVERIFY(!family[1]->isVisible());
+    QCOMPARE(c.picture(QRect(0, 0, 10, 10)), 3);
+    QCOMPARE(family.count(), 4);
+    QCOMPARE(family[9], nullptr);
+    QCOMPARE(family[-1], nullptr);
+    // Elements stack in creation order across families.
+    QVERIFY(family[3]->id() > c.canvas.family(c.texts)[1]->id());
+}
+
+void tst_Canvas::topmostVisibleElementTakesThePointer()
+{
+    Canvas c;
+    const int under = c.picture(QRect(0, 0, 100, 100));
+    const int over = c.text(QRect(50, 50, 100, 100), u"over"_s);
+    const int hidden = c.picture(QRect(0, 0, 200, 200), {}, false);
+    QCOMPARE(c.canvas.elementAt(QPoint(75, 75)), c.canvas.element(c.texts, over));
+    QCOMPARE(c.canvas.elementAt(QPoint(25, 25)), c.canvas.element(c.pictures, under));
+    QCOMPARE(c.canvas.elementAt(QPoint(180, 180)), nullptr);
+    c.canvas.setElementVisible(c.pictures, hidden, true);
+    QCOMPARE(c.canvas.elementAt(QPoint(75, 75)), c.canvas.element(c.pictures, hidden));
+    c.canvas.removeElement(c.pictures, hidden);
+    QCOMPARE(c.canvas.elementAt(QPoint(75, 75)), c.canvas.element(c.texts, over));
+    // Moving an element moves where it takes the pointer.
+    c.canvas.setElementGeometry(c.texts, over, QRect(300, 200, 20, 20));
+    QCOMPARE(c.canvas.elementAt(QPoint(75, 75)), c.canvas.element(c.pictures, under));
+    QCOMPARE(c.canvas.elementAt(QPoint(310, 210)), c.canvas.element(c.texts, over));
+}
+
+void tst_Canvas::hitTestingScalesToManyElements()
+{
+    // 100,000 small elements in layers, and a few larger than many grid cells.
+    Canvas c;
+    c.canvas.resize(1200, 800);
+    for (int i = 0; i < 100000; ++i)
+        c.picture(QRect((i * 40) % 1200, ((i / 30) * 40) % 800, 32, 32));
+    const int large = c.picture(QRect(600, 0, 600, 800));
+    QCOMPARE(c.canvas.elementAt(QPoint(10, 10))->index(), 99601); // the last of the layer on that cell
+    QCOMPARE(c.canvas.elementAt(QPoint(700, 10))->index(), large);
+    QCOMPARE(c.canvas.elementAt(QPoint(35, 35)), nullptr); // between cells
+    c.canvas.setElementVisible(c.pictures, large, false);
+    QCOMPARE(c.canvas.elementAt(QPoint(610, 10))->index(), 99616);
+}
+
+void tst_Canvas::picturesKeepNaturalSizeAndHotspotsTheirBox()
+{
+    Canvas c;
+    const int pic = c.picture(QRect(10, 10, 200, 200), solid(QSize(32, 16), Qt::red));
+    const int hot = c.picture(QRect(100, 100, 40, 40));
+    QVERIFY(c.show());
+    QCOMPARE(c.canvas.element(c.pictures, pic)->geometry(), QRect(10, 10, 32, 16));
+    QCOMPARE(c.canvas.element(c.pictures, hot)->geometry(), QRect(100, 100, 40, 40));
+    const QImage shot = c.canvas.grab().toImage();
+    QCOMPARE(shot.pixelColor(10, 10), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(41, 25), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(42, 25), QColor(Qt::white));
+    // A hotspot draws nothing and still takes the pointer.
+    QCOMPARE(shot.pixelColor(120, 120), QColor(Qt::white));
+    QCOMPARE(c.canvas.elementAt(QPoint(120, 120)), c.canvas.element(c.pictures, hot));
+    // A null picture keeps the size and draws nothing.
+    c.canvas.setElementPicture(c.pictures, pic, CanvasPicture());
+    QCOMPARE(c.canvas.element(c.pictures, pic)->geometry(), QRect(10, 10, 32, 16));
+    QCOMPARE(c.canvas.grab().toImage().pixelColor(10, 10), QColor(Qt::white));
+}
+
+void tst_Canvas::textsWrapClipAndLeaveTheBackground()
+{
+    Canvas c;
+    c.canvas.setBackground(Qt::white, solid(QSize(400, 300), Qt::yellow));
+    // Rich text stays text; words wrap within the width; the box clips the rest.
+    c.text(QRect(10, 10, 60, 40), u"<b>wide</b> words wrap at breaks and the rest is clipped away"_s, Qt::blue);
+    QVERIFY(c.show());
+    const QImage shot = c.canvas.grab().toImage();
+    const auto inkIn = [&shot](const QRect& area) {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += shot.pixelColor(x, y) != QColor(Qt::yellow) ? 1 : 0;
+        return ink;
+    };
+    const int lineHeight = QFontMetrics(c.canvas.font()).lineSpacing();
+    QVERIFY(inkIn(QRect(10, 10, 60, lineHeight)) > 0);
+    QVERIFY2(inkIn(QRect(10, 10 + lineHeight, 60, lineHeight)) > 0, "a second line"); // wrapped
+    QCOMPARE(inkIn(QRect(10, 50, 200, 60)), 0);                                       // clipped below
+    QCOMPARE(inkIn(QRect(70, 10, 100, 40)), 0);                                       // and on the right
+    // Left-aligned at the top, on a transparent background: the background picture shows around it.
+    QCOMPARE(shot.pixelColor(69, 49), QColor(Qt::yellow));
+    QVERIFY(inkIn(QRect(10, 10, 8, lineHeight)) > 0);
+}
+
+void tst_Canvas::changesRepaintOnlyTheirRectangles()
+{
+    Canvas c;
+    const int a = c.text(QRect(10, 10, 100, 20), u"a"_s);
+    c.text(QRect(10, 100, 100, 20), u"b"_s);
+    const int pic = c.picture(QRect(200, 10, 30, 30), solid(QSize(30, 30), Qt::red));
+    const int over = c.picture(QRect(200, 10, 30, 30), solid(QSize(40, 40), Qt::green), false);
+    QVERIFY(c.show());
+    QTest::qWait(50);
+    PaintWatch watch(&c.canvas);
+
+    // A colour change repaints the caption's box only; a caption change only where its old and new
+    // text are, within the box.
+    const QRect box(10, 10, 100, 20);
+    c.canvas.setElementTextColour(c.texts, a, Qt::red);
+    QTRY_VERIFY(watch.paints > 0);
+    QCOMPARE(watch.painted, QRegion(box));
+    watch.painted = QRegion();
+    c.canvas.setElementText(c.texts, a, u"a much longer"_s);
+    QTRY_VERIFY(!watch.painted.isEmpty());
+    QVERIFY(QRegion(box).contains(watch.painted.boundingRect()));
+    const int longWidth = QFontMetrics(c.canvas.font()).horizontalAdvance(u"a much longer"_s);
+    QVERIFY(watch.painted.contains(QRect(10, 12, longWidth, 1)));
+    watch.painted = QRegion();
+    c.canvas.setElementText(c.texts, a, u"changed"_s);
+    QTRY_VERIFY(!watch.painted.isEmpty());
+    QVERIFY(watch.painted.contains(QRect(10, 12, longWidth, 1))); // the old text is wiped
+    // Many changes at once, as while building, repaint the canvas once.
+    watch.painted = QRegion();
+    watch.paints = 0;
+    for (int i = 0; i < 100; ++i)
+        c.text(QRect(i * 3, 200, 2, 2), u"x"_s);
+    QTRY_VERIFY(watch.paints > 0);
+    QTest::qWait(20);
+    QCOMPARE(watch.paints, 1);
+    // An unchanged caption repaints nothing.
+    watch.painted = QRegion();
+    watch.paints = 0;
+    c.canvas.setElementText(c.texts, a, u"changed"_s);
+    QTest::qWait(50);
+    QCOMPARE(watch.paints, 0);
+    // Swapping two pictures repaints the two of them.
+    c.canvas.setElementVisible(c.pictures, pic, false);
+    c.canvas.setElementVisible(c.pictures, over, true);
+    QTRY_VERIFY(!watch.painted.isEmpty());
+    QCOMPARE(watch.painted, QRegion(200, 10, 30, 30) + QRegion(200, 10, 40, 40));
+    QCOMPARE(c.canvas.grab().toImage().pixelColor(235, 45), QColor(Qt::green));
+}
+
+void tst_Canvas::mouseSignalsNameTheElementWithRelativePositions()
+{
+    Canvas c;
+    const int e = c.picture(QRect(50, 50, 40, 40));
+    QVERIFY(c.show());
+    QSignalSpy pressed(&c.canvas, &SceneCanvas::mousePressed);
+    QSignalSpy moved(&c.canvas, &SceneCanvas::mouseMoved);
+    QSignalSpy released(&c.canvas, &SceneCanvas::mouseReleased);
+    QSignalSpy doubled(&c.canvas, &SceneCanvas::mouseDoubleClicked);
+
+    QTest::mouseMove(&c.canvas, QPoint(200, 200));
+    QTest::mouseMove(&c.canvas, QPoint(55, 60));
+    QTRY_VERIFY(!moved.isEmpty());
+    auto last = moved.last().at(0).value<CanvasMouse>();
+    QCOMPARE(last.family, c.pictures);
+    QCOMPARE(last.index, e);
+    QCOMPARE(last.position, QPointF(5, 10));
+
+    // A press grabs: moves and the release go to the pressed element even off it.
+    QTest::mousePress(&c.canvas, Qt::LeftButton, {}, QPoint(60, 60));
+    QCOMPARE(pressed.last().at(0).value<CanvasMouse>().index, e);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(150, 150), c.canvas.mapToGlobal(QPointF(150, 150)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(&c.canvas, &drag);
+    last = moved.last().at(0).value<CanvasMouse>();
+    QCOMPARE(last.index, e);
+    QCOMPARE(last.position, QPointF(100, 100));
+    QTest::mouseRelease(&c.canvas, Qt::LeftButton, {}, QPoint(150, 150));
+    QCOMPARE(released.last().at(0).value<CanvasMouse>().index, e);
+
+    // On the background, the position is the canvas's.
+    QTest::mouseClick(&c.canvas, Qt::RightButton, {}, QPoint(300, 30));
+    const CanvasMouse background = released.last().at(0).value<CanvasMouse>();
+    QVERIFY(background.onBackground());
+    QCOMPARE(background.button, Qt::RightButton);
+    QCOMPARE(background.position, QPointF(300, 30));
+
+    QTest::mouseDClick(&c.canvas, Qt::LeftButton, {}, QPoint(70, 70));
+    QCOMPARE(doubled.size(), 1);
+    QCOMPARE(doubled.last().at(0).value<CanvasMouse>().index, e);
+}
+
+void tst_Canvas::tooltipOfTheElementUnderThePointer()
+{
+    Canvas c;
+    const int tipped = c.picture(QRect(10, 10, 40, 40));
+    c.canvas.setElementToolTip(c.pictures, tipped, u"hello"_s);
+    c.picture(QRect(100, 10, 40, 40)); // no tooltip
+    QVERIFY(c.show());
+    QHelpEvent on(QEvent::ToolTip, QPoint(20, 20), c.canvas.mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(&c.canvas, &on);
+    QTRY_COMPARE(QToolTip::text(), u"hello"_s);
+    QHelpEvent off(QEvent::ToolTip, QPoint(120, 20), c.canvas.mapToGlobal(QPoint(120, 20)));
+    QApplication::sendEvent(&c.canvas, &off);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void tst_Canvas::pointerShapeFollowsTheElement()
+{
+    Canvas c;
+    c.picture(QRect(10, 10, 40, 40));
+    QVERIFY(c.show());
+    QTest::mouseMove(&c.canvas, QPoint(200, 200));
+    QTest::mouseMove(&c.canvas, QPoint(20, 20));
+    QTRY_COMPARE(c.canvas.cursor().shape(), Qt::PointingHandCursor);
+    c.canvas.setBusy(true);
+    QCOMPARE(c.canvas.cursor().shape(), Qt::WaitCursor);
+    c.canvas.setBusy(false);
+    QCOMPARE(c.canvas.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(&c.canvas, QPoint(200, 200));
+    QTRY_COMPARE(c.canvas.cursor().shape(), Qt::ArrowCursor);
+}
+
+void tst_Canvas::borderAndDragOutlineAreDrawnOnTop()
+{
+    Canvas c;
+    const int bordered = c.picture(QRect(10, 10, 40, 40));
+    c.canvas.setElementBorder(c.pictures, bordered, true);
+    c.picture(QRect(100, 100, 60, 60), solid(QSize(60, 60), Qt::green));
+    QVERIFY(c.show());
+    c.canvas.setDragOutline(QRect(110, 110, 30, 30));
+    const QImage shot = c.canvas.grab().toImage();
+    QVERIFY(shot.pixelColor(10, 30) != QColor(Qt::white));  // the border's left edge
+    QCOMPARE(shot.pixelColor(30, 30), QColor(Qt::white));   // nothing inside it
+    QCOMPARE(shot.pixelColor(111, 125), QColor(Qt::black)); // the outline's inner line, over the picture
+    QCOMPARE(shot.pixelColor(125, 125), QColor(Qt::green));
+    c.canvas.setDragOutline(std::nullopt);
+    QCOMPARE(c.canvas.grab().toImage().pixelColor(110, 110), QColor(Qt::green));
+}
+
+void tst_Canvas::accessibleChildrenMirrorVisibleElements()
+{
+    Canvas c;
+    const int pic = c.picture(QRect(10, 10, 40, 40));
+    c.canvas.setElementToolTip(c.pictures, pic, u"Mail"_s);
+    c.canvas.setElementRole(c.pictures, pic, QAccessible::Button);
+    const int label = c.text(QRect(100, 10, 80, 20), u"Clock caption"_s);
+    c.picture(QRect(200, 10, 40, 40), {}, false); // hidden: not a child
+    QVERIFY(c.show());
+    QSignalSpy doubled(&c.canvas, &SceneCanvas::mouseDoubleClicked);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&c.canvas);
+    QVERIFY(iface);
+    QCOMPARE(iface->childCount(), 2);
+    QAccessibleInterface* button = iface->child(0);
+    QVERIFY(button && button->isValid());
+    QCOMPARE(button->text(QAccessible::Name), u"Mail"_s);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->rect(), QRect(c.canvas.mapToGlobal(QPoint(10, 10)), QSize(40, 40)));
+    QCOMPARE(button->parent(), iface);
+    QCOMPARE(iface->indexOfChild(button), 0);
+    QAccessibleInterface* text = iface->child(1);
+    QCOMPARE(text->role(), QAccessible::StaticText);
+    QCOMPARE(text->text(QAccessible::Name), u"Clock caption"_s); // a caption without tooltip reads as itself
+    QCOMPARE(iface->childAt(c.canvas.mapToGlobal(QPoint(120, 15)).x(), c.canvas.mapToGlobal(QPoint(120, 15)).y()),
+             text);
+
+    // Double-click is the default action.
+    QAccessibleActionInterface* action = button->actionInterface();
+    QVERIFY(action);
+    QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    action->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(doubled.size(), 1);
+    const CanvasMouse activated = doubled.last().at(0).value<CanvasMouse>();
+    QCOMPARE(activated.family, c.pictures);
+    QCOMPARE(activated.index, pic);
+    QCOMPARE(activated.button, Qt::LeftButton);
+
+    // Hiding an element takes it out of the children.
+    c.canvas.setElementVisible(c.pictures, pic, false);
+    QCOMPARE(iface->childCount(), 1);
+    QCOMPARE(iface->child(0), text);
+    c.canvas.removeElement(c.texts, label);
+    QCOMPARE(iface->childCount(), 0);
+    QVERIFY(!text->isValid());
+}
+
+QTEST_MAIN(tst_Canvas)
+#include "tst_canvas.moc"

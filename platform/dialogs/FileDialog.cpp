@@ -1,6 +1,6 @@
 #include "platform/dialogs/FileDialog.h"
 
-#include "platform/dialogs/DialogFileNames.h"
+#include "platform/app/DecodedPaths.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,7 +42,7 @@ QString run(QWidget* parent, const QString& title, const QString& filter, const 
     TestState& state = testState();
     if (state.on) {
         state.records.append({title, filter, save, mustExist});
-        return nativeDialogPath(
+        return nativePathOf(
             withDefaultSuffix(state.names.isEmpty() ? QString() : state.names.takeFirst(), defaultSuffix));
     }
 
@@ -63,7 +63,7 @@ QString run(QWidget* parent, const QString& title, const QString& filter, const 
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return nativeDialogPath(dialog.selectedFiles().value(0));
+    return nativePathOf(dialog.selectedFiles().value(0));
 }
 
 } // namespace

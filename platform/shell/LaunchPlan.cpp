@@ -1,5 +1,6 @@
 #include "platform/shell/LaunchPlan.h"
 
+#include "platform/app/DecodedPaths.h"
 #include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
@@ -120,6 +121,12 @@ LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCo
     const FileFacts exact = factsOf(path);
     if (exact.exists)
         return planExisting(exact, parameters, showCommand);
+    // A name stored with bytes that are not UTF-8 was read with U+FFFD in their place.
+    if (const QString native = nativePathOf(absoluteScenePath(path)); native != absoluteScenePath(path)) {
+        const FileFacts found = factsOf(native);
+        if (found.exists)
+            return planExisting(found, parameters, showCommand);
+    }
 
     QUrl url;
     if (parseUrl(trimmed, &url)) {

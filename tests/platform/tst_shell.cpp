@@ -148,6 +148,7 @@ private slots:
     void realBackendRefusesSchemesNothingOpens();
     void realBackendReportsFailedExec();
     void realBackendKeepsTheBytesOfNames();
+    void namesReadWithTheirBytesLostFindTheirFile();
 
 private:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
@@ -592,6 +593,19 @@ void TestShell::realBackendKeepsTheBytesOfNames()
     ::unlink(program.constData());
     ::unlink(document.constData());
     ::rmdir(folder.constData());
+}
+
+// A launch path stored with bytes that are not UTF-8 reads back with U+FFFD in their place; the one
+// file whose name reads that way is the one meant.
+void TestShell::namesReadWithTheirBytesLostFindTheirFile()
+{
+    const QByteArray program = QFile::encodeName(path(u"app"_s)) + "/l\xe9ger";
+    QVERIFY(writeNativeFile(program, "#!/bin/sh\nexit 0\n", 0755));
+    const LaunchPlan plan = zem::planLaunch(QString::fromUtf8(program), u"-x"_s, 1);
+    ::unlink(program.constData());
+    QCOMPARE(int(plan.kind), int(LaunchPlan::Kind::StartProgram));
+    QCOMPARE(encodeNativePath(plan.program), program);
+    QCOMPARE(plan.arguments, QStringList{u"-x"_s});
 }
 
 QTEST_MAIN(TestShell)

@@ -1,4 +1,4 @@
-#include "platform/dialogs/DialogFileNames.h"
+#include "platform/app/DecodedPaths.h"
 
 #include "scene/NativePath.h"
 
@@ -34,7 +34,7 @@ QString entryShownAs(const QString& folder, const QString& name)
 
 } // namespace
 
-QString nativeDialogPath(const QString& decoded)
+QString nativePathOf(const QString& decoded)
 {
     if (!decoded.contains(kReplacement) || !decoded.startsWith(u'/'))
         return decoded;

@@ -12,6 +12,7 @@
 #include "platform/dialogs/TwipsLayout.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneSchema.h"
+#include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "scene/SceneUpgrade.h"
 
@@ -30,19 +31,23 @@ namespace zem {
 namespace {
 
 // Brings a format-1 file to the current format before anything of the editor opens it (the upgrade
-// needs the file to itself for a moment). Empty when the file is of the current format afterwards;
-// otherwise the message for the user, shown once the scene is on screen. A file that cannot be opened
-// at all is reported by the load instead, in the same words.
+// needs the file to itself for a moment). Empty when that worked or was not needed; otherwise why not.
 QString upgradeForEditing(const QString& path)
 {
-    bool upgraded = false;
     QString error;
-    if (upgradeSceneFile(path, &upgraded, &error))
+    if (upgradeSceneFile(path, nullptr, &error))
         return {};
-    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), kOldestSceneFormatVersion);
+    return error;
+}
+
+// Shown once the scene is on screen, and only when the file did stay in its old format: a file that
+// cannot be opened at all is reported by the load instead, in the same words.
+QString upgradeRefusedText(const QString& reason, int formatVersion)
+{
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), formatVersion);
     return u"%1\n\nThe file stays in its old format (format %2) and is edited as it is: positions and sizes "
-           "must stay from %3 to %4 twips."_s.arg(error)
-               .arg(kOldestSceneFormatVersion)
+           "must stay from %3 to %4 twips."_s.arg(reason)
+               .arg(formatVersion)
                .arg(range.min)
                .arg(range.max);
 }
@@ -179,8 +184,9 @@ bool frmIntro::openDesignmode(const QString& path)
     }
     m_designmode = std::move(designmode);
     m_designmode->showOnScreen();
-    if (!upgradeRefused.isEmpty())
-        MessageBox::show(m_designmode.get(), upgradeRefused);
+    const int format = m_designmode->store()->formatVersion();
+    if (!upgradeRefused.isEmpty() && format < kSceneFormatVersion)
+        MessageBox::show(m_designmode.get(), upgradeRefusedText(upgradeRefused, format));
     hide();
     close();
     return true;

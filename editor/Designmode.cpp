@@ -2,6 +2,7 @@
 
 #include "editor/DesignSurface.h"
 #include "editor/EditorContext.h"
+#include "editor/LayoutRecovery.h"
 #include "editor/menuhost.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
@@ -85,7 +86,7 @@ bool Designmode::fail(const QString& error)
 
 void Designmode::showOnScreen()
 {
-    placeTopLevel(this, m_requestedPixels);
+    placeOnScreen(this, m_requestedPixels);
     show();
 }
 
@@ -160,7 +161,7 @@ QRectF Designmode::windowTwips() const
 {
     // Frameless, so the outer rectangle is the geometry. Qt's frame margins are not to be trusted
     // here: under a reparenting window manager they can come out as nonsense (a 1 x 1 "frame").
-    const QRect outer = geometry();
+    const QRect outer = rectangleToStore(this);
     if (m_requestedTwips && outer == m_requestedPixels)
         return *m_requestedTwips;
     return QRectF(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),
@@ -188,9 +189,14 @@ void Designmode::Form_QueryUnload()
 
     SceneStore::LayoutOutcome outcome;
     QString error;
-    if (!m_store->saveLayout(windowTwips(), rects, &outcome, &error)) {
-        MessageBox::show(this, error);
+    const QRectF window = windowTwips();
+    if (!m_store->saveLayout(window, rects, &outcome, &error)) {
         m_exitCode = 1;
+        // A window outside what the file holds is refused before anything is written; any other
+        // failure is the file's, and the scene with its layout goes to a recovery file instead.
+        if (LayoutRecovery::windowFits(window, m_store->formatVersion()))
+            error = LayoutRecovery::rescue(*m_store, m_context.editLock, window, rects, error);
+        MessageBox::show(this, error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/IntroPicture.h"
 #include "platform/dialogs/MessageBox.h"
+#include "scene/NativePath.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -47,7 +48,7 @@ QString commandLineTail(int argc, char** argv)
 {
     QStringList parts;
     for (int i = 1; i < argc; ++i)
-        parts << QString::fromLocal8Bit(argv[i]);
+        parts << decodeNativePath(QByteArray(argv[i]));
     return parts.join(u' ');
 }
 

@@ -14,7 +14,8 @@ inline constexpr const char* kEditorVersion = ZEM_EDITOR_VERSION;
 void setUpEditorApplication(QApplication& app);
 
 // The command-line tail: every argument after the program's name, joined with single spaces,
-// untrimmed and with its quotes. Must be taken from argv before QApplication removes its options.
+// untrimmed and with its quotes, each keeping its bytes (NativePath.h). Must be taken from argv before
+// QApplication removes its options.
 QString commandLineTail(int argc, char** argv);
 
 // Removes leading and trailing spaces only, as the scene paths are trimmed everywhere in the editor.

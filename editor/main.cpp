@@ -7,6 +7,7 @@
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
+#include "platform/settings/UserFolders.h"
 #include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
 {
     // QApplication takes its own options out of argv; the scene path is the whole original tail.
     const QString tail = zem::commandLineTail(argc, argv);
+    zem::settleHomeFolder();
     // Answered before anything else, so that they need no display.
     if (zem::InfoOptions::handle(zem::trimBlanks(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
         return 0;

@@ -35,6 +35,11 @@ menuhost::menuhost(RuntimeContext& context)
     mnuEdit = mnupopup->addAction(u"Edit This Scene..."_s);
     mnuUnload = mnupopup->addAction(u"Unload this Scene"_s);
     mnuUnload->setEnabled(false);
+    mnuBelow = mnupopup->addAction(u"Keep Below Other Windows"_s);
+    mnuSticky = mnupopup->addAction(u"Show on All Workspaces"_s);
+    mnuTransparent = mnupopup->addAction(u"Transparent Background"_s);
+    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
+        entry->setCheckable(true);
     s2 = mnupopup->addSeparator();
     mnuAbout = mnupopup->addAction(u"About..."_s);
     mnuExit = mnupopup->addAction(u"Exit"_s);
@@ -44,6 +49,9 @@ menuhost::menuhost(RuntimeContext& context)
     connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+    connect(mnuBelow, &QAction::triggered, this, [this] { mnuBelow_Click(); });
+    connect(mnuSticky, &QAction::triggered, this, [this] { mnuSticky_Click(); });
+    connect(mnuTransparent, &QAction::triggered, this, [this] { mnuTransparent_Click(); });
 }
 
 void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
@@ -53,17 +61,18 @@ void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
 
 void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
 {
-    m_menuScene = scene;
+    m_scene = scene;
+    const DisplayOptions shown = scene ? scene->displayOptions() : DisplayOptions();
+    mnuBelow->setChecked(shown.keepBelow);
+    mnuSticky->setChecked(shown.allWorkspaces);
+    mnuTransparent->setChecked(shown.transparent);
+    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
+        entry->setEnabled(scene != nullptr);
     if (m_popupHook) {
         m_popupHook(mnupopup, globalPos);
         return;
     }
     mnupopup->exec(globalPos);
-}
-
-ZEMScene* menuhost::menuScene() const
-{
-    return m_menuScene.data();
 }
 
 void menuhost::mnuPrefs_Click()
@@ -87,7 +96,7 @@ void menuhost::mnuLoad_Click()
 void menuhost::mnuEdit_Click()
 {
     // The window may have gone meanwhile (a menu opened from it runs no action of it, though).
-    ZEMScene* scene = m_menuScene;
+    ZEMScene* scene = m_scene;
     if (!scene || scene->isClosing())
         return;
     QString message;
@@ -109,6 +118,38 @@ void menuhost::mnuAbout_Click()
 void menuhost::mnuExit_Click()
 {
     m_context.zemMain().endDesktop(0);
+}
+
+ZEMScene* menuhost::popupScene() const
+{
+    return m_scene;
+}
+
+void menuhost::mnuBelow_Click()
+{
+    if (!m_scene)
+        return;
+    DisplayOptions options = m_scene->displayOptions();
+    options.keepBelow = mnuBelow->isChecked();
+    m_scene->setDisplayOptions(options);
+}
+
+void menuhost::mnuSticky_Click()
+{
+    if (!m_scene)
+        return;
+    DisplayOptions options = m_scene->displayOptions();
+    options.allWorkspaces = mnuSticky->isChecked();
+    m_scene->setDisplayOptions(options);
+}
+
+void menuhost::mnuTransparent_Click()
+{
+    if (!m_scene)
+        return;
+    DisplayOptions options = m_scene->displayOptions();
+    options.transparent = mnuTransparent->isChecked();
+    m_scene->setDisplayOptions(options);
 }
 
 } // namespace zem

@@ -20,8 +20,9 @@ class ZEMScene;
 
 // Owns the one popup menu that every scene window shows on a right-click on its background, and the
 // dialog that menu opens scenes with. Never shown; its RuntimeContext makes it the first time it is
-// needed (context.menus()) and keeps it for the program's life. "Edit This Scene..." works on the
-// window the menu was opened in; the other commands do not depend on it.
+// needed (context.menus()) and keeps it for the program's life. Its commands do not depend on the
+// window the menu was opened in, except "Edit This Scene...", which edits that window's scene file,
+// and the three display entries, which show and change that window's display options.
 class menuhost : public QWidget {
     Q_OBJECT
 public:
@@ -33,16 +34,17 @@ public:
     QAction* mnuLoad = nullptr;
     QAction* mnuEdit = nullptr;
     QAction* mnuUnload = nullptr; // always disabled
+    QAction* mnuBelow = nullptr;  // checkable, as are the next two
+    QAction* mnuSticky = nullptr;
+    QAction* mnuTransparent = nullptr;
     QAction* s2 = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuExit = nullptr;
     OpenFileDialog dlg2;
 
-    // Shows mnupopup at the position, for the scene window it was opened in, and returns once an
-    // entry was chosen or the menu dismissed.
+    // Shows mnupopup at the position and returns once an entry was chosen or the menu dismissed;
+    // scene is the window it was opened in (none: the display entries are disabled).
     void ShowPopup(const QPoint& globalPos, ZEMScene* scene = nullptr);
-    // The window of the menu open now, or of the last one.
-    ZEMScene* menuScene() const;
 
     void mnuPrefs_Click();
     void mnuLoad_Click();
@@ -50,6 +52,13 @@ public:
     void mnuEdit_Click();
     void mnuAbout_Click();
     void mnuExit_Click();
+    // The display entries: each gives the window the menu was opened in its entry's checked state.
+    void mnuBelow_Click();
+    void mnuSticky_Click();
+    void mnuTransparent_Click();
+
+    // The window the menu was last opened in, while it exists.
+    ZEMScene* popupScene() const;
 
     // The dialogs opened from the menu, while they are open.
     frmDefault* preferencesDialog() const { return m_prefs; }
@@ -65,7 +74,7 @@ private:
     std::function<void(QMenu*, const QPoint&)> m_popupHook;
     QPointer<frmDefault> m_prefs;
     QPointer<QDialog> m_about;
-    QPointer<ZEMScene> m_menuScene;
+    QPointer<ZEMScene> m_scene;
     QString m_programFolder;
 };
 

@@ -2,6 +2,7 @@
 
 #include "sceneview/CanvasAccessible.h"
 
+#include <QBitmap>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -101,6 +102,7 @@ void SceneCanvas::clearElements()
     m_allPending = true;
     m_pending = rect();
     update();
+    emit areaChanged(rect());
 }
 
 const CanvasElement* SceneCanvas::elementById(int id) const
@@ -115,7 +117,10 @@ CanvasElement& SceneCanvas::at(int family, int index)
 
 void SceneCanvas::changed(const QRect& area)
 {
-    if (area.isEmpty() || m_allPending)
+    if (area.isEmpty())
+        return;
+    emit areaChanged(area);
+    if (m_allPending)
         return;
     // Joining rectangles costs more the more there are: past a few dozen (building the scene), the
     // whole canvas is repainted once instead.
@@ -253,6 +258,52 @@ void SceneCanvas::setBackground(const QColor& colour, const QImage& picture)
     m_pending = rect();
     m_allPending = true;
     update();
+    emit areaChanged(rect());
+}
+
+void SceneCanvas::setBackgroundColourShown(bool shown)
+{
+    if (shown == m_colourShown)
+        return;
+    m_colourShown = shown;
+    m_pending = rect();
+    m_allPending = true;
+    update();
+    emit areaChanged(rect());
+}
+
+QRegion SceneCanvas::opaqueRegion(const QRect& area)
+{
+    const QRect within = area.intersected(rect());
+    if (within.isEmpty())
+        return {};
+    QImage image(within.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(-within.topLeft());
+        paintContent(painter, within);
+    }
+    // One bit per pixel that is not fully transparent, read by QRegion in bands.
+    QImage mask(within.size(), QImage::Format_MonoLSB);
+    mask.setColorCount(2);
+    mask.setColor(0, qRgb(255, 255, 255));
+    mask.setColor(1, qRgb(0, 0, 0));
+    mask.fill(0);
+    bool any = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* bits = mask.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(pixels[x]) != 0) {
+                bits[x >> 3] |= uchar(1 << (x & 7));
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        return {};
+    return QRegion(QBitmap::fromImage(mask)).translated(within.topLeft());
 }
 
 void SceneCanvas::setDragOutline(const std::optional<QRect>& rect)
@@ -306,7 +357,25 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
     m_allPending = false;
     const QRect exposed = event->rect();
     QPainter painter(this);
-    painter.fillRect(exposed, m_backColour);
+    if (m_colourShown) {
+        painter.fillRect(exposed, m_backColour);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(exposed, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    paintContent(painter, exposed);
+    if (m_outline)
+        paintOutline(painter, *m_outline);
+    m_recentLayouts.clear();
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
+    }
+}
+
+void SceneCanvas::paintContent(QPainter& painter, const QRect& exposed)
+{
     if (!m_backPicture.isNull())
         painter.drawImage(QPoint(0, 0), m_backPicture);
 
@@ -324,13 +393,6 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
             if (element.isVisible() && element.m_rect.intersects(exposed))
                 paintElement(painter, element);
         }
-    }
-    if (m_outline)
-        paintOutline(painter, *m_outline);
-    m_recentLayouts.clear();
-    if (!m_painted) {
-        m_painted = true;
-        emit firstPainted();
     }
 }
 

@@ -16,4 +16,14 @@ namespace zem {
 // are never undone.
 void placeTopLevel(QWidget* window, const QRect& outerPixels);
 
+// Places a top-level window at the outer rectangle a scene file stores (storedPixels), unless less
+// than kMinimumOnScreenPixels square of it would lie on any screen's available area: then on the
+// nearest screen, at its size (ScreenFit.h). Checked again whenever screens change (ScreenKeeper.h).
+void placeOnScreen(QWidget* window, const QRect& storedPixels);
+
+// What to store as the outer rectangle of a window placed by placeOnScreen: the stored rectangle
+// while the window is where the placement put it, so that a placement moved onto a screen counts as
+// unmoved; its geometry once the user moved or sized it, or when it was never placed that way.
+QRect rectangleToStore(const QWidget* window);
+
 } // namespace zem

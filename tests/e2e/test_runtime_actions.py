@@ -154,11 +154,12 @@ def test_menu_on_background_only_with_unload_disabled_and_exit_at_once():
         hover_proves_events(s, 20, 115)
         check(not menu_windows(s, proc), "no menu over an item")
 
-        # On the background: the menu. Down four times from the top passes "Load New Scene..." and
-        # "Edit This Scene...", skips the disabled "Unload this Scene" and lands on "About...".
+        # On the background: the menu. Down seven times from the top passes "Edit This Scene...",
+        # skips the disabled "Unload this Scene", passes the three display entries and lands on
+        # "About...".
         s.click(200, 60, button=3)
         wait_until(lambda: menu_windows(s, proc), what="the menu")
-        for _ in range(4):
+        for _ in range(7):
             s.key("Down")
         s.key("Return")
         about = wait_until(lambda: [w for w in s.windows(pid=proc.pid) if s.window_name(w).startswith("About ")],

@@ -1,7 +1,10 @@
 // Loads one scene file in the editor, every outside effect replaced, closes it again (which writes
 // the layout back) and prints on stdout, as one JSON object, whether it loaded, its background
-// colour, and the message boxes of loading and of closing.
+// colour, and the message boxes of loading and of closing. The path comes from the command line as
+// the editor takes it, through its start form (which also upgrades and locks the file).
 #include "editor/Designmode.h"
+#include "editor/EditorApp.h"
+#include "editor/frmIntro.h"
 #include "platform/dialogs/MessageBox.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
@@ -28,27 +31,28 @@ QJsonArray takeMessages()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: robust_editor_probe SCENE\n");
         return 2;
     }
+    const QString tail = commandLineTail(argc, argv);
+    QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     EditorTestEnvironment::setUp();
     QJsonObject result;
     EditorTestContext test;
-    test.context().ScenePath = QString::fromLocal8Bit(argv[1]);
     {
-        Designmode d(test.context());
-        const bool loaded = d.Form_Load();
-        result[u"opened"_s] = loaded;
-        if (loaded) {
-            d.showOnScreen();
-            result[u"background"_s] = d.backgroundColour().name();
-            d.grab();
+        frmIntro intro(test.context(), tail);
+        intro.Form_Load();
+        Designmode* d = intro.designmode();
+        result[u"opened"_s] = d != nullptr;
+        if (d) {
+            result[u"background"_s] = d->backgroundColour().name();
+            d->grab();
         }
         result[u"messages"_s] = takeMessages();
-        d.close();
+        if (d)
+            d->close();
         result[u"closeMessages"_s] = takeMessages();
     }
     QJsonArray ends;

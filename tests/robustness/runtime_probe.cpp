@@ -73,13 +73,15 @@ void replaceWhileShown(ZEMScene* window, test::Fakes& fakes, const char* shown, 
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     const bool replace = argc == 4 && qstrcmp(argv[1], "--replace") == 0;
     if (argc != 2 && !replace) {
         std::fprintf(stderr, "usage: robust_runtime_probe SCENE | --replace SHOWN REPLACEMENT\n");
         return 2;
     }
-    const char* scenePath = replace ? argv[2] : argv[1];
+    // As the runtime takes its command line.
+    const QStringList arguments = ZEMMain::argumentsFromArgv(argc, argv);
+    const QString path = replace ? arguments[2] : ZEMMain::commandLineFromArguments(arguments);
+    QApplication app(argc, argv);
     ZEMMain::setUpApplication();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QJsonObject result;
@@ -87,14 +89,14 @@ int main(int argc, char** argv)
         test::Fakes fakes;
         QElapsedTimer clock;
         clock.start();
-        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(scenePath));
+        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(path);
         result[u"loadMs"_s] = clock.elapsed();
         QCoreApplication::processEvents();
         test::flushDeletions();
         const bool opened = window && window->isVisible() && !window->isClosing();
         result[u"opened"_s] = opened;
         if (opened && replace) {
-            replaceWhileShown(window, fakes, scenePath, argv[3], &result);
+            replaceWhileShown(window, fakes, argv[2], argv[3], &result);
         } else if (opened) {
             result[u"background"_s] = window->backgroundColour().name();
             window->grab(); // paints every item once

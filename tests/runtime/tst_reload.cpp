@@ -385,7 +385,7 @@ void tst_Reload::reloadWaitsForTheMenuOfItsWindow()
     });
     QTest::mouseClick(window->canvas(), Qt::RightButton, {}, QPoint(100, 100));
     QCOMPARE(reloadsDuring, 0);
-    QCOMPARE(fakes.context.menus().menuScene(), window.data());
+    QCOMPARE(fakes.context.menus().popupScene(), window.data());
     QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
     QCOMPARE(window->reloads(), 1);
 }

@@ -57,8 +57,8 @@ def scene_window(s, proc):
 
 
 def choose(s, proc, at, downs):
-    """Right-clicks the background at `at`, then presses Down `downs` times and Return: 3 is "Keep
-    Below Other Windows", 4 "Show on All Workspaces", 5 "Transparent Background"."""
+    """Right-clicks the background at `at`, then presses Down `downs` times and Return: 4 is "Keep
+    Below Other Windows", 5 "Show on All Workspaces", 6 "Transparent Background"."""
     scene_win = scene_window(s, proc)
     s.click(at[0], at[1], button=3)
     wait_until(lambda: [w for w in s.windows(pid=proc.pid) if w != scene_win], what="the menu")
@@ -103,12 +103,12 @@ def test_with_openbox_kept_below_stays_below_a_raised_window():
         second = s.start([s.private_program("ZEMDSK"), other])
         top = scene_window(s, second)
         wait_until(lambda: below(s, normal, top), what="the other scene above the normal window")
-        choose(s, second, (440, 240), 3)
+        choose(s, second, (440, 240), 4)
         wait_until(lambda: below(s, top, normal), what="the other scene to go below")
         check(stored_options(s, other) == {"KeepBelow": "true", "AllWorkspaces": "false", "Transparent": "false"},
               "remembered: %s" % stored_options(s, other))
         # And back.
-        choose(s, second, (440, 240), 3)
+        choose(s, second, (440, 240), 4)
         wait_until(lambda: "_NET_WM_STATE_BELOW" not in s.property(top, "_NET_WM_STATE"), what="the state to go")
         check(stored_options(s, other)["KeepBelow"] == "false", "remembered off")
 
@@ -126,7 +126,7 @@ def test_all_workspaces_without_window_manager():
         window = scene_window(s, runtime)
         wait_until(lambda: "_NET_WM_STATE_STICKY" in s.property(window, "_NET_WM_STATE"), what="the sticky state")
         check("4294967295" in s.property(window, "_NET_WM_DESKTOP"), "on all desktops")
-        choose(s, runtime, (250, 250), 4)
+        choose(s, runtime, (250, 250), 5)
         wait_until(lambda: "_NET_WM_STATE_STICKY" not in s.property(window, "_NET_WM_STATE"), what="not sticky")
         check(s.property(window, "_NET_WM_DESKTOP") == "", "no desktop of its own")
         check(stored_options(s, path)["AllWorkspaces"] == "false", "remembered off")
@@ -147,7 +147,7 @@ def test_with_openbox_all_workspaces_stays_when_the_workspace_changes():
         wait_until(lambda: viewable(s, normal), what="the normal window back")
 
         # Off from the menu: the scene stays on the workspace it is on.
-        choose(s, runtime, (250, 250), 4)
+        choose(s, runtime, (250, 250), 5)
         wait_until(lambda: s.property(window, "_NET_WM_DESKTOP").endswith("= 0"), what="only desktop 0")
         check(stored_options(s, path)["AllWorkspaces"] == "false", "remembered off")
         s.xdotool("set_desktop", 1)
@@ -155,7 +155,7 @@ def test_with_openbox_all_workspaces_stays_when_the_workspace_changes():
         s.xdotool("set_desktop", 0)
         # And on again.
         wait_until(lambda: viewable(s, window), what="the scene back")
-        choose(s, runtime, (250, 250), 4)
+        choose(s, runtime, (250, 250), 5)
         wait_until(lambda: "4294967295" in s.property(window, "_NET_WM_DESKTOP"), what="all desktops again")
 
 

@@ -108,6 +108,7 @@ private slots:
     void unchangedPicturesAreKept();
     void clockFollowsTheItems();
     void itemUnderThePointerStaysLit();
+    void transparentBackgroundStaysTransparent();
 };
 
 void tst_Reload::initTestCase()
@@ -493,6 +494,30 @@ void tst_Reload::itemUnderThePointerStaysLit()
     QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
     QCOMPARE(window->hoveredIndex(), 0);
     QCOMPARE(window->labelctrl()[1]->textColour(), QColor(Qt::yellow));
+}
+
+void tst_Reload::transparentBackgroundStaysTransparent()
+{
+    Fakes fakes;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    writeWindow(scene, kRed);
+    Row first = embeddedPictureRow(QRect(0, 0, 300, 300), pictureBytes(QSize(20, 20), Qt::green));
+    scene.item(first.record, first.fields);
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QVERIFY(window);
+    DisplayOptions options;
+    options.transparent = true;
+    window->setDisplayOptions(options);
+    QTRY_COMPARE(window->mask(), QRegion(0, 0, 20, 20));
+
+    // Only the pictures take the mouse and show, the new one too.
+    Row second = embeddedPictureRow(QRect(1500, 1500, 300, 300), pictureBytes(QSize(10, 10), Qt::blue));
+    scene.item(second.record, second.fields);
+    setColour(scene.path(), kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
+    QTRY_COMPARE(window->mask(), QRegion(0, 0, 20, 20) + QRegion(100, 100, 10, 10));
+    QVERIFY(!window->canvas()->backgroundColourShown());
+    QVERIFY(window->displayOptions().transparent);
 }
 
 QTEST_MAIN(tst_Reload)

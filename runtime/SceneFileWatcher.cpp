@@ -1,19 +1,22 @@
 #include "runtime/SceneFileWatcher.h"
 
+#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zem {
 
 SceneFileWatcher::SceneFileWatcher(const QString& path, const FileStamp& seen, QObject* parent)
     : QObject(parent), m_path(absoluteScenePath(path)), m_seen(seen)
 {
-    m_folder = QFileInfo(m_path).absolutePath();
+    m_folder = m_path.left(std::max<qsizetype>(1, m_path.lastIndexOf(u'/')));
     m_clock.start();
     m_watcher = new QFileSystemWatcher(this);
     m_timer = new QTimer(this);
@@ -27,7 +30,11 @@ SceneFileWatcher::SceneFileWatcher(const QString& path, const FileStamp& seen, Q
         somethingChanged();
 }
 
-SceneFileWatcher::~SceneFileWatcher() = default;
+SceneFileWatcher::~SceneFileWatcher()
+{
+    unwatch(&m_fileWatch);
+    unwatch(&m_folderWatch);
+}
 
 QStringList SceneFileWatcher::watched() const
 {
@@ -39,22 +46,55 @@ void SceneFileWatcher::markSeen()
     m_seen = fileStamp(m_path);
 }
 
+bool SceneFileWatcher::watch(Watch* watch, const QString& path, bool folder)
+{
+    const QByteArray native = encodeNativePath(path);
+    if (QFile::encodeName(path) == native) {
+        watch->name = path;
+    } else {
+        watch->fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0));
+        if (watch->fd < 0)
+            return false;
+        watch->name = QStringLiteral("/proc/self/fd/") + QString::number(watch->fd);
+    }
+    if (m_watcher->addPath(watch->name))
+        return true;
+    unwatch(watch);
+    return false;
+}
+
+void SceneFileWatcher::unwatch(Watch* watch)
+{
+    if (isWatched(*watch))
+        m_watcher->removePath(watch->name);
+    if (watch->fd >= 0)
+        ::close(watch->fd);
+    *watch = Watch();
+}
+
+bool SceneFileWatcher::isWatched(const Watch& watch) const
+{
+    return !watch.name.isEmpty() &&
+           (m_watcher->files().contains(watch.name) || m_watcher->directories().contains(watch.name));
+}
+
 void SceneFileWatcher::rewatch()
 {
     if (m_path.isEmpty())
         return;
-    if (!m_watcher->directories().contains(m_folder) && QFileInfo(m_folder).isDir())
-        m_watcher->addPath(m_folder);
+    // A folder removed and made anew is watched anew.
+    if (!isWatched(m_folderWatch)) {
+        unwatch(&m_folderWatch);
+        watch(&m_folderWatch, m_folder, true);
+    }
     // A watch stays on the file it was made for: once another file has taken the name (renamed over
     // it, or made anew), the watch is made again for that one.
     const FileStamp now = fileStamp(m_path);
-    const bool watching = m_watcher->files().contains(m_path);
     const bool sameFile = now.device == m_watchedFile.device && now.inode == m_watchedFile.inode;
-    if (watching && (!now.exists || sameFile))
+    if (isWatched(m_fileWatch) && now.exists && sameFile)
         return;
-    if (watching)
-        m_watcher->removePath(m_path);
-    if (now.exists && m_watcher->addPath(m_path))
+    unwatch(&m_fileWatch);
+    if (now.exists && watch(&m_fileWatch, m_path, false))
         m_watchedFile = now;
 }
 

@@ -45,6 +45,15 @@ signals:
     void due();
 
 private:
+    // What the platform watch is on: the name itself, or, for a name Qt would not pass on with its
+    // bytes, a descriptor of the file or folder by the name /proc/self/fd/N.
+    struct Watch {
+        QString name;
+        int fd = -1;
+    };
+    bool watch(Watch* watch, const QString& path, bool folder);
+    void unwatch(Watch* watch);
+    bool isWatched(const Watch& watch) const;
     void somethingChanged();
     void rewatch();
     void schedule(qint64 dueAt);
@@ -53,6 +62,8 @@ private:
     QString m_path;   // absolute
     QString m_folder; // absolute
     FileStamp m_seen;
+    Watch m_folderWatch;
+    Watch m_fileWatch;
     FileStamp m_watchedFile; // the file the watch is on: a replaced file needs a new watch
     Timing m_timing;
     QFileSystemWatcher* m_watcher = nullptr;

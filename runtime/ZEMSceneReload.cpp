@@ -140,6 +140,8 @@ bool ZEMScene::buildState(QString* error)
 
 void ZEMScene::reloadDue()
 {
+    // Due reloads come from the event loop, so never in the middle of HoverItem or a build, which do
+    // not yield to it; an action, a menu or a dialog of this window may, and is waited for.
     if (m_closing)
         return;
     if (m_handlerDepth > 0) {

@@ -8,6 +8,7 @@
 #include "runtime/ZEMMain.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/menuhost.h"
+#include "scene/NativePath.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/SceneCanvas.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -97,6 +99,7 @@ private slots:
     void changesShowInTheSameWindow();
     void otherFilesOfTheFolderChangeNothing();
     void replacedByRenamingAndWrittenAgain();
+    void nameThatIsNotUtf8IsFollowed();
     void deletedFileKeepsShowing();
     void unreadableFileKeepsTheLastState_data();
     void unreadableFileKeepsTheLastState();
@@ -186,6 +189,31 @@ void tst_Reload::replacedByRenamingAndWrittenAgain()
     setColour(scene.path(), kRed);
     QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kRed, kDeadlineMs);
     QCOMPARE(window->reloads(), 2);
+    QVERIFY(fakes.errlogEntries().isEmpty());
+}
+
+void tst_Reload::nameThatIsNotUtf8IsFollowed()
+{
+    Fakes fakes;
+    // Neither the folder's name nor the file's is UTF-8.
+    const QByteArray folder = QFile::encodeName(fakes.folder()) + "/d\xe9p\xf4t";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const QString path = decodeNativePath(folder + "/sc\xe8ne.zem");
+    SceneBuilder scene(path);
+    writeWindow(scene, kRed);
+    QPointer<ZEMScene> window = showScene(fakes, path);
+    QVERIFY(window);
+    setColour(path, kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
+
+    {
+        SceneBuilder other(fakes.file(u"other.zem"_s));
+        writeWindow(other, kRed);
+    }
+    std::filesystem::rename(fakes.file(u"other.zem"_s).toStdString(), encodeNativePath(path).toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kRed, kDeadlineMs);
+    setColour(path, kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
     QVERIFY(fakes.errlogEntries().isEmpty());
 }
 

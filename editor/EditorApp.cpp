@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QProxyStyle>
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -41,25 +40,6 @@ void setUpEditorApplication(QApplication& app)
     QApplication::setStyle(new EditorStyle);
     // The editor ends through its own windows' close handlers, never because some window was hidden.
     app.setQuitOnLastWindowClosed(false);
-}
-
-QString commandLineTail(int argc, char** argv)
-{
-    QStringList parts;
-    for (int i = 1; i < argc; ++i)
-        parts << QString::fromLocal8Bit(argv[i]);
-    return parts.join(u' ');
-}
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace zem

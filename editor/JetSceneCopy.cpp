@@ -1,6 +1,6 @@
 #include "editor/JetSceneCopy.h"
 
-#include "editor/EditorApp.h"
+#include "platform/app/CommandLine.h"
 #include "editor/frmIntro.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -33,7 +33,7 @@ std::optional<QString> sceneFileToEdit(QWidget* parent, const QString& path)
 
     const QString target = FileDialog::getSaveFileName(parent, jetCopyDialogTitle(), frmIntro::sceneFileFilter(),
                                                        u"zem"_s, QFileInfo(absolute).absolutePath());
-    if (trimBlanks(target).isEmpty())
+    if (trimSpaces(target).isEmpty())
         return std::nullopt;
     QString error;
     if (!convertJetScene(absolute, target, &error)) {

@@ -1,6 +1,5 @@
 #include "editor/Resizetool.h"
 
-#include "editor/DesignElement.h"
 #include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
@@ -67,25 +66,25 @@ Resizetool::Resizetool(EditorContext& context, QWidget* owner)
 
 void Resizetool::Form_Load()
 {
-    const DesignElement* element = m_context.CurrentElement;
+    const ElementRef& element = m_context.CurrentElement;
     if (!element)
         return;
-    m_text1[0]->setText(QString::number(element->twipsHeight()));
-    m_text1[1]->setText(QString::number(element->twipsWidth()));
+    m_text1[0]->setText(QString::number(element.twipsGeometry().height()));
+    m_text1[1]->setText(QString::number(element.twipsGeometry().width()));
 }
 
 void Resizetool::Command1_Click()
 {
-    DesignElement* element = m_context.CurrentElement;
+    const ElementRef& element = m_context.CurrentElement;
     if (!element)
         return;
     const QString invalid = u"The value entered is not valid.  Please use integers only."_s;
     // Height first, then width; each failure gets its own message.
     const std::optional<qint16> height = parseSizeEntry(m_text1[0]->text());
-    if (!height || !element->setTwipsHeight(*height))
+    if (!height || !element.setTwipsHeight(*height))
         MessageBox::show(this, invalid);
     const std::optional<qint16> width = parseSizeEntry(m_text1[1]->text());
-    if (!width || !element->setTwipsWidth(*width))
+    if (!width || !element.setTwipsWidth(*width))
         MessageBox::show(this, invalid);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
+#include "platform/app/CommandLine.h"
 #include "editor/EditorContext.h"
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
@@ -84,7 +85,7 @@ void frmIntro::Form_Load()
 {
     if (!m_tail.isEmpty()) {
         // A tail of blanks only is taken too: it becomes the empty path, which fails to open.
-        openDesignmode(trimBlanks(m_tail));
+        openDesignmode(trimSpaces(m_tail));
         return;
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -107,7 +108,7 @@ void frmIntro::StartNewScene()
 {
     m_mydlg.DialogTitle = u"Name your new scene file"_s;
     const QString fileName = FileDialog::getSaveFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
-    if (trimBlanks(fileName).isEmpty())
+    if (trimSpaces(fileName).isEmpty())
         return;
     QString error;
     if (!CreateSceneFile(fileName, &error)) {
@@ -123,7 +124,7 @@ void frmIntro::StartExistingScene()
 {
     m_mydlg.DialogTitle = u"Select scene file"_s;
     const QString fileName = FileDialog::getOpenFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
-    if (trimBlanks(fileName).isEmpty())
+    if (trimSpaces(fileName).isEmpty())
         return;
     openDesignmode(fileName);
 }

@@ -4,12 +4,14 @@
 #include "editor/ModalPropertyDialogs.h"
 #include "editor/TerminationSignal.h"
 #include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
 #include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -36,9 +38,12 @@ QString helpText()
 int main(int argc, char** argv)
 {
     // QApplication takes its own options out of argv; the scene path is the whole original tail.
-    const QString tail = zem::commandLineTail(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString tail = zem::commandLineText(arguments);
     // Answered before anything else, so that they need no display.
-    if (zem::InfoOptions::handle(zem::trimBlanks(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
+    if (zem::InfoOptions::handle(zem::trimSpaces(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
         return 0;
     const zem::QpaChoice::Outcome platform = zem::QpaChoice::applyToProcess(u"ZEMEdit"_s);
     QApplication app(argc, argv);

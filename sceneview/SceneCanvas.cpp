@@ -44,7 +44,15 @@ int SceneCanvas::addFamily(const QString& name, CanvasFamily::Kind kind, const Q
 
 int SceneCanvas::createElement(int familyId)
 {
+    return createElement(familyId, m_families[size_t(familyId)].count());
+}
+
+int SceneCanvas::createElement(int familyId, int index)
+{
     CanvasFamily& family = m_families[size_t(familyId)];
+    if (index < family.count())
+        return -1;
+    family.m_ids.resize(size_t(index), -1);
     const CanvasElement& templ = m_elements[size_t(family.m_ids.front())];
     CanvasElement element = templ;
     element.m_id = int(m_elements.size());
@@ -218,6 +226,16 @@ void SceneCanvas::setElementRole(int family, int index, QAccessible::Role role)
     at(family, index).m_role = role;
 }
 
+void SceneCanvas::setElementName(int family, int index, const QString& name)
+{
+    CanvasElement& element = at(family, index);
+    if (element.m_name == name)
+        return;
+    element.m_name = name;
+    if (element.isVisible())
+        notifyAccessibleNameChanged(this, element);
+}
+
 void SceneCanvas::setBackground(const QColor& colour, const QImage& picture)
 {
     m_backColour = colour;
@@ -382,7 +400,16 @@ void SceneCanvas::paintElement(QPainter& painter, CanvasElement& element)
                 painter.restore();
         }
     } else if (!element.m_picture.isNull()) {
+        // A box made smaller than its picture (the editor's Resize) shows the picture cut, unscaled.
+        const QSize size = element.m_picture.size();
+        const bool clip = size.width() > element.m_rect.width() || size.height() > element.m_rect.height();
+        if (clip) {
+            painter.save();
+            painter.setClipRect(element.m_rect, Qt::IntersectClip);
+        }
         painter.drawImage(element.m_rect.topLeft(), element.m_picture.image());
+        if (clip)
+            painter.restore();
     }
     if (element.m_border) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1));

@@ -1,6 +1,5 @@
 // Writing the layout back when the design surface closes.
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
@@ -94,17 +93,18 @@ void TestLayoutSave::writesWindowAndElements()
     auto d = openScene();
     QVERIFY(d);
     d->move(20, 30);
-    d->resize(400, 300);
-    d->Form_DragDrop(d->element(Family::objimage, 1), -90, 600); // grab 0, 0: negative is kept
-    d->element(Family::objlabel, 1)->setTwipsGeometry(45, 60, 3000, 510);
+    d->resize(408, 308);
+    d->Form_DragDrop(d->elementRef(Family::objimage, 1), -90, 600); // grab 0, 0: negative is kept
+    d->setTwipsGeometry(Family::objlabel, 1, QRectF(45, 60, 3000, 510));
     // Only the animation's main element counts; its hidden state elements are never written.
-    d->element(Family::objimage, 3)->moveTwips(4500, 450);
-    d->element(Family::objhimage, 3)->moveTwips(9000, 9000);
+    d->moveTwips(Family::objimage, 3, 4500, 450);
+    d->moveTwips(Family::objhimage, 3, 9000, 9000);
     d->close();
 
+    // The client area's rectangle on the screen: inside the sizing border.
     const GlobalRecord g = m_fixture->global(m_scene);
-    QCOMPARE(g.sceneLeft, qint16(300));
-    QCOMPARE(g.sceneTop, qint16(450));
+    QCOMPARE(g.sceneLeft, qint16(360));
+    QCOMPARE(g.sceneTop, qint16(510));
     QCOMPARE(g.sceneWidth, qint16(6000));
     QCOMPARE(g.sceneHeight, qint16(4500));
     QCOMPARE(stored(1), QRectF(-90, 600, 750, 750));
@@ -148,7 +148,7 @@ void TestLayoutSave::emptyGlobalWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->Form_DragDrop(d->element(Family::objimage, 1), 3000, 3000);
+    d->Form_DragDrop(d->elementRef(Family::objimage, 1), 3000, 3000);
     // The Global row disappears while the editor runs.
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &db), SQLITE_OK);
@@ -165,8 +165,8 @@ void TestLayoutSave::elementOutOfRangeSkipsOnlyItsRow()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->element(Family::objimage, 1)->moveTwips(40000, 300);
-    d->element(Family::objlabel, 1)->moveTwips(600, 900);
+    d->moveTwips(Family::objimage, 1, 40000, 300);
+    d->moveTwips(Family::objlabel, 1, 600, 900);
     d->close();
     QCOMPARE(stored(1), QRectF(150, 300, 750, 750));
     QCOMPARE(stored(4), QRectF(600, 900, 2200, 255));
@@ -179,7 +179,7 @@ void TestLayoutSave::elementBeyond16BitsIsWrittenInFormat2()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->element(Family::objimage, 1)->moveTwips(40000, 300);
+    d->moveTwips(Family::objimage, 1, 40000, 300);
     d->close();
     QCOMPARE(stored(1), QRectF(40000, 300, 750, 750));
     QVERIFY(MessageBox::takeRecords().isEmpty());
@@ -192,7 +192,7 @@ void TestLayoutSave::deletedRowIsSkipped()
     bool found = false;
     QString error;
     QVERIFY(m_fixture->open(m_scene)->deleteItem(2, &found, &error));
-    d->element(Family::objimage, 3)->moveTwips(600, 600);
+    d->moveTwips(Family::objimage, 3, 600, 600);
     d->close();
     QVERIFY(!m_fixture->item(m_scene, 2));
     QCOMPARE(stored(3), QRectF(600, 600, 300, 150)); // a higher index is still written
@@ -204,8 +204,8 @@ void TestLayoutSave::windowOutOfRangeWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->move(2500, 0); // 37500 twips
-    d->element(Family::objimage, 1)->moveTwips(600, 600);
+    d->move(2500, 0); // 37560 twips, the border inside the window's corner
+    d->moveTwips(Family::objimage, 1, 600, 600);
     d->close();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);

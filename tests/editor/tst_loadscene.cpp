@@ -1,12 +1,12 @@
 // Loading a scene onto the design surface: window, background and one element per item.
 
-#include "editor/DesignElement.h"
-#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/Twips.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -63,15 +63,31 @@ void TestLoadScene::newSceneKeepsDefaults()
     d.showOnScreen();
     // Client 5205 x 3930 twips at (60, 60): the outer corner at the screen's corner.
     QCOMPARE(d.geometry(), QRect(0, 0, 355, 270));
-    QCOMPARE(d.surface()->geometry(), QRect(4, 4, 347, 262));
+    QCOMPARE(d.canvas()->geometry(), QRect(4, 4, 347, 262));
+    QCOMPARE(d.sceneTwips(), QRectF(60, 60, 5205, 3930));
     QCOMPARE(d.backgroundColour(), *systemColour(15));
     QVERIFY(d.backgroundPicture().isNull());
     QCOMPARE(context().ImageCount, qint16(0));
     QCOMPARE(context().LabelCount, qint16(0));
-    for (Family f : {Family::objimage, Family::objhimage, Family::objlimage, Family::objlabel})
-        QVERIFY(d.family(f).indices().isEmpty());
-    QVERIFY(!d.element(Family::objimage, 0)->isVisible());
-    QCOMPARE(d.element(Family::objlabel, 0)->caption(), u"Label1"_s);
+    // The families and their hidden templates, at their places.
+    const std::pair<Family, QRectF> templates[] = {
+        {Family::objimage, {120, 1080, 375, 375}},
+        {Family::objhimage, {600, 1080, 375, 375}},
+        {Family::objlimage, {1080, 1080, 375, 375}},
+        {Family::objlabel, {120, 720, 2295, 255}},
+    };
+    for (const auto& [f, twips] : templates) {
+        QCOMPARE(d.canvas()->family(int(f)).name(),
+                 (QStringList{u"objimage"_s, u"objhimage"_s, u"objlimage"_s, u"objlabel"_s}[int(f)]));
+        QVERIFY(d.indices(f).isEmpty());
+        const CanvasElement* templ = d.element(f, 0);
+        QVERIFY(templ);
+        QVERIFY(!templ->isVisible());
+        QCOMPARE(d.twipsGeometry(f, 0), twips);
+        QCOMPARE(templ->geometry(), twipsToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
+        QCOMPARE(templ->hasBorder(), f != Family::objlabel);
+    }
+    QCOMPARE(d.element(Family::objlabel, 0)->text(), u"Label1"_s);
     QVERIFY(messageTexts().isEmpty());
 }
 
@@ -106,7 +122,10 @@ void TestLoadScene::storedWindowAndBackground()
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
-    QCOMPARE(d.geometry(), QRect(100, 80, 400, 300));
+    // The stored rectangle is the client area's, where the runtime shows the scene; the sizing
+    // border lies around it.
+    QCOMPARE(d.canvas()->geometry().translated(d.pos()), QRect(100, 80, 400, 300));
+    QCOMPARE(d.geometry(), QRect(96, 76, 408, 308));
     QCOMPARE(d.backgroundColour(), colour);
     QCOMPARE(d.backgroundPicture().size(), QSize(30, 20));
     QCOMPARE(d.backgroundPicture().pixelColor(5, 5), QColor(Qt::blue));
@@ -158,10 +177,10 @@ void TestLoadScene::everyItemType()
     QVERIFY(d.Form_Load());
     d.showOnScreen();
 
-    QCOMPARE(d.objimage().indices(), (QList<qint16>{1, 2, 3, 4, 5}));
-    QCOMPARE(d.objhimage().indices(), QList<qint16>{4});
-    QCOMPARE(d.objlimage().indices(), QList<qint16>{4});
-    QCOMPARE(d.objlabel().indices(), (QList<qint16>{1, 2, 3}));
+    QCOMPARE(d.indices(Family::objimage), (QList<qint16>{1, 2, 3, 4, 5}));
+    QCOMPARE(d.indices(Family::objhimage), QList<qint16>{4});
+    QCOMPARE(d.indices(Family::objlimage), QList<qint16>{4});
+    QCOMPARE(d.indices(Family::objlabel), (QList<qint16>{1, 2, 3}));
     QCOMPARE(context().ImageCount, qint16(5));
     QCOMPARE(context().LabelCount, qint16(3));
 
@@ -186,27 +205,32 @@ void TestLoadScene::everyItemType()
         {Family::objlabel, 3, u"9"_s, {150, 150, 2200, 255}, true, false},
     };
     for (const Expected& e : expected) {
-        const DesignElement* element = d.element(e.family, e.index);
+        const CanvasElement* element = d.element(e.family, e.index);
         QVERIFY(element);
         QCOMPARE(element->tag(), e.tag);
-        QCOMPARE(element->twipsGeometry(), e.twips);
+        QCOMPARE(d.twipsGeometry(e.family, e.index), e.twips);
         QCOMPARE(element->geometry(), twipsToPixels(e.twips.x(), e.twips.y(), e.twips.width(), e.twips.height()));
         QCOMPARE(element->isVisible(), e.visible);
-        QCOMPARE(element->hasPicture(), e.picture);
+        QCOMPARE(!element->canvasPicture().isNull(), e.picture);
+        // Picture elements have the thin border; labels none.
+        QCOMPARE(element->hasBorder(), e.family != Family::objlabel);
     }
     QCOMPARE(d.element(Family::objimage, 2)->picture().pixelColor(3, 3), QColor(Qt::red));
+    // Elements stack in creation order, later above earlier.
+    QVERIFY(d.element(Family::objlabel, 1)->id() > d.element(Family::objimage, 3)->id());
+    QVERIFY(d.element(Family::objimage, 5)->id() > d.element(Family::objlimage, 4)->id());
 
-    const DesignElement* label = d.element(Family::objlabel, 1);
-    QCOMPARE(label->caption(), u"Hello"_s);
-    QCOMPARE(label->foreColour(), QColor(0, 255, 0));
+    const CanvasElement* label = d.element(Family::objlabel, 1);
+    QCOMPARE(label->text(), u"Hello"_s);
+    QCOMPARE(label->textColour(), QColor(0, 255, 0));
     QVERIFY(label->font().bold());
     QVERIFY(label->font().underline());
     QCOMPARE(label->font().pointSizeF(), 12.0);
-    QCOMPARE(d.element(Family::objlabel, 2)->caption(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(d.element(Family::objlabel, 2)->text(), QString::number(QDate::currentDate().year()));
     // Values that do not convert keep the template's, and the row still loads.
-    const DesignElement* kept = d.element(Family::objlabel, 3);
-    QCOMPARE(kept->caption(), u"Still here"_s);
-    QCOMPARE(kept->foreColour(), d.element(Family::objlabel, 0)->foreColour());
+    const CanvasElement* kept = d.element(Family::objlabel, 3);
+    QCOMPARE(kept->text(), u"Still here"_s);
+    QCOMPARE(kept->textColour(), d.element(Family::objlabel, 0)->textColour());
     QCOMPARE(kept->font(), d.element(Family::objlabel, 0)->font());
 
     QVERIFY(messageTexts().isEmpty());
@@ -243,13 +267,13 @@ void TestLoadScene::missingPicturesAreReported()
              (QStringList{u"Picture not found: "_s + missingBackground, u"Picture not found: "_s + missingPicture,
                           u"Picture not found: "_s + missingOver, u"Picture not found: "_s + notAPicture}));
     // Each element stays, at its stored place, without the picture that failed.
-    const DesignElement* failed = d.element(Family::objimage, 1);
+    const CanvasElement* failed = d.element(Family::objimage, 1);
     QVERIFY(failed->isVisible());
-    QVERIFY(!failed->hasPicture());
-    QCOMPARE(failed->twipsGeometry(), QRectF(300, 300, 10, 10));
-    QVERIFY(d.element(Family::objimage, 2)->hasPicture());
-    QVERIFY(!d.element(Family::objhimage, 2)->hasPicture());
-    QVERIFY(!d.element(Family::objlimage, 2)->hasPicture());
+    QVERIFY(failed->canvasPicture().isNull());
+    QCOMPARE(d.twipsGeometry(Family::objimage, 1), QRectF(300, 300, 10, 10));
+    QVERIFY(!d.element(Family::objimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.element(Family::objhimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.element(Family::objlimage, 2)->canvasPicture().isNull());
     QVERIFY(d.backgroundPicture().isNull());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
 #include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
@@ -69,14 +70,9 @@ void TestStartup::commandLineTail()
     QFETCH(QStringList, args);
     QFETCH(QString, tail);
     QFETCH(QString, trimmed);
-    QList<QByteArray> bytes{QByteArrayLiteral("ZEMEdit")};
-    for (const QString& a : args)
-        bytes << a.toLocal8Bit();
-    QList<char*> argv;
-    for (QByteArray& b : bytes)
-        argv << b.data();
-    QCOMPARE(zem::commandLineTail(int(argv.size()), argv.data()), tail);
-    QCOMPARE(trimBlanks(tail), trimmed);
+    // The editor's rule: the shared command line, trimmed of spaces only.
+    QCOMPARE(commandLineText(QStringList{u"ZEMEdit"_s} + args), tail);
+    QCOMPARE(trimSpaces(tail), trimmed);
 }
 
 void TestStartup::commandLineOpensScene_data()

@@ -1,12 +1,11 @@
 // The editor killed (SIGKILL) while it writes the layout of a 2000-item scene: the file must stay
 // sound, and every layout save that had returned before the kill must still be there, whole.
 // The editor runs in a child process: this program started again with --save-child.
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
-#include "editor/ElementFamily.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
+#include "sceneview/CanvasElement.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -56,13 +55,12 @@ int saveChildMain(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(r.text));
         return 3;
     }
-    ElementFamily& family = d.family(Family::objimage);
-    std::printf("loaded %d\n", int(family.indices().size()));
+    const QList<qint16> indices = d.indices(Family::objimage);
+    std::printf("loaded %d\n", int(indices.size()));
     for (;; ++round) {
-        for (qint16 index : family.indices()) {
-            DesignElement* e = family.at(index);
-            e->moveTwips(leftOf(e->tag().toInt(), round), e->twipsTop());
-        }
+        for (qint16 index : indices)
+            d.moveTwips(Family::objimage, index, leftOf(d.element(Family::objimage, index)->tag().toInt(), round),
+                        d.twipsGeometry(Family::objimage, index).top());
         std::printf("saving %d\n", round);
         d.Form_QueryUnload();
         for (const MessageBox::Record& r : MessageBox::takeRecords()) {

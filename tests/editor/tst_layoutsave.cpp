@@ -5,6 +5,7 @@
 #include "platform/graphics/Twips.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -23,6 +24,8 @@ private slots:
 
     void writesWindowAndElements();
     void unmovedSceneWritesWhatItRead();
+    void sceneRectangleIsTheClientArea_data();
+    void sceneRectangleIsTheClientArea();
     void emptyGlobalWritesNothing();
     void elementOutOfRangeSkipsOnlyItsRow();
     void elementBeyond16BitsIsWrittenInFormat2();
@@ -142,6 +145,43 @@ void TestLayoutSave::unmovedSceneWritesWhatItRead()
     QCOMPARE(after.sceneWidth, g.sceneWidth);
     QCOMPARE(after.sceneHeight, g.sceneHeight);
     QCOMPARE(stored(5), QRectF(1007, 2003, 1009, 1011));
+}
+
+void TestLayoutSave::sceneRectangleIsTheClientArea_data()
+{
+    QTest::addColumn<std::optional<qint32>>("left");
+    QTest::addColumn<QRect>("window"); // where the design window goes, sizing border included
+    QTest::addColumn<QRectF>("written");
+    // Never closed in the editor: the default client area, 5205 x 3930 twips at (60, 60).
+    QTest::newRow("new scene") << std::optional<qint32>() << QRect(0, 0, 355, 270) << QRectF(60, 60, 5205, 3930);
+    QTest::newRow("beyond 16 bits") << std::optional<qint32>(60000) << QRect(3996, 96, 408, 308)
+                                    << QRectF(60000, 1500, 6000, 4500);
+}
+
+void TestLayoutSave::sceneRectangleIsTheClientArea()
+{
+    QFETCH(std::optional<qint32>, left);
+    QFETCH(QRect, window);
+    QFETCH(QRectF, written);
+    if (left) {
+        GlobalRecord g;
+        g.sceneLeft = *left;
+        g.sceneTop = 1500;
+        g.sceneWidth = 6000;
+        g.sceneHeight = 4500;
+        m_fixture->setGlobal(m_scene, g,
+                             {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth,
+                              GlobalField::SceneHeight});
+    }
+    auto d = openScene();
+    QVERIFY(d);
+    QCOMPARE(d->geometry(), window);
+    QCOMPARE(d->canvas()->geometry(), QRect(4, 4, window.width() - 8, window.height() - 8));
+    d->close();
+    const GlobalRecord g = m_fixture->global(m_scene);
+    QCOMPARE(QRectF(g.sceneLeft.value_or(-1), g.sceneTop.value_or(-1), g.sceneWidth.value_or(-1),
+                    g.sceneHeight.value_or(-1)),
+             written);
 }
 
 void TestLayoutSave::emptyGlobalWritesNothing()

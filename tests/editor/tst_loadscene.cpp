@@ -10,8 +10,12 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
+#include <QAccessible>
 #include <QDate>
+#include <QFile>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -31,6 +35,8 @@ private slots:
     void storedWindowAndBackground();
     void everyItemType();
     void missingPicturesAreReported();
+    void elementsReachAssistiveTechnology();
+    void largeScenesLoadRowByRowInOrder();
     void unreadableSceneEndsEditor();
 
 private:
@@ -276,6 +282,101 @@ void TestLoadScene::missingPicturesAreReported()
     QVERIFY(d.element(Family::objlimage, 2)->canvasPicture().isNull());
     QVERIFY(d.backgroundPicture().isNull());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestLoadScene::elementsReachAssistiveTechnology()
+{
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    const QString red = fixture.writePicture(u"red.png"_s, QSize(20, 10), Qt::red);
+    fixture.addItem(scene, hotspotItem(1, 0, 0, 300, 300));
+    fixture.addItem(scene, pictureItem(2, 600, 0, red));
+    ItemRecord animation = pictureItem(3, 1200, 0, red);
+    animation.itmType = qint16(ItemType::Animation);
+    fixture.addItem(scene, animation);
+    fixture.addItem(scene, textItem(4, 0, 600, u"Welcome"_s));
+    fixture.addItem(scene, textItem(5, 0, 1200, QString()));
+    context().ScenePath = scene;
+    Designmode d(context());
+    QVERIFY(d.Form_Load());
+    d.showOnScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+    // The editor shows no tooltips: a picture element is read by its kind and Key, a label by its
+    // caption (or, empty, as a picture is). The hidden state elements are not there.
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(d.canvas());
+    QVERIFY(canvas);
+    QStringList names;
+    QList<QAccessible::Role> roles;
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        names << canvas->child(i)->text(QAccessible::Name);
+        roles << canvas->child(i)->role();
+    }
+    QCOMPARE(names, (QStringList{u"Hotspot (Key 1)"_s, u"Picture (Key 2)"_s, u"Animation (Key 3)"_s,
+                                 u"Welcome"_s, u"Text (Key 5)"_s}));
+    QCOMPARE(roles, (QList<QAccessible::Role>{QAccessible::Graphic, QAccessible::Graphic, QAccessible::Graphic,
+                                              QAccessible::StaticText, QAccessible::StaticText}));
+    QCOMPARE(canvas->child(1)->rect(), QRect(d.canvas()->mapToGlobal(QPoint(40, 0)), QSize(20, 10)));
+}
+
+void TestLoadScene::largeScenesLoadRowByRowInOrder()
+{
+    // More rows than one batch, and more picture items than a family has indices: the items past
+    // the last index make no element, and later labels still load, each with its place and tag.
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    const QString missing = fixture.path(u"gone.png"_s);
+    constexpr int kHotspots = 32767 + 3;
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(scene).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db,
+                                    "INSERT INTO Items (Key, ItmType, ItmLeft, ItmTop, ItmWidth, ItmHeight, "
+                                    "ItmPicEmbedded, ItmPath, ItmString) VALUES (?1, ?2, ?1 % 100 * 15, 0, 150, 150, 0, ?3, ?4)",
+                                    -1, &insert, nullptr),
+                 SQLITE_OK);
+        auto row = [&](int key, int type, const QString& path, const QString& text) {
+            const QByteArray p = path.toUtf8();
+            const QByteArray t = text.toUtf8();
+            sqlite3_bind_int(insert, 1, key);
+            sqlite3_bind_int(insert, 2, type);
+            sqlite3_bind_text(insert, 3, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        };
+        int key = 1;
+        for (; key <= kHotspots; ++key) {
+            if (key == 4097) // the first row of the second batch
+                row(key, 1, missing + u"-4097"_s, QString());
+            else if (key == 30000)
+                row(key, 7, QString(), QString()); // makes nothing, and takes no index
+            else
+                row(key, key == 4096 ? 1 : 0, key == 4096 ? missing + u"-4096"_s : QString(), QString());
+        }
+        row(key, 3, QString(), u"after"_s);
+        row(key + 1, 1, missing + u"-past"_s, QString()); // past the last index: not looked for
+        sqlite3_finalize(insert);
+        QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    context().ScenePath = scene;
+    Designmode d(context());
+    QVERIFY(d.Form_Load());
+    QCOMPARE(messageTexts(), (QStringList{u"Picture not found: "_s + missing + u"-4096"_s,
+                                          u"Picture not found: "_s + missing + u"-4097"_s}));
+    QCOMPARE(context().ImageCount, qint16(32767));
+    QCOMPARE(context().LabelCount, qint16(1));
+    QCOMPARE(d.element(Family::objimage, 4096)->tag(), u"4096"_s);
+    QCOMPARE(d.element(Family::objimage, 29999)->tag(), u"29999"_s);
+    QCOMPARE(d.element(Family::objimage, 30000)->tag(), u"30001"_s);
+    QCOMPARE(d.element(Family::objimage, 32767)->tag(), QString::number(kHotspots - 2));
+    QCOMPARE(d.twipsGeometry(Family::objimage, 32767), QRectF((kHotspots - 2) % 100 * 15, 0, 150, 150));
+    QCOMPARE(d.element(Family::objlabel, 1)->text(), u"after"_s);
+    QCOMPARE(d.element(Family::objlabel, 1)->tag(), QString::number(kHotspots + 1));
+    QVERIFY(d.element(Family::objimage, 32767)->isVisible());
 }
 
 void TestLoadScene::unreadableSceneEndsEditor()

@@ -88,6 +88,7 @@ class tst_Canvas : public QObject {
     Q_OBJECT
 private slots:
     void familiesCountFromAHiddenTemplate();
+    void familiesKeptInStepLeaveGaps();
     void topmostVisibleElementTakesThePointer();
     void hitTestingScalesToManyElements();
     void picturesKeepNaturalSizeAndHotspotsTheirBox();
@@ -123,6 +124,28 @@ void tst_Canvas::familiesCountFromAHiddenTemplate()
     QCOMPARE(family[-1], nullptr);
     // Elements stack in creation order across families.
     QVERIFY(family[3]->id() > c.canvas.family(c.texts)[1]->id());
+}
+
+void tst_Canvas::familiesKeptInStepLeaveGaps()
+{
+    // An element made at an index further on: the indices skipped name nothing.
+    Canvas c;
+    QCOMPARE(c.canvas.createElement(c.pictures, 3), 3);
+    const CanvasFamily& family = c.canvas.family(c.pictures);
+    QCOMPARE(family.count(), 4);
+    QCOMPARE(family[1], nullptr);
+    QCOMPARE(family[2], nullptr);
+    QVERIFY(family[3]);
+    QCOMPARE(family[3]->index(), 3);
+    QCOMPARE(family.elementId(2), -1);
+    // Indices are never given twice, nor below the highest.
+    QCOMPARE(c.canvas.createElement(c.pictures, 3), -1);
+    QCOMPARE(c.canvas.createElement(c.pictures, 2), -1);
+    QCOMPARE(c.canvas.createElement(c.pictures), 4);
+    c.canvas.setElementGeometry(c.pictures, 3, QRect(0, 0, 10, 10));
+    c.canvas.setElementVisible(c.pictures, 3, true);
+    QCOMPARE(c.canvas.elementAt(QPoint(5, 5)), family[3]);
+    QCOMPARE(c.canvas.visibleElements().size(), size_t(1));
 }
 
 void tst_Canvas::topmostVisibleElementTakesThePointer()
@@ -342,6 +365,13 @@ void tst_Canvas::borderAndDragOutlineAreDrawnOnTop()
     QCOMPARE(shot.pixelColor(125, 125), QColor(Qt::green));
     c.canvas.setDragOutline(std::nullopt);
     QCOMPARE(c.canvas.grab().toImage().pixelColor(110, 110), QColor(Qt::green));
+    // A box made smaller than its picture cuts the picture at the box, unscaled.
+    const int cut = c.picture(QRect(200, 10, 10, 10), solid(QSize(30, 30), Qt::red));
+    c.canvas.setElementGeometry(c.pictures, cut, QRect(200, 10, 10, 5));
+    const QImage cutShot = c.canvas.grab().toImage();
+    QCOMPARE(cutShot.pixelColor(209, 14), QColor(Qt::red));
+    QCOMPARE(cutShot.pixelColor(210, 14), QColor(Qt::white));
+    QCOMPARE(cutShot.pixelColor(205, 15), QColor(Qt::white));
 }
 
 void tst_Canvas::accessibleChildrenMirrorVisibleElements()
@@ -368,6 +398,15 @@ void tst_Canvas::accessibleChildrenMirrorVisibleElements()
     QAccessibleInterface* text = iface->child(1);
     QCOMPARE(text->role(), QAccessible::StaticText);
     QCOMPARE(text->text(QAccessible::Name), u"Clock caption"_s); // a caption without tooltip reads as itself
+    // Without tooltip and text, an element reads by the name it was given.
+    const int named = c.picture(QRect(300, 10, 40, 40));
+    c.canvas.setElementName(c.pictures, named, u"Picture (Key 7)"_s);
+    QCOMPARE(iface->child(2)->text(QAccessible::Name), u"Picture (Key 7)"_s);
+    c.canvas.setElementText(c.texts, label, QString());
+    c.canvas.setElementName(c.texts, label, u"Text (Key 8)"_s);
+    QCOMPARE(text->text(QAccessible::Name), u"Text (Key 8)"_s);
+    c.canvas.setElementText(c.texts, label, u"Clock caption"_s);
+    c.canvas.removeElement(c.pictures, named);
     QCOMPARE(iface->childAt(c.canvas.mapToGlobal(QPoint(120, 15)).x(), c.canvas.mapToGlobal(QPoint(120, 15)).y()),
              text);
 

@@ -12,6 +12,7 @@
 #include "sceneview/ItemPictures.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -198,11 +199,13 @@ private:
     std::unique_ptr<SceneStore> m_store;
     std::array<QByteArray, 3> m_datapic;
     // While a scene loads: the pictures of the rows being built, decoding on worker threads, and the
-    // row being built among them; the locale its time/date items are formatted with, built once; and
-    // the fonts of the FontSpecs seen so far.
+    // row being built among them; the locale and the moment its time/date items are formatted with,
+    // and the captions of the patterns seen so far; the fonts of the FontSpecs seen so far.
     ItemPictures* m_loadPictures = nullptr;
     size_t m_loadRow = 0;
     std::optional<DateTimeLocale> m_loadLocale;
+    QDateTime m_loadTime;
+    QHash<QString, QString> m_loadCaptions;
     QHash<QString, QFont> m_loadFonts;
 
     // Where LoadScene put the client area; kept in twips so that an unmoved window writes back what

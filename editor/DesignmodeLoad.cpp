@@ -25,7 +25,8 @@ namespace zem {
 namespace {
 
 // Rows are built a batch at a time, so that a file of any size is never all in memory at once; each
-// batch's pictures decode on worker threads while the next batch is read.
+// batch's pictures decode on worker threads while the next batch is read. (Smaller batches, to start
+// decoding sooner, measured slower: each batch starts its own workers.)
 constexpr size_t kBatchRows = 4096;
 
 enum class RowFamily { None, Pictures, Labels };
@@ -106,6 +107,7 @@ bool Designmode::LoadScene()
     showBackgroundPicture(*global);
 
     m_loadLocale = DateTimeLocale::system();
+    m_loadTime = QDateTime::currentDateTime();
     ReadRows rows;
     const bool read = m_store->visitItems(
         [this, &rows](ItemRecord& row) {
@@ -120,6 +122,7 @@ bool Designmode::LoadScene()
     loadRows(rows);
     m_loadLocale.reset();
     m_loadFonts.clear();
+    m_loadCaptions.clear();
     if (!read)
         return fail(error);
     update();
@@ -181,7 +184,7 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
     // Assistive technology reads a picture element by its kind and Key (the editor shows no tooltips).
     auto name = [&](Family family, qint16 index) {
         static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s};
-        m_canvas->setElementName(int(family), index, u"%1 (Key %2)"_s.arg(kinds[int(type)], tag));
+        m_canvas->setElementName(int(family), index, kinds[int(type)] + u" (Key "_s + tag + u')');
     };
     switch (type) {
     case ItemType::Hotspot:
@@ -296,11 +299,18 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
     }
     if (type == ItemType::Text) {
         m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
-    } else {
+    } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.
         m_canvas->setElementText(family, index,
                                  FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()),
-                                                m_loadLocale ? *m_loadLocale : DateTimeLocale::system()));
+                                                DateTimeLocale::system()));
+    } else {
+        // A scene's time/date items show the moment it was loaded, formatted once per pattern.
+        const QString pattern = item.itmString.value_or(QString());
+        auto found = m_loadCaptions.constFind(pattern);
+        if (found == m_loadCaptions.constEnd())
+            found = m_loadCaptions.insert(pattern, FormatDateTime(m_loadTime, pattern, *m_loadLocale));
+        m_canvas->setElementText(family, index, *found);
     }
 }
 

@@ -395,7 +395,18 @@ void SceneCanvas::paintElement(QPainter& painter, CanvasElement& element)
                 painter.save();
                 painter.setClipRect(element.m_rect, Qt::IntersectClip);
             }
-            painter.drawStaticText(element.m_rect.topLeft(), element.m_layout);
+            // Qt 6.4 draws a static text's underline and strike-out short by the painter's offset
+            // in its window (a canvas inside a border, as the editor's): the caption is drawn in
+            // the window's own coordinates instead, where it comes out as at the window's corner.
+            const QTransform device = painter.deviceTransform();
+            if (device.type() == QTransform::TxTranslate) {
+                const QPointF offset(device.dx(), device.dy());
+                painter.setWorldTransform(QTransform::fromTranslate(-offset.x(), -offset.y()));
+                painter.drawStaticText(element.m_rect.topLeft() + offset, element.m_layout);
+                painter.setWorldTransform(QTransform());
+            } else {
+                painter.drawStaticText(element.m_rect.topLeft(), element.m_layout);
+            }
             if (clip)
                 painter.restore();
         }

@@ -93,6 +93,7 @@ private slots:
     void hitTestingScalesToManyElements();
     void picturesKeepNaturalSizeAndHotspotsTheirBox();
     void textsWrapClipAndLeaveTheBackground();
+    void captionsLookTheSameInsideABorder();
     void changesRepaintOnlyTheirRectangles();
     void mouseSignalsNameTheElementWithRelativePositions();
     void tooltipOfTheElementUnderThePointer();
@@ -226,6 +227,46 @@ void tst_Canvas::textsWrapClipAndLeaveTheBackground()
     // Left-aligned at the top, on a transparent background: the background picture shows around it.
     QCOMPARE(shot.pixelColor(69, 49), QColor(Qt::yellow));
     QVERIFY(inkIn(QRect(10, 10, 8, lineHeight)) > 0);
+}
+
+void tst_Canvas::captionsLookTheSameInsideABorder()
+{
+    // The same captions on a canvas at its window's corner and on one four pixels inside it (the
+    // editor's, within its sizing border): the same pixels, underline and strike-out included.
+    QImage shots[2];
+    for (const int inset : {0, 4}) {
+        QWidget window;
+        window.resize(220 + 2 * inset, 90 + 2 * inset);
+        auto* canvas = new SceneCanvas(&window);
+        canvas->setGeometry(inset, inset, 220, 90);
+        const int texts = canvas->addFamily(u"labelctrl"_s, CanvasFamily::Kind::Text);
+        canvas->setBackground(Qt::black, QImage());
+        const auto caption = [&](const QRect& rect, const QString& text, bool underline, bool strikeOut) {
+            const int i = canvas->createElement(texts);
+            QFont font(u"DejaVu Serif"_s);
+            font.setPointSize(11);
+            font.setItalic(true);
+            font.setUnderline(underline);
+            font.setStrikeOut(strikeOut);
+            canvas->setElementGeometry(texts, i, rect);
+            canvas->setElementFont(texts, i, font);
+            canvas->setElementText(texts, i, text);
+            canvas->setElementTextColour(texts, i, Qt::yellow);
+            canvas->setElementVisible(texts, i, true);
+        };
+        caption(QRect(0, 0, 180, 20), u"Underlined: more text than its one line holds"_s, true, false);
+        caption(QRect(0, 30, 200, 40), u"Struck out, and wrapping onto a second line"_s, false, true);
+        caption(QRect(0, 70, 200, 20), u"Plain"_s, false, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        shots[inset ? 1 : 0] = window.grab().toImage().copy(QRect(inset, inset, 220, 90));
+    }
+    QCOMPARE(shots[1], shots[0]);
+    // The underline runs on under the trailing space of the first line, as at the corner.
+    int underline = 0;
+    for (int x = 0; x < 220; ++x)
+        underline = qMax(underline, shots[0].pixelColor(x, 15) == QColor(Qt::yellow) ? x : 0);
+    QVERIFY(underline > 150);
 }
 
 void tst_Canvas::changesRepaintOnlyTheirRectangles()

@@ -75,7 +75,7 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     m_menuhost = new menuhost(m_context, this);
 
     m_requestedClient = QRect(kBorderPixels, kBorderPixels, kDefaultClientWidth, kDefaultClientHeight);
-    setGeometry(m_requestedClient.adjusted(-kBorderPixels, -kBorderPixels, kBorderPixels, kBorderPixels));
+    setGeometry(m_requestedClient.marginsAdded(borderMargins()));
 }
 
 Designmode::~Designmode() = default;
@@ -95,7 +95,7 @@ bool Designmode::fail(const QString& error)
 
 void Designmode::showOnScreen()
 {
-    placeTopLevel(this, m_requestedClient.adjusted(-kBorderPixels, -kBorderPixels, kBorderPixels, kBorderPixels));
+    placeOnScreen(this, m_requestedClient, borderMargins());
     show();
 }
 
@@ -133,7 +133,7 @@ QRectF Designmode::sceneTwips() const
     // The client area's place on the screen: the window is frameless, so its geometry is its outer
     // rectangle and the canvas lies the border inside it. Qt's frame margins are not to be trusted
     // here: under a reparenting window manager they can come out as nonsense (a 1 x 1 "frame").
-    const QRect client = m_canvas->geometry().translated(geometry().topLeft());
+    const QRect client = rectangleToStore(this, borderMargins());
     if (m_requestedTwips && client == m_requestedClient)
         return *m_requestedTwips;
     return pixelsToTwips(client);

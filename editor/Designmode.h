@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -62,6 +63,7 @@ public:
     // The width of the sizing border around the client area, in pixels. It lies outside the
     // scene's rectangle: the window is that rectangle grown by the border on every side.
     static constexpr int kBorderPixels = 4;
+    static QMargins borderMargins() { return {kBorderPixels, kBorderPixels, kBorderPixels, kBorderPixels}; }
 
     // Loads the scene (LoadScene). False when the file could not be opened or read: the error was
     // shown and the program asked to end; the window must then not be shown.

@@ -159,7 +159,7 @@ void Designmode::placeWindow(const GlobalRecord& global)
     m_requestedTwips = twips;
     m_requestedClient = QRect(twipsToPixels(twips.left()), twipsToPixels(twips.top()), qMax(1, twipsToPixels(twips.width())),
                               qMax(1, twipsToPixels(twips.height())));
-    setGeometry(m_requestedClient.adjusted(-kBorderPixels, -kBorderPixels, kBorderPixels, kBorderPixels));
+    setGeometry(m_requestedClient.marginsAdded(borderMargins()));
 }
 
 void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& newAt)

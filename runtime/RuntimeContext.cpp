@@ -1,11 +1,13 @@
 #include "runtime/RuntimeContext.h"
 
+#include "platform/window/WindowLayer.h"
 #include "runtime/menuhost.h"
 
 namespace zem {
 
 RuntimeContext::RuntimeContext(ShellBackend& shell, PowerBackend& power)
-    : m_shell(shell), m_power(power), m_zemMain(*this)
+    : m_shell(shell), m_power(power), m_platformLayer(makeWindowLayer()), m_windowLayer(m_platformLayer.get()),
+      m_zemMain(*this)
 {
 }
 

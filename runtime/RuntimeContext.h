@@ -9,6 +9,7 @@ namespace zem {
 
 class PowerBackend;
 class ShellBackend;
+class WindowLayer;
 class menuhost;
 
 // What the runtime's windows and dialogs share, one per program: made in main.cpp after the
@@ -33,11 +34,17 @@ public:
     PowerBackend& power() const { return m_power; }
     // The Run dialog's commands of this session.
     RunHistory& runHistory() { return m_runHistory; }
+    // What the window system does for scene windows beyond Qt (workspaces, compositor, input region):
+    // the platform's own, made with the context, unless a test sets its own (not owned).
+    WindowLayer& windowLayer() const { return *m_windowLayer; }
+    void setWindowLayer(WindowLayer& layer) { m_windowLayer = &layer; }
 
 private:
     ShellBackend& m_shell;
     PowerBackend& m_power;
     RunHistory m_runHistory;
+    std::unique_ptr<WindowLayer> m_platformLayer;
+    WindowLayer* m_windowLayer;
     ZEMMain m_zemMain;
     std::unique_ptr<menuhost> m_menus; // declared last, so gone first
 };

@@ -51,6 +51,10 @@ ZEMScene::ZEMScene(RuntimeContext& context, QWidget* parent)
     connect(m_canvas, &SceneCanvas::mouseMoved, this, &ZEMScene::canvasMoved);
     connect(m_canvas, &SceneCanvas::mouseReleased, this, &ZEMScene::canvasReleased);
     connect(m_canvas, &SceneCanvas::firstPainted, this, &ZEMScene::canvasFirstPainted);
+    connect(m_canvas, &SceneCanvas::areaChanged, this, &ZEMScene::canvasAreaChanged);
+    m_shapeTimer = new QTimer(this);
+    m_shapeTimer->setSingleShot(true);
+    connect(m_shapeTimer, &QTimer::timeout, this, &ZEMScene::updateShape);
 
     m_timer1 = new CaptionClock(this);
     connect(m_timer1, &CaptionClock::timeout, this, [this] { Timer1_Timer(); });
@@ -80,6 +84,8 @@ bool ZEMScene::InitMe(const QString& path)
     if (withTexts)
         m_context.zemMain().startFontSetUp();
     ApplySceneSettings();
+    m_display = readDisplayOptions(path);
+    applyDesktopLayer();
     show();
     if (!m_rows.empty())
         BuildItems();
@@ -101,7 +107,7 @@ void ZEMScene::ApplySceneSettings()
     const GlobalRecord& g = m_global;
     // Without all four the window keeps its initial place and size.
     if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight)
-        placeTopLevel(this, twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight));
+        placeOnScreen(this, twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight));
 
     if (g.bgColor && !g.bgColor->isEmpty()) {
         const std::optional<OleColour> colour = parseColourText(*g.bgColor);
@@ -135,6 +141,7 @@ QColor ZEMScene::backgroundColour() const
 void ZEMScene::resizeEvent(QResizeEvent*)
 {
     m_canvas->setGeometry(rect());
+    canvasAreaChanged(rect());
 }
 
 const CanvasFamily& ZEMScene::picctrl() const
@@ -268,7 +275,7 @@ void ZEMScene::Form_MouseMove()
 void ZEMScene::Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& globalPos)
 {
     if (button == Qt::RightButton)
-        m_context.menus().ShowPopup(globalPos);
+        m_context.menus().ShowPopup(globalPos, this);
 }
 
 void ZEMScene::canvasMoved(const CanvasMouse& event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/PictureLoader.h"
+#include "platform/settings/DisplaySettings.h"
 #include "runtime/ItemEntry.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
@@ -12,6 +13,8 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -80,6 +83,19 @@ public:
     // True once the window has closed or refused its file; it is then only waiting to be deleted.
     bool isClosing() const { return m_closing; }
 
+    // How the window sits on the desktop (ZEMSceneLayer.cpp): read from the settings for its file
+    // when it opens, changed by the menu, which also stores the change for the next time.
+    const DisplayOptions& displayOptions() const { return m_display; }
+    void setDisplayOptions(const DisplayOptions& options);
+    // Applies the display options to the window: below other windows, on all workspaces, and a
+    // transparent background, translucent under a compositor (its input region the opaque pixels)
+    // or shaped to its opaque pixels without one. A scene loaded again into the window calls this
+    // again. A change of translucency makes the window's native window anew.
+    void applyDesktopLayer();
+    // Where the window shows and takes clicks while its background is transparent; empty otherwise.
+    QRegion opaqueShape() const { return m_display.transparent ? m_shape : QRegion(); }
+    bool isTranslucent() const { return testAttribute(Qt::WA_TranslucentBackground); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -96,6 +112,8 @@ private:
     void canvasMoved(const CanvasMouse& event);
     void canvasReleased(const CanvasMouse& event);
     void canvasFirstPainted();
+    void canvasAreaChanged(const QRect& area);
+    void updateShape();
     const ItemEntry* entryAt(int index) const;
     int tagOf(Family family, int index) const;
     void setShown(Family family, int index, bool shown);
@@ -139,6 +157,13 @@ private:
     CaptionPeriod m_captionPeriod = CaptionPeriod::Never;
     QCursor m_restoreCursor;
     bool m_closing = false;
+
+    DisplayOptions m_display;
+    bool m_allWorkspacesApplied = false;
+    bool m_shaped = false;          // a mask or an input region is set
+    QRegion m_shape;                // the canvas's opaque pixels, while the background is transparent
+    QRegion m_shapeStale;           // where they changed since m_shape was taken
+    QTimer* m_shapeTimer = nullptr; // one new shape for the changes of one turn of the event loop
 };
 
 } // namespace zem

@@ -2,6 +2,7 @@
 
 #include "about/frmAbout.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
 
 #include <QMenu>
@@ -29,6 +30,11 @@ menuhost::menuhost(RuntimeContext& context)
     mnuLoad = mnupopup->addAction(u"Load New Scene..."_s);
     mnuUnload = mnupopup->addAction(u"Unload this Scene"_s);
     mnuUnload->setEnabled(false);
+    mnuBelow = mnupopup->addAction(u"Keep Below Other Windows"_s);
+    mnuSticky = mnupopup->addAction(u"Show on All Workspaces"_s);
+    mnuTransparent = mnupopup->addAction(u"Transparent Background"_s);
+    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
+        entry->setCheckable(true);
     s2 = mnupopup->addSeparator();
     mnuAbout = mnupopup->addAction(u"About..."_s);
     mnuExit = mnupopup->addAction(u"Exit"_s);
@@ -37,6 +43,9 @@ menuhost::menuhost(RuntimeContext& context)
     connect(mnuLoad, &QAction::triggered, this, [this] { mnuLoad_Click(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
     connect(mnuExit, &QAction::triggered, this, [this] { mnuExit_Click(); });
+    connect(mnuBelow, &QAction::triggered, this, [this] { mnuBelow_Click(); });
+    connect(mnuSticky, &QAction::triggered, this, [this] { mnuSticky_Click(); });
+    connect(mnuTransparent, &QAction::triggered, this, [this] { mnuTransparent_Click(); });
 }
 
 void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
@@ -44,8 +53,15 @@ void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
     m_popupHook = std::move(hook);
 }
 
-void menuhost::ShowPopup(const QPoint& globalPos)
+void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
 {
+    m_scene = scene;
+    const DisplayOptions shown = scene ? scene->displayOptions() : DisplayOptions();
+    mnuBelow->setChecked(shown.keepBelow);
+    mnuSticky->setChecked(shown.allWorkspaces);
+    mnuTransparent->setChecked(shown.transparent);
+    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
+        entry->setEnabled(scene != nullptr);
     if (m_popupHook) {
         m_popupHook(mnupopup, globalPos);
         return;
@@ -85,6 +101,38 @@ void menuhost::mnuAbout_Click()
 void menuhost::mnuExit_Click()
 {
     m_context.zemMain().endDesktop(0);
+}
+
+ZEMScene* menuhost::popupScene() const
+{
+    return m_scene;
+}
+
+void menuhost::mnuBelow_Click()
+{
+    if (!m_scene)
+        return;
+    DisplayOptions options = m_scene->displayOptions();
+    options.keepBelow = mnuBelow->isChecked();
+    m_scene->setDisplayOptions(options);
+}
+
+void menuhost::mnuSticky_Click()
+{
+    if (!m_scene)
+        return;
+    DisplayOptions options = m_scene->displayOptions();
+    options.allWorkspaces = mnuSticky->isChecked();
+    m_scene->setDisplayOptions(options);
+}
+
+void menuhost::mnuTransparent_Click()
+{
+    if (!m_scene)
+        return;
+    DisplayOptions options = m_scene->displayOptions();
+    options.transparent = mnuTransparent->isChecked();
+    m_scene->setDisplayOptions(options);
 }
 
 } // namespace zem

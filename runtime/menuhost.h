@@ -16,11 +16,13 @@ class QMenu;
 namespace zem {
 
 class RuntimeContext;
+class ZEMScene;
 
 // Owns the one popup menu that every scene window shows on a right-click on its background, and the
 // dialog that menu opens scenes with. Never shown; its RuntimeContext makes it the first time it is
 // needed (context.menus()) and keeps it for the program's life. Its commands do not depend on the
-// window the menu was opened in.
+// window the menu was opened in, except the three display entries, which show and change that
+// window's display options.
 class menuhost : public QWidget {
     Q_OBJECT
 public:
@@ -31,18 +33,29 @@ public:
     QAction* s1 = nullptr;
     QAction* mnuLoad = nullptr;
     QAction* mnuUnload = nullptr; // always disabled
+    QAction* mnuBelow = nullptr;  // checkable, as are the next two
+    QAction* mnuSticky = nullptr;
+    QAction* mnuTransparent = nullptr;
     QAction* s2 = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuExit = nullptr;
     OpenFileDialog dlg2;
 
-    // Shows mnupopup at the position and returns once an entry was chosen or the menu dismissed.
-    void ShowPopup(const QPoint& globalPos);
+    // Shows mnupopup at the position and returns once an entry was chosen or the menu dismissed;
+    // scene is the window it was opened in (none: the display entries are disabled).
+    void ShowPopup(const QPoint& globalPos, ZEMScene* scene = nullptr);
 
     void mnuPrefs_Click();
     void mnuLoad_Click();
     void mnuAbout_Click();
     void mnuExit_Click();
+    // The display entries: each gives the window the menu was opened in its entry's checked state.
+    void mnuBelow_Click();
+    void mnuSticky_Click();
+    void mnuTransparent_Click();
+
+    // The window the menu was last opened in, while it exists.
+    ZEMScene* popupScene() const;
 
     // The dialogs opened from the menu, while they are open.
     frmDefault* preferencesDialog() const { return m_prefs; }
@@ -56,6 +69,7 @@ private:
     std::function<void(QMenu*, const QPoint&)> m_popupHook;
     QPointer<frmDefault> m_prefs;
     QPointer<QDialog> m_about;
+    QPointer<ZEMScene> m_scene;
 };
 
 } // namespace zem

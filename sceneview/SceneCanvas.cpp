@@ -2,6 +2,7 @@
 
 #include "sceneview/CanvasAccessible.h"
 
+#include <QBitmap>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -95,7 +96,10 @@ CanvasElement& SceneCanvas::at(int family, int index)
 
 void SceneCanvas::changed(const QRect& area)
 {
-    if (area.isEmpty() || m_allPending)
+    if (area.isEmpty())
+        return;
+    emit areaChanged(area);
+    if (m_allPending)
         return;
     // Joining rectangles costs more the more there are: past a few dozen (building the scene), the
     // whole canvas is repainted once instead.
@@ -243,6 +247,52 @@ void SceneCanvas::setBackground(const QColor& colour, const QImage& picture)
     m_pending = rect();
     m_allPending = true;
     update();
+    emit areaChanged(rect());
+}
+
+void SceneCanvas::setBackgroundColourShown(bool shown)
+{
+    if (shown == m_colourShown)
+        return;
+    m_colourShown = shown;
+    m_pending = rect();
+    m_allPending = true;
+    update();
+    emit areaChanged(rect());
+}
+
+QRegion SceneCanvas::opaqueRegion(const QRect& area)
+{
+    const QRect within = area.intersected(rect());
+    if (within.isEmpty())
+        return {};
+    QImage image(within.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(-within.topLeft());
+        paintContent(painter, within);
+    }
+    // One bit per pixel that is not fully transparent, read by QRegion in bands.
+    QImage mask(within.size(), QImage::Format_MonoLSB);
+    mask.setColorCount(2);
+    mask.setColor(0, qRgb(255, 255, 255));
+    mask.setColor(1, qRgb(0, 0, 0));
+    mask.fill(0);
+    bool any = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* bits = mask.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(pixels[x]) != 0) {
+                bits[x >> 3] |= uchar(1 << (x & 7));
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        return {};
+    return QRegion(QBitmap::fromImage(mask)).translated(within.topLeft());
 }
 
 void SceneCanvas::setDragOutline(const std::optional<QRect>& rect)
@@ -296,7 +346,25 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
     m_allPending = false;
     const QRect exposed = event->rect();
     QPainter painter(this);
-    painter.fillRect(exposed, m_backColour);
+    if (m_colourShown) {
+        painter.fillRect(exposed, m_backColour);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(exposed, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    paintContent(painter, exposed);
+    if (m_outline)
+        paintOutline(painter, *m_outline);
+    m_recentLayouts.clear();
+    if (!m_painted) {
+        m_painted = true;
+        emit firstPainted();
+    }
+}
+
+void SceneCanvas::paintContent(QPainter& painter, const QRect& exposed)
+{
     if (!m_backPicture.isNull())
         painter.drawImage(QPoint(0, 0), m_backPicture);
 
@@ -314,13 +382,6 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
             if (element.isVisible() && element.m_rect.intersects(exposed))
                 paintElement(painter, element);
         }
-    }
-    if (m_outline)
-        paintOutline(painter, *m_outline);
-    m_recentLayouts.clear();
-    if (!m_painted) {
-        m_painted = true;
-        emit firstPainted();
     }
 }
 
@@ -398,12 +459,13 @@ void SceneCanvas::paintElement(QPainter& painter, CanvasElement& element)
             // Qt 6.4 draws a static text's underline and strike-out short by the painter's offset
             // in its window (a canvas inside a border, as the editor's): the caption is drawn in
             // the window's own coordinates instead, where it comes out as at the window's corner.
+            const QTransform world = painter.worldTransform();
             const QTransform device = painter.deviceTransform();
-            if (device.type() == QTransform::TxTranslate) {
-                const QPointF offset(device.dx(), device.dy());
-                painter.setWorldTransform(QTransform::fromTranslate(-offset.x(), -offset.y()));
-                painter.drawStaticText(element.m_rect.topLeft() + offset, element.m_layout);
-                painter.setWorldTransform(QTransform());
+            if (device.type() == QTransform::TxTranslate && world.type() <= QTransform::TxTranslate) {
+                const QPointF at = device.map(QPointF(element.m_rect.topLeft()));
+                painter.setWorldTransform(QTransform::fromTranslate(world.dx() - device.dx(), world.dy() - device.dy()));
+                painter.drawStaticText(at, element.m_layout);
+                painter.setWorldTransform(world);
             } else {
                 painter.drawStaticText(element.m_rect.topLeft(), element.m_layout);
             }

@@ -63,6 +63,15 @@ public:
     void setBackground(const QColor& colour, const QImage& picture);
     QColor backgroundColour() const { return m_backColour; }
     const QImage& backgroundPicture() const { return m_backPicture; }
+    // Without its colour, the background is left clear: only the background picture and the
+    // elements are drawn, with their alpha, over nothing (fully transparent pixels).
+    void setBackgroundColourShown(bool shown);
+    bool backgroundColourShown() const { return m_colourShown; }
+    // Where, within area, what the canvas draws without its background colour is not fully
+    // transparent: the background picture's and the visible elements' pixels with any alpha, a
+    // caption's text where its glyphs cover pixels, and the border of a bordered element.
+    QRegion opaqueRegion(const QRect& area);
+    QRegion opaqueRegion() { return opaqueRegion(rect()); }
 
     // The topmost visible element at a canvas position, or nullptr over the bare background.
     const CanvasElement* elementAt(const QPoint& position) const;
@@ -91,6 +100,8 @@ signals:
     void elementChanged(int elementId);
     // Once, after the canvas painted for the first time.
     void firstPainted();
+    // What is drawn in the area (canvas coordinates) has changed or is about to be repainted.
+    void areaChanged(const QRect& area);
 
 protected:
     bool event(QEvent* event) override;
@@ -106,6 +117,8 @@ private:
     void touched(const CanvasElement& element) { emit elementChanged(element.m_id); }
     void moveInGrid(CanvasElement& element, const QRect& rect);
     void visibilityChanged(const CanvasElement& element);
+    // The background picture and the elements in the exposed rectangle; no colour, no outline.
+    void paintContent(QPainter& painter, const QRect& exposed);
     void paintElement(QPainter& painter, CanvasElement& element);
     static void paintOutline(QPainter& painter, const QRect& outline);
     void layOut(CanvasElement& element);
@@ -120,6 +133,7 @@ private:
     ElementGrid m_grid;
     QColor m_backColour;
     QImage m_backPicture;
+    bool m_colourShown = true;
     QRegion m_pending;         // what changed since the last paint
     bool m_allPending = false; // the whole canvas is to be repainted
     std::optional<QRect> m_outline;

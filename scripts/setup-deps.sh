@@ -14,7 +14,8 @@ packages=(
     libsqlite3-dev sqlite3
     libglib2.0-dev mdbtools-dev mdbtools
     fonts-dejavu-core qt6ct
-    xvfb xauth x11-utils xdotool openbox imagemagick dbus xclip
+    xvfb xauth x11-utils x11-xserver-utils xdotool openbox xcompmgr imagemagick dbus xclip
+    libxcb1-dev libxcb-shape0-dev
     clang libclang-rt-14-dev clang-format
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
 )

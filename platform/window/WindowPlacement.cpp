@@ -1,5 +1,7 @@
 #include "platform/window/WindowPlacement.h"
 
+#include "platform/window/ScreenKeeper.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -73,6 +75,23 @@ void placeTopLevel(QWidget* window, const QRect& outerPixels)
     if (!keeper)
         keeper = new PlacementKeeper(window);
     keeper->setTarget(outerPixels.topLeft());
+}
+
+void placeOnScreen(QWidget* window, const QRect& storedPixels, const QMargins& frame)
+{
+    if (!window)
+        return;
+    ScreenKeeper* keeper = ScreenKeeper::of(window);
+    if (!keeper)
+        keeper = new ScreenKeeper(window);
+    keeper->place(storedPixels, frame);
+}
+
+QRect rectangleToStore(const QWidget* window, const QMargins& frame)
+{
+    if (const ScreenKeeper* keeper = ScreenKeeper::of(window))
+        return keeper->rectangleToStore();
+    return window ? window->geometry().marginsRemoved(frame) : QRect();
 }
 
 } // namespace zem

@@ -4,8 +4,6 @@ screen (a format-2 file, SceneLeft 60000 twips) opens where it belongs in both a
 from there."""
 
 import os
-import sqlite3
-import subprocess
 
 import zemtest as zt
 from zemtest import check
@@ -113,23 +111,6 @@ def test_both_programs_show_the_scene_at_the_same_pixels():
         check(editor_shot.pixel(250, 90) == BLACK and editor_shot.pixel(299, 129) == BLACK, "the hotspot's border")
 
 
-def format2_scene(s, path, global_row, items):
-    """A scene file of format 2 (32-bit positions): written as format 1, then upgraded by zemscene,
-    then given its values."""
-    zt.write_scene(path, {"BGColor": global_row["BGColor"]}, [{"ItmType": 0}] * len(items))
-    done = subprocess.run([zt.program("zemscene"), "upgrade", path], capture_output=True, text=True)
-    check(done.returncode == 0, "zemscene upgrade: %s" % done.stderr)
-    con = sqlite3.connect(path)
-    con.execute("UPDATE Global SET %s" % ", ".join("%s = ?" % k for k in global_row), list(global_row.values()))
-    for key, item in enumerate(items, start=1):
-        con.execute("UPDATE Items SET %s WHERE Key = ?" % ", ".join("%s = ?" % k for k in item),
-                    list(item.values()) + [key])
-    con.commit()
-    con.close()
-    check(zt.query(path, "PRAGMA user_version") == [(2,)], "the scene is of format 2")
-    return path
-
-
 def drag(s, x0, y0, x1, y1, steps=10):
     s.move_mouse_to(x0, y0)
     s.press(1)
@@ -141,12 +122,12 @@ def drag(s, x0, y0, x1, y1, steps=10):
 def test_scene_beyond_16_bits_on_a_wide_screen():
     with zt.session(width=5000, height=1200) as s:
         d = s.tmp
-        scene = format2_scene(s, os.path.join(d, "wide.zem"), {
+        scene = zt.write_scene(os.path.join(d, "wide.zem"), {
             "SceneLeft": 60000, "SceneTop": 1500, "SceneWidth": 9000, "SceneHeight": 6000,
             "BGColor": zt.colour_text(NAVY)}, [
             {"ItmType": 1, "ItmLeft": 1500, "ItmTop": 1500, "ItmWidth": 10, "ItmHeight": 10, "ItmPicEmbedded": -1,
              "ItmPicture": zt.png_bytes(40, 40, GREEN)},
-        ])
+        ], version=2)
         s.move_mouse(100, 1100)
         # 60000 twips are 4000 pixels: the runtime's window and the editor's client area lie there.
         runtime = s.start([s.private_program("ZEMDSK"), scene])

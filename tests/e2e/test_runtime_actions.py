@@ -154,11 +154,11 @@ def test_menu_on_background_only_with_unload_disabled_and_exit_at_once():
         hover_proves_events(s, 20, 115)
         check(not menu_windows(s, proc), "no menu over an item")
 
-        # On the background: the menu. Down three times from the top skips the disabled "Unload this
-        # Scene" and lands on "About...".
+        # On the background: the menu. Down six times from the top skips the disabled "Unload this
+        # Scene", passes the three display entries and lands on "About...".
         s.click(200, 60, button=3)
         wait_until(lambda: menu_windows(s, proc), what="the menu")
-        for _ in range(3):
+        for _ in range(6):
             s.key("Down")
         s.key("Return")
         about = wait_until(lambda: [w for w in s.windows(pid=proc.pid) if s.window_name(w).startswith("About ")],

@@ -151,6 +151,53 @@ class Session:
         wait_until(lambda: b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False).stdout, what="openbox")
 
+    def start_compositor(self):
+        """Starts xcompmgr and waits until it owns the compositing manager selection of screen 0."""
+        cm = subprocess.Popen(["xcompmgr"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(cm)
+        wait_until(lambda: self._selection_owned("_NET_WM_CM_S0"), what="xcompmgr")
+        return cm
+
+    def _selection_owned(self, name):
+        # xprop cannot read selection owners; a tiny Xlib call through ctypes can.
+        import ctypes
+        import ctypes.util
+        xlib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = xlib.XOpenDisplay(self.display.encode())
+        check(dpy, "cannot open display %s" % self.display)
+        try:
+            return xlib.XGetSelectionOwner(dpy, xlib.XInternAtom(dpy, name.encode(), 0)) != 0
+        finally:
+            xlib.XCloseDisplay(dpy)
+
+    def set_monitors(self, monitors):
+        """Replaces the screen's monitors (RandR 1.5) by (name, x, y, width, height) tuples; the first
+        one takes Xvfb's one output, so that the output's own monitor goes."""
+        listed = self.run(["xrandr", "--listmonitors"]).stdout.decode().splitlines()[1:]
+        for line in listed:
+            name = line.split()[1].lstrip("+*")
+            if name != "screen":
+                self.run(["xrandr", "--delmonitor", name])
+        for n, (name, x, y, w, h) in enumerate(monitors):
+            geometry = "%d/%dx%d/%d+%d+%d" % (w, w // 4, h, h // 4, x, y)
+            self.run(["xrandr", "--setmonitor", name, geometry, "screen" if n == 0 else "none"])
+
+    def stacking(self):
+        """The client windows from bottom to top, as the window manager stacks them."""
+        out = self.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout.decode()
+        return [int(w, 16) for w in out.split("#", 1)[1].replace(",", " ").split()] if "#" in out else []
+
+    def property(self, window, name):
+        """xprop's text of a window property, or "" when it is not set."""
+        out = self.run(["xprop", "-id", str(window), name], check=False).stdout.decode().strip()
+        return "" if "not found" in out or "no such atom" in out else out
+
     def run(self, argv, check=True, timeout=DEFAULT_TIMEOUT, **kw):
         return subprocess.run(argv, env=kw.pop("env", self.env), capture_output=True, check=check,
                               timeout=timeout, **kw)
@@ -405,13 +452,14 @@ ITEM_COLUMNS = [
 ]
 
 
-def write_scene(path, global_row=None, items=()):
+def write_scene(path, global_row=None, items=(), version=SCENE_FORMAT_VERSION):
     """Writes a scene file with Python's sqlite3: one Global row (field name -> value, the rest Null,
-    NewKey past the last item) and one Items row per dict, keys 1, 2, ... in the order given."""
+    NewKey past the last item) and one Items row per dict, keys 1, 2, ... in the order given. Format 2
+    takes positions and sizes beyond 16 bits."""
     con = sqlite3.connect(path)
     try:
         con.execute("PRAGMA application_id = %d" % SCENE_APPLICATION_ID)
-        con.execute("PRAGMA user_version = %d" % SCENE_FORMAT_VERSION)
+        con.execute("PRAGMA user_version = %d" % version)
         con.execute("CREATE TABLE Global (%s)" % ", ".join("%s %s" % c for c in GLOBAL_COLUMNS))
         con.execute("CREATE TABLE Items (%s)" % ", ".join("%s %s" % c for c in ITEM_COLUMNS))
         con.execute("CREATE UNIQUE INDEX Main ON Items(Key)")

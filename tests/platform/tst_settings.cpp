@@ -1,7 +1,11 @@
+#include "platform/settings/DisplaySettings.h"
 #include "platform/settings/Settings.h"
+#include "scene/NativePath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +64,60 @@ private slots:
         file.write("[Defaults]\nDefaultScene=/home/user/a, b.zem\n");
         file.close();
         QCOMPARE(zem::getSetting(u"ZEMHAND"_s, u"Defaults"_s, u"DefaultScene"_s), u"/home/user/a, b.zem"_s);
+    }
+
+    // Each path has one key, made only of characters that a settings file keeps as they are.
+    void displayKeys_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("plain") << u"/gone/a.zem"_s << u"_2Fgone_2Fa.zem"_s;
+        QTest::newRow("blank and underscore") << u"/gone/my scene_1.zem"_s << u"_2Fgone_2Fmy_20scene_5F1.zem"_s;
+        QTest::newRow("cleaned") << u"/gone//x/../a.zem"_s << u"_2Fgone_2Fa.zem"_s;
+        QTest::newRow("not ASCII, as UTF-8") << u"/gone/ü.zem"_s << u"_2Fgone_2F_C3_BC.zem"_s;
+        QTest::newRow("a byte that is not UTF-8")
+            << zem::decodeNativePath("/gone/\xff\xfe.zem") << u"_2Fgone_2F_FF_FE.zem"_s;
+        QTest::newRow("slashes, backslashes, equals, percent")
+            << u"/gone/a\\b=%c.zem"_s << u"_2Fgone_2Fa_5Cb_3D_25c.zem"_s;
+    }
+    void displayKeys()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QCOMPARE(zem::displaySettingsKey(path), key);
+    }
+
+    void displayKeyFollowsLinksAndRelativePaths()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"real.zem"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(file.fileName(), dir.filePath(u"link.zem"_s)));
+        const QString key = zem::displaySettingsKey(file.fileName());
+        QVERIFY(key.endsWith(u"_2Freal.zem"_s));
+        QCOMPARE(zem::displaySettingsKey(dir.filePath(u"link.zem"_s)), key);
+        QCOMPARE(zem::displaySettingsKey(dir.filePath(u"sub/../real.zem"_s)), key);
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const QString relative = zem::displaySettingsKey(u"real.zem"_s);
+        QDir::setCurrent(before);
+        QCOMPARE(relative, key);
+    }
+
+    void displayOptionsPerFile()
+    {
+        QCOMPARE(zem::readDisplayOptions(u"/gone/never.zem"_s), zem::DisplayOptions());
+        zem::saveDisplayOptions(u"/gone/a.zem"_s, {true, false, true});
+        zem::saveDisplayOptions(u"/gone/b.zem"_s, {false, true, false});
+        QCOMPARE(zem::readDisplayOptions(u"/gone/a.zem"_s), (zem::DisplayOptions{true, false, true}));
+        QCOMPARE(zem::readDisplayOptions(u"/gone/b.zem"_s), (zem::DisplayOptions{false, true, false}));
+        zem::saveDisplayOptions(u"/gone/a.zem"_s, {});
+        QCOMPARE(zem::readDisplayOptions(u"/gone/a.zem"_s), zem::DisplayOptions());
+        // Beside the default scene, which stays.
+        zem::saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/s.zem"_s);
+        zem::saveDisplayOptions(u"/gone/c.zem"_s, {true, true, true});
+        QCOMPARE(zem::getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s), u"/s.zem"_s);
     }
 };
 

@@ -176,6 +176,7 @@ void recordShutdownDialog(QWidget* owner)
 Fakes::Fakes(ShellBackend* shellBackend) : context(shellBackend ? *shellBackend : shell, power)
 {
     s_current = this;
+    context.setWindowLayer(windowLayer);
     MessageBox::setTestMode(true);
     FileDialog::setTestMode(true);
     setEndProgramHandler([this](int code) { endCodes.append(code); });

@@ -5,6 +5,7 @@
 #include "scene/SceneRecords.h"
 #include "tests/support/RecordingPowerBackend.h"
 #include "tests/support/RecordingShellBackend.h"
+#include "tests/support/RecordingWindowLayer.h"
 #include "tests/support/TestPictures.h"
 
 #include <QColor>
@@ -68,7 +69,8 @@ QString colourText(const QColor& colour);
 
 // One test's own runtime: a fresh RuntimeContext on recording backends, with every outside effect
 // replaced: message boxes and file dialogs answer from queues, ending the program is recorded, the
-// shell, the power backend, the Run dialog, the shut-down dialog and the popup menu are recorded, and
+// shell, the power backend, the window layer, the Run dialog, the shut-down dialog and the popup menu
+// are recorded, and
 // Errlog goes to a folder of the test's own. One at a time.
 class Fakes {
 public:
@@ -88,6 +90,7 @@ public:
 
     RecordingShellBackend shell;
     RecordingPowerBackend power;
+    RecordingWindowLayer windowLayer;
     // Made after the backends above, on them.
     RuntimeContext context;
     ZEMMain& zemMain() { return context.zemMain(); }

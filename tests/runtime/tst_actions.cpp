@@ -348,16 +348,22 @@ void tst_Actions::menuEntries()
     menuhost& host = fakes.context.menus();
     QVERIFY(!host.isVisible());
     const QList<QAction*> actions = host.mnupopup->actions();
-    const QList<QAction*> expected = {host.mnuPrefs, host.s1,       host.mnuLoad, host.mnuUnload,
-                                      host.s2,       host.mnuAbout, host.mnuExit};
+    const QList<QAction*> expected = {host.mnuPrefs, host.s1,        host.mnuLoad,        host.mnuUnload,
+                                      host.mnuBelow, host.mnuSticky, host.mnuTransparent, host.s2,
+                                      host.mnuAbout, host.mnuExit};
     QCOMPARE(actions, expected);
     QStringList captions;
     for (QAction* a : actions)
         captions.append(a->isSeparator() ? u"-"_s : a->text());
-    QCOMPARE(captions, QStringList({u"Preferences..."_s, u"-"_s, u"Load New Scene..."_s, u"Unload this Scene"_s, u"-"_s,
-                                    u"About..."_s, u"Exit"_s}));
-    for (QAction* a : actions)
+    QCOMPARE(captions, QStringList({u"Preferences..."_s, u"-"_s, u"Load New Scene..."_s, u"Unload this Scene"_s,
+                                    u"Keep Below Other Windows"_s, u"Show on All Workspaces"_s,
+                                    u"Transparent Background"_s, u"-"_s, u"About..."_s, u"Exit"_s}));
+    for (QAction* a : actions) {
         QCOMPARE(a->isEnabled(), a != host.mnuUnload);
+        const bool display = a == host.mnuBelow || a == host.mnuSticky || a == host.mnuTransparent;
+        QCOMPARE(a->isCheckable(), display);
+        QVERIFY(!a->isChecked());
+    }
     QCOMPARE(host.dlg2.title(), u"Open Scene..."_s);
     QCOMPARE(host.dlg2.filter(), u"Scene Files|*.zem|All Files|*.*"_s);
 }

@@ -100,6 +100,8 @@ private slots:
     void pointerShapeFollowsTheElement();
     void borderAndDragOutlineAreDrawnOnTop();
     void accessibleChildrenMirrorVisibleElements();
+    void withoutItsColourTheBackgroundStaysClear();
+    void opaqueRegionIsWhatIsDrawn();
 };
 
 void tst_Canvas::familiesCountFromAHiddenTemplate()
@@ -469,6 +471,89 @@ void tst_Canvas::accessibleChildrenMirrorVisibleElements()
     c.canvas.removeElement(c.texts, label);
     QCOMPARE(iface->childCount(), 0);
     QVERIFY(!text->isValid());
+}
+
+// Paints the canvas into a transparent image, as a translucent window's backing store would be.
+QImage paintedClear(SceneCanvas& canvas)
+{
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+void tst_Canvas::withoutItsColourTheBackgroundStaysClear()
+{
+    Canvas c;
+    QImage half(QSize(100, 100), QImage::Format_ARGB32_Premultiplied);
+    half.fill(Qt::transparent);
+    QPainter(&half).fillRect(0, 0, 50, 100, Qt::green);
+    c.canvas.setBackground(Qt::red, half);
+    c.picture(QRect(200, 50, 20, 20), solid(QSize(20, 20), QColor(0, 0, 255, 128)));
+    QVERIFY(c.show());
+    QSignalSpy changed(&c.canvas, &SceneCanvas::areaChanged);
+    c.canvas.setBackgroundColourShown(false);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toRect(), c.canvas.rect());
+    QVERIFY(!c.canvas.backgroundColourShown());
+
+    // Only the background picture's and the elements' own pixels are drawn, with their alpha.
+    const QImage image = paintedClear(c.canvas);
+    QCOMPARE(image.pixelColor(10, 10), QColor(Qt::green));
+    QCOMPARE(image.pixelColor(75, 10).alpha(), 0);
+    QCOMPARE(image.pixelColor(300, 200).alpha(), 0);
+    QCOMPARE(image.pixelColor(210, 60).alpha(), 128);
+
+    // The editor's way, with its colour, is untouched.
+    c.canvas.setBackgroundColourShown(true);
+    const QImage opaque = paintedClear(c.canvas);
+    QCOMPARE(opaque.pixelColor(75, 10), QColor(Qt::red));
+    QCOMPARE(opaque.pixelColor(300, 200), QColor(Qt::red));
+}
+
+// Regions made of rows and of blocks compare equal by what they cover.
+bool sameArea(const QRegion& a, const QRegion& b)
+{
+    if ((a ^ b).isEmpty())
+        return true;
+    qWarning() << "regions differ:" << a << b;
+    return false;
+}
+
+void tst_Canvas::opaqueRegionIsWhatIsDrawn()
+{
+    Canvas c;
+    c.canvas.setBackground(Qt::red, QImage());
+    QCOMPARE(c.canvas.opaqueRegion(), QRegion());
+
+    // A ring: the picture's clear middle is not opaque, its faint edge (alpha 1) is.
+    QImage ring(QSize(30, 30), QImage::Format_ARGB32_Premultiplied);
+    ring.fill(QColor(0, 0, 0, 1));
+    {
+        QPainter p(&ring);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(10, 10, 10, 10, Qt::transparent);
+    }
+    c.picture(QRect(100, 100, 30, 30), ring);
+    c.picture(QRect(300, 10, 40, 40), solid(QSize(40, 40), Qt::blue), false); // hidden
+    const QRegion ringRegion = QRegion(100, 100, 30, 30) - QRegion(110, 110, 10, 10);
+    QVERIFY(sameArea(c.canvas.opaqueRegion(), ringRegion));
+    // Within an area only.
+    QVERIFY(sameArea(c.canvas.opaqueRegion(QRect(0, 0, 115, 400)), ringRegion & QRegion(0, 0, 115, 400)));
+
+    // A caption: where its glyphs are, inside its box; none where it has no text.
+    const int caption = c.text(QRect(10, 200, 200, 40), u"Clock 12:00"_s);
+    const QRegion text = c.canvas.opaqueRegion(QRect(10, 200, 200, 40));
+    QVERIFY(!text.isEmpty());
+    QVERIFY(QRegion(10, 200, 200, 40).contains(text.boundingRect()));
+    QVERIFY(text.boundingRect().width() < 200);
+    QVERIFY(!text.contains(QPoint(10, 200 + 39)));
+    c.canvas.setElementText(c.texts, caption, QString());
+    QVERIFY(sameArea(c.canvas.opaqueRegion(), ringRegion));
+
+    // A background picture's opaque pixels count, at its natural size from the corner.
+    c.canvas.setBackground(Qt::red, solid(QSize(50, 20), Qt::white));
+    QVERIFY(sameArea(c.canvas.opaqueRegion(), ringRegion + QRegion(0, 0, 50, 20)));
 }
 
 QTEST_MAIN(tst_Canvas)

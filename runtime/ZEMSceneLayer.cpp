@@ -1,0 +1,108 @@
+// How a scene window sits on the desktop: below other windows, on all workspaces, transparent.
+#include "runtime/ZEMScene.h"
+
+#include "platform/window/WindowLayer.h"
+#include "runtime/RuntimeContext.h"
+#include "sceneview/SceneCanvas.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace zem {
+
+namespace {
+// Past this many rectangles a changed area is taken whole: one larger rendering costs less.
+constexpr int kMaxStaleRects = 16;
+// QWidget::setMask takes an empty region for no mask at all; a pixel outside the window shapes it
+// to nothing instead.
+const QRegion kNothing(-1, -1, 1, 1);
+} // namespace
+
+void ZEMScene::setDisplayOptions(const DisplayOptions& options)
+{
+    m_display = options;
+    saveDisplayOptions(m_path, options);
+    // Applied once control is back in the event loop: making the native window anew must not
+    // happen under the mouse event that opened the menu.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closing)
+            applyDesktopLayer();
+    });
+}
+
+void ZEMScene::applyDesktopLayer()
+{
+    WindowLayer& layer = m_context.windowLayer();
+    const bool translucent = m_display.transparent && layer.compositorRunning(this);
+    const bool wasShown = isVisible();
+    const bool remade = testAttribute(Qt::WA_WState_Created) && translucent != isTranslucent();
+    if (remade) {
+        // A window's visual, with or without alpha, is chosen when its native window is made.
+        hide();
+        destroy();
+        m_allWorkspacesApplied = false;
+        m_shaped = false;
+    }
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+
+    // Below other windows: Qt's own hint, handed to a window that exists without making it anew.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnBottomHint, m_display.keepBelow);
+    if (flags != windowFlags()) {
+        overrideWindowFlags(flags);
+        if (QWindow* handle = windowHandle())
+            handle->setFlags(flags);
+    }
+    if (m_display.allWorkspaces || m_allWorkspacesApplied) {
+        layer.setAllWorkspaces(this, m_display.allWorkspaces);
+        m_allWorkspacesApplied = m_display.allWorkspaces;
+    }
+
+    m_canvas->setBackgroundColourShown(!m_display.transparent);
+    m_shape = m_display.transparent ? m_canvas->opaqueRegion() : QRegion();
+    m_shapeStale = QRegion();
+    m_shapeTimer->stop();
+    updateShape();
+    if (remade && wasShown)
+        show();
+}
+
+void ZEMScene::canvasAreaChanged(const QRect& area)
+{
+    if (!m_display.transparent)
+        return;
+    m_shapeStale += area;
+    m_shapeTimer->start(0);
+}
+
+void ZEMScene::updateShape()
+{
+    WindowLayer& layer = m_context.windowLayer();
+    if (!m_display.transparent) {
+        if (m_shaped) {
+            clearMask();
+            layer.setInputRegion(this, std::nullopt);
+            m_shaped = false;
+        }
+        return;
+    }
+    if (!m_shapeStale.isEmpty()) {
+        const QRegion stale =
+            m_shapeStale.rectCount() > kMaxStaleRects ? QRegion(m_shapeStale.boundingRect()) : m_shapeStale;
+        m_shapeStale = QRegion();
+        for (const QRect& r : stale) {
+            m_shape -= r;
+            m_shape += m_canvas->opaqueRegion(r);
+        }
+    }
+    // Under a compositor the alpha shows what is beneath, and only the input region needs the
+    // shape; without one, the window's shape is the opaque pixels, and input follows it.
+    if (isTranslucent()) {
+        layer.setInputRegion(this, m_shape);
+    } else {
+        setMask(m_shape.isEmpty() ? kNothing : m_shape);
+    }
+    m_shaped = true;
+}
+
+} // namespace zem

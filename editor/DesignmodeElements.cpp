@@ -73,9 +73,9 @@ void Designmode::setTwipsGeometry(Family family, qint16 index, const QRectF& twi
 {
     m_twips[size_t(family)][size_t(index)] = twips;
     // Rounded as the runtime rounds, so the element covers the pixels the item will cover there.
-    m_canvas->setElementGeometry(int(family), index,
-                                 twipsToPixels(twips.left(), twips.top(), qMax(0.0, twips.width()),
-                                               qMax(0.0, twips.height())));
+    m_canvas->setElementGeometry(
+        int(family), index,
+        twipsToPixels(twips.left(), twips.top(), qMax(0.0, twips.width()), qMax(0.0, twips.height())));
 }
 
 void Designmode::moveTwips(Family family, qint16 index, double left, double top)

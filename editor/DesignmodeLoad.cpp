@@ -153,12 +153,13 @@ void Designmode::placeWindow(const GlobalRecord& global)
     if (!global.sceneTop)
         return;
     const QRect def = m_requestedClient;
-    const QRectF twips(global.sceneLeft ? double(*global.sceneLeft) : pixelsToTwips(def.left()), double(*global.sceneTop),
+    const QRectF twips(global.sceneLeft ? double(*global.sceneLeft) : pixelsToTwips(def.left()),
+                       double(*global.sceneTop),
                        global.sceneWidth ? double(*global.sceneWidth) : pixelsToTwips(def.width()),
                        global.sceneHeight ? double(*global.sceneHeight) : pixelsToTwips(def.height()));
     m_requestedTwips = twips;
-    m_requestedClient = QRect(twipsToPixels(twips.left()), twipsToPixels(twips.top()), qMax(1, twipsToPixels(twips.width())),
-                              qMax(1, twipsToPixels(twips.height())));
+    m_requestedClient = QRect(twipsToPixels(twips.left()), twipsToPixels(twips.top()),
+                              qMax(1, twipsToPixels(twips.width())), qMax(1, twipsToPixels(twips.height())));
     setGeometry(m_requestedClient.marginsAdded(borderMargins()));
 }
 
@@ -301,9 +302,9 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
         m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
     } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.
-        m_canvas->setElementText(family, index,
-                                 FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()),
-                                                DateTimeLocale::system()));
+        m_canvas->setElementText(
+            family, index,
+            FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()), DateTimeLocale::system()));
     } else {
         // A scene's time/date items show the moment it was loaded, formatted once per pattern.
         const QString pattern = item.itmString.value_or(QString());

@@ -83,8 +83,7 @@ QPointF Designmode::canvasPosition(const CanvasMouse& mouse) const
 QPointF Designmode::twipsInElement(const CanvasMouse& mouse) const
 {
     // Relative to the element's place in twips, which its pixels only show rounded.
-    return canvasPosition(mouse) * kTwipsPerPixel -
-           twipsGeometry(Family(mouse.family), qint16(mouse.index)).topLeft();
+    return canvasPosition(mouse) * kTwipsPerPixel - twipsGeometry(Family(mouse.family), qint16(mouse.index)).topLeft();
 }
 
 void Designmode::canvasPressed(const CanvasMouse& mouse)
@@ -208,8 +207,8 @@ void Designmode::onElementDragDrop(Family which, qint16 index, const ElementRef&
 {
     if (!source || !element(which, index))
         return;
-    const QPointF corner = dropOnElement(twipsGeometry(which, index).topLeft(), QPointF(x, y),
-                                         QPointF(m_context.GrabX, m_context.GrabY));
+    const QPointF corner =
+        dropOnElement(twipsGeometry(which, index).topLeft(), QPointF(x, y), QPointF(m_context.GrabX, m_context.GrabY));
     moveTwips(source.family(), source.index(), corner.x(), corner.y());
 }
 

@@ -1,7 +1,7 @@
 #include "editor/JetSceneCopy.h"
 
-#include "platform/app/CommandLine.h"
 #include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneFiles.h"

@@ -1,10 +1,10 @@
 #include "editor/Sceneprops.h"
 
 #include "editor/ColourSwatch.h"
-#include "platform/app/CommandLine.h"
 #include "editor/EditorContext.h"
 #include "editor/ItemValues.h"
 #include "editor/PictureThumbnail.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"

@@ -2,10 +2,10 @@
 
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
-#include "platform/app/CommandLine.h"
 #include "editor/EditorContext.h"
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
+#include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"

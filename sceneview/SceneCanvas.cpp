@@ -463,7 +463,8 @@ void SceneCanvas::paintElement(QPainter& painter, CanvasElement& element)
             const QTransform device = painter.deviceTransform();
             if (device.type() == QTransform::TxTranslate && world.type() <= QTransform::TxTranslate) {
                 const QPointF at = device.map(QPointF(element.m_rect.topLeft()));
-                painter.setWorldTransform(QTransform::fromTranslate(world.dx() - device.dx(), world.dy() - device.dy()));
+                painter.setWorldTransform(
+                    QTransform::fromTranslate(world.dx() - device.dx(), world.dy() - device.dy()));
                 painter.drawStaticText(at, element.m_layout);
                 painter.setWorldTransform(world);
             } else {

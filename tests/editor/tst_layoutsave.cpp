@@ -154,8 +154,10 @@ void TestLayoutSave::sceneRectangleIsTheClientArea_data()
     QTest::addColumn<QRectF>("written");
     // Never closed in the editor: the default client area, 5205 x 3930 twips at (60, 60).
     QTest::newRow("new scene") << std::optional<qint32>() << QRect(0, 0, 355, 270) << QRectF(60, 60, 5205, 3930);
-    QTest::newRow("beyond 16 bits") << std::optional<qint32>(60000) << QRect(3996, 96, 408, 308)
-                                    << QRectF(60000, 1500, 6000, 4500);
+    // 60000 twips lie beyond this 800-pixel screen: the client area comes onto its right edge, the
+    // border around it, and the unmoved window writes back what it read.
+    QTest::newRow("beyond 16 bits, off the screen")
+        << std::optional<qint32>(60000) << QRect(396, 96, 408, 308) << QRectF(60000, 1500, 6000, 4500);
 }
 
 void TestLayoutSave::sceneRectangleIsTheClientArea()
@@ -169,9 +171,9 @@ void TestLayoutSave::sceneRectangleIsTheClientArea()
         g.sceneTop = 1500;
         g.sceneWidth = 6000;
         g.sceneHeight = 4500;
-        m_fixture->setGlobal(m_scene, g,
-                             {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth,
-                              GlobalField::SceneHeight});
+        m_fixture->setGlobal(
+            m_scene, g,
+            {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight});
     }
     auto d = openScene();
     QVERIFY(d);

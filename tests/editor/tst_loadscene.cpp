@@ -312,8 +312,8 @@ void TestLoadScene::elementsReachAssistiveTechnology()
         names << canvas->child(i)->text(QAccessible::Name);
         roles << canvas->child(i)->role();
     }
-    QCOMPARE(names, (QStringList{u"Hotspot (Key 1)"_s, u"Picture (Key 2)"_s, u"Animation (Key 3)"_s,
-                                 u"Welcome"_s, u"Text (Key 5)"_s}));
+    QCOMPARE(names, (QStringList{u"Hotspot (Key 1)"_s, u"Picture (Key 2)"_s, u"Animation (Key 3)"_s, u"Welcome"_s,
+                                 u"Text (Key 5)"_s}));
     QCOMPARE(roles, (QList<QAccessible::Role>{QAccessible::Graphic, QAccessible::Graphic, QAccessible::Graphic,
                                               QAccessible::StaticText, QAccessible::StaticText}));
     QCOMPARE(canvas->child(1)->rect(), QRect(d.canvas()->mapToGlobal(QPoint(40, 0)), QSize(20, 10)));
@@ -334,7 +334,8 @@ void TestLoadScene::largeScenesLoadRowByRowInOrder()
         sqlite3_stmt* insert = nullptr;
         QCOMPARE(sqlite3_prepare_v2(db,
                                     "INSERT INTO Items (Key, ItmType, ItmLeft, ItmTop, ItmWidth, ItmHeight, "
-                                    "ItmPicEmbedded, ItmPath, ItmString) VALUES (?1, ?2, ?1 % 100 * 15, 0, 150, 150, 0, ?3, ?4)",
+                                    "ItmPicEmbedded, ItmPath, ItmString) "
+                                    "VALUES (?1, ?2, ?1 % 100 * 15, 0, 150, 150, 0, ?3, ?4)",
                                     -1, &insert, nullptr),
                  SQLITE_OK);
         auto row = [&](int key, int type, const QString& path, const QString& text) {

@@ -125,8 +125,7 @@ void TestResizetool::update()
     tool.Text1(1)->setText(width);
     tool.Command1_Click();
     QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(QPointF(100, 200), size));
-    QCOMPARE(d->element(Family::objlabel, 1)->geometry(),
-             twipsToPixels(100, 200, size.width(), size.height()));
+    QCOMPARE(d->element(Family::objlabel, 1)->geometry(), twipsToPixels(100, 200, size.width(), size.height()));
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), messages);
     for (const MessageBox::Record& box : boxes) {
@@ -154,7 +153,7 @@ void TestResizetool::enterUpdatesAndDialogStays()
     QCOMPARE(d->twipsGeometry(Family::objimage, 1).size(), QSizeF(600, 150));
     QCOMPARE(d->element(Family::objimage, 1)->picture().size(), QSize(20, 10));
     QImage shot = d->canvas()->grab().toImage();
-    QCOMPARE(shot.pixelColor(25, 5), QColor(Qt::blue)); // beyond the picture, inside the box
+    QCOMPARE(shot.pixelColor(25, 5), QColor(Qt::blue));  // beyond the picture, inside the box
     QCOMPARE(shot.pixelColor(39, 5), QColor(Qt::black)); // the box's border
     // Made smaller than its picture, the box shows the picture cut, not squeezed.
     tool.Text1(1)->setText(u"150"_s);

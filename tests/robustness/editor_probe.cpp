@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         const bool loaded = d.Form_Load();
-        result[u"loadMs"_s] = clock.elapsed();
+        result[u"loadMs"_s] = double(clock.nsecsElapsed()) / 1e6;
         result[u"opened"_s] = loaded;
         if (loaded) {
             d.showOnScreen();
@@ -81,10 +81,10 @@ int main(int argc, char** argv)
                 sendMouse(canvas, QEvent::MouseMove, at, Qt::NoButton);
             sendMouse(canvas, QEvent::MouseButtonPress, QPoint(20, 200), Qt::LeftButton);
             sendMouse(canvas, QEvent::MouseMove, QPoint(60, 230), Qt::LeftButton);
-            result[u"moveMs"_s] = clock.elapsed();
+            result[u"moveMs"_s] = double(clock.nsecsElapsed()) / 1e6;
             clock.restart();
             canvas->paintChangesNow();
-            result[u"repaintMs"_s] = clock.elapsed();
+            result[u"repaintMs"_s] = double(clock.nsecsElapsed()) / 1e6;
             sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(60, 230), Qt::LeftButton);
             result[u"peakRssKiB"_s] = peakRssKiB();
         }

@@ -118,8 +118,11 @@ bool Designmode::LoadScene()
             return true;
         },
         &error);
-    loadRows(rows);
-    loadRows(rows);
+    // A file that fails part-way shows its error, without the rows read after the last batch.
+    if (read) {
+        loadRows(rows);
+        loadRows(rows);
+    }
     m_loadLocale.reset();
     m_loadFonts.clear();
     m_loadCaptions.clear();

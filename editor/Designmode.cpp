@@ -69,6 +69,7 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     m_canvas->setElementText(int(Family::objlabel), 0, u"Label1"_s);
     m_canvas->setElementTextColour(int(Family::objlabel), 0, systemColour(18).value_or(Qt::black));
     connect(m_canvas, &SceneCanvas::mousePressed, this, &Designmode::canvasPressed);
+    connect(m_canvas, &SceneCanvas::mouseDoubleClicked, this, &Designmode::canvasPressed);
     connect(m_canvas, &SceneCanvas::mouseMoved, this, &Designmode::canvasMoved);
     connect(m_canvas, &SceneCanvas::mouseReleased, this, &Designmode::canvasReleased);
 

@@ -88,6 +88,10 @@ QPointF Designmode::twipsInElement(const CanvasMouse& mouse) const
 
 void Designmode::canvasPressed(const CanvasMouse& mouse)
 {
+    // The second press of a double-click is a press like the first (it may start a drag); the
+    // default action assistive technology asks for holds no button and does nothing here.
+    if (mouse.buttons == Qt::NoButton)
+        return;
     const int button = buttonCode(mouse.button);
     const int shift = shiftCode(mouse.modifiers);
     if (mouse.onBackground()) {
@@ -103,7 +107,7 @@ void Designmode::canvasPressed(const CanvasMouse& mouse)
 void Designmode::canvasMoved(const CanvasMouse& mouse)
 {
     // The border's sizing pointer is not the canvas's.
-    if (mouse.buttons == Qt::NoButton && testAttribute(Qt::WA_SetCursor))
+    if (mouse.buttons == Qt::NoButton && cursor().shape() != Qt::ArrowCursor)
         unsetCursor();
     if (mouse.onBackground()) {
         m_mover.dragged(mouse.globalPosition.toPoint());

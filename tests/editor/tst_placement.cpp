@@ -232,6 +232,20 @@ void TestPlacement::dragOntoAnotherElement()
     QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, label.topLeft() + QPoint(9, 7));
     QCOMPARE(d->twipsGeometry(Family::objlabel, 1).topLeft(), before + QPointF(60, 30));
 
+    // A double-click's second press starts a drag as the first did.
+    d->moveTwips(Family::objimage, 1, 150, 300);
+    sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12, 23));
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(12, 23));
+    sendMouse(*d, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(12, 23));
+    QCOMPARE(d->dragSource(), d->elementRef(Family::objimage, 1));
+    sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, QPointF(52, 23));
+    QCOMPARE(d->canvas()->dragOutline(), std::optional<QRect>(QRect(50, 20, 50, 50)));
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(52, 23));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(150 + 600, 300));
+    // What assistive technology asks of an element (its default action) starts nothing.
+    d->canvas()->activateElement(d->element(Family::objimage, 1)->id());
+    QVERIFY(!d->dragSource());
+
     // A hidden state element is no drop target: the drop goes to what shows there.
     QVERIFY(d->createElement(Family::objhimage, 2));
     d->setTwipsGeometry(Family::objhimage, 2, QRectF(0, 0, 6000, 6000));
@@ -270,6 +284,11 @@ void TestPlacement::backgroundMovesWindow()
     QCOMPARE(d->pos(), start + QPoint(30, 10));
     // The scene's rectangle is the client area's, the border inside the window's corner.
     QCOMPARE(d->sceneTwips().topLeft(), QPointF(450 + 60, 150 + 60));
+    // The border's sizing pointer does not stay once the pointer is over the canvas.
+    QTest::mouseMove(d.get(), QPoint(1, 100));
+    QCOMPARE(d->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(d->canvas(), QPoint(5, 100));
+    QCOMPARE(d->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(!d->menus()->mnupopup()->isVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "editor/Designmode.h"
 
 #include "editor/EditorContext.h"
+#include "editor/LayoutRecovery.h"
 #include "editor/menuhost.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
@@ -159,9 +160,14 @@ void Designmode::Form_QueryUnload()
 
     SceneStore::LayoutOutcome outcome;
     QString error;
-    if (!m_store->saveLayout(sceneTwips(), rects, &outcome, &error)) {
-        MessageBox::show(this, error);
+    const QRectF window = sceneTwips();
+    if (!m_store->saveLayout(window, rects, &outcome, &error)) {
         m_exitCode = 1;
+        // A window outside what the file holds is refused before anything is written; any other
+        // failure is the file's, and the scene with its layout goes to a recovery file instead.
+        if (LayoutRecovery::windowFits(window, m_store->formatVersion()))
+            error = LayoutRecovery::rescue(*m_store, m_context.editLock, window, rects, error);
+        MessageBox::show(this, error);
     }
 }
 

@@ -8,6 +8,7 @@
 namespace zem {
 
 class PropertyDialogs;
+class SceneEditLock;
 class ShellBackend;
 
 // The editor's shared state for one run: made once in main() and handed to every window and dialog
@@ -28,8 +29,10 @@ struct EditorContext {
     float GrabX = 0; // where the dragged element was grabbed, twips inside it
     float GrabY = 0;
     bool DialogReady = false; // false while a property dialog fills itself
-    qint16 ImageCount = 0;    // highest index used in the three picture families
-    qint16 LabelCount = 0;    // highest index used in the label family
+    // Held by the start form while the scene is edited; tells the layout save whether the file moved.
+    const SceneEditLock* editLock = nullptr;
+    qint16 ImageCount = 0; // highest index used in the three picture families
+    qint16 LabelCount = 0; // highest index used in the label family
 
     // How the menu commands open the two property dialogs.
     PropertyDialogs& propertyDialogs;

@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -112,14 +111,14 @@ void writeActionFields(ItemWrite& write, const ItemDialogValues& values)
     }
 }
 
-std::optional<qint16> wholeTwips(float value)
+std::optional<qint32> wholeTwips(float value, const IntegerRange& range)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const long rounded = std::lround(double(value));
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+    const double rounded = std::round(double(value));
+    if (rounded < double(range.min) || rounded > double(range.max))
         return std::nullopt;
-    return qint16(rounded);
+    return qint32(rounded);
 }
 
 QString describe(ItemField field, std::optional<qint16> type)
@@ -258,12 +257,16 @@ std::optional<ItemAction> selectedAction(const ItemDialogValues& values)
     return std::nullopt;
 }
 
-std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y, QString* error)
+std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y, int formatVersion,
+                                      QString* error)
 {
-    const std::optional<qint16> left = wholeTwips(x);
-    const std::optional<qint16> top = wholeTwips(y);
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), formatVersion);
+    const std::optional<qint32> left = wholeTwips(x, range);
+    const std::optional<qint32> top = wholeTwips(y, range);
     if (!left || !top) {
-        *error = u"The new item cannot be placed there: a scene holds places from -32768 to 32767 twips only."_s;
+        *error = u"The new item cannot be placed there: this scene file holds places from %1 to %2 twips only."_s
+                     .arg(range.min)
+                     .arg(range.max);
         return std::nullopt;
     }
     ItemWrite write;

@@ -75,9 +75,10 @@ std::optional<ItemAction> selectedAction(const ItemDialogValues& values);
 
 // A new row: type fields by the add rules, action fields, the trimmed tooltip, and the place given
 // (client twips, stored as whole twips). Key is left 0 for the caller to fill in. Embedded pictures
-// are read here. nullopt with *error when a picture cannot be read, the place is out of range or a
-// text is too long.
-std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y, QString* error);
+// are read here. nullopt with *error when a picture cannot be read, the place lies outside what the
+// file's format holds (16 bits in format 1, 32 bits from format 2) or a text is too long.
+std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, float y, int formatVersion,
+                                      QString* error);
 
 // Changes to an existing row of the given type: the edit rules for every picture slot (a checked box
 // still showing the placeholder writes nothing for its slot), action fields, tooltip. Position, size

@@ -1,8 +1,12 @@
 #include "editor/Resizetool.h"
 
+#include "editor/Designmode.h"
 #include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
+#include "scene/SceneSchema.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +15,12 @@
 #include <QShowEvent>
 
 #include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace zem {
 
-std::optional<qint16> parseSizeEntry(const QString& text)
+std::optional<qint32> parseSizeEntry(const QString& text, int formatVersion)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -29,9 +32,10 @@ std::optional<qint16> parseSizeEntry(const QString& text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmWidth), formatVersion);
+    if (rounded < double(range.min) || rounded > double(range.max))
         return std::nullopt;
-    return qint16(rounded);
+    return qint32(rounded);
 }
 
 Resizetool::Resizetool(EditorContext& context, QWidget* owner)
@@ -79,11 +83,15 @@ void Resizetool::Command1_Click()
     if (!element)
         return;
     const QString invalid = u"The value entered is not valid.  Please use integers only."_s;
+    // The sizes the design window's file holds; without one, the narrower range of format 1.
+    const auto* designmode = qobject_cast<const Designmode*>(parentWidget());
+    const int format =
+        designmode && designmode->store() ? designmode->store()->formatVersion() : kOldestSceneFormatVersion;
     // Height first, then width; each failure gets its own message.
-    const std::optional<qint16> height = parseSizeEntry(m_text1[0]->text());
+    const std::optional<qint32> height = parseSizeEntry(m_text1[0]->text(), format);
     if (!height || !element.setTwipsHeight(*height))
         MessageBox::show(this, invalid);
-    const std::optional<qint16> width = parseSizeEntry(m_text1[1]->text());
+    const std::optional<qint32> width = parseSizeEntry(m_text1[1]->text(), format);
     if (!width || !element.setTwipsWidth(*width))
         MessageBox::show(this, invalid);
 }

@@ -12,9 +12,10 @@ namespace zem {
 
 struct EditorContext;
 
-// A resize entry as a 16-bit whole number of twips: a decimal number, fractions rounded (halves
-// to the even neighbour), surrounding spaces allowed. nullopt for anything else or out of range.
-std::optional<qint16> parseSizeEntry(const QString& text);
+// A resize entry as a whole number of twips: a decimal number, fractions rounded (halves to the even
+// neighbour), surrounding spaces allowed. nullopt for anything else or outside what a size holds in a
+// scene file of that format (16 bits in format 1, 32 bits from format 2).
+std::optional<qint32> parseSizeEntry(const QString& text, int formatVersion);
 
 // "Resize Object": sets the height and width of CurrentElement from two boxes. Each bad entry is
 // reported on its own and leaves its dimension as it was; the dialog stays open after an update.

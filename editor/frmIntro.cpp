@@ -5,12 +5,17 @@
 #include "editor/EditorContext.h"
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
+#include "editor/SceneEditLock.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
 #include "scene/DbMapped.h"
+#include "scene/SceneSchema.h"
+#include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
+#include "scene/SceneUpgrade.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -23,6 +28,32 @@
 using namespace Qt::StringLiterals;
 
 namespace zem {
+
+namespace {
+
+// Brings a format-1 file to the current format before anything of the editor opens it (the upgrade
+// needs the file to itself for a moment). Empty when that worked or was not needed; otherwise why not.
+QString upgradeForEditing(const QString& path)
+{
+    QString error;
+    if (upgradeSceneFile(path, nullptr, &error))
+        return {};
+    return error;
+}
+
+// Shown once the scene is on screen, and only when the file did stay in its old format: a file that
+// cannot be opened at all is reported by the load instead, in the same words.
+QString upgradeRefusedText(const QString& reason, int formatVersion)
+{
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), formatVersion);
+    return u"%1\n\nThe file stays in its old format (format %2) and is edited as it is: positions and sizes "
+           "must stay from %3 to %4 twips."_s.arg(reason)
+               .arg(formatVersion)
+               .arg(range.min)
+               .arg(range.max);
+}
+
+} // namespace
 
 frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -141,6 +172,12 @@ bool frmIntro::openDesignmode(const QString& path)
     }
     m_context.ScenePath = *editable;
     m_handedOver = true;
+    if (!lockScene(*editable)) {
+        hide();
+        endProgram(1);
+        return false;
+    }
+    const QString upgradeRefused = upgradeForEditing(*editable);
     auto designmode = std::make_unique<Designmode>(m_context);
     if (!designmode->Form_Load()) {
         hide();
@@ -148,9 +185,24 @@ bool frmIntro::openDesignmode(const QString& path)
     }
     m_designmode = std::move(designmode);
     m_designmode->showOnScreen();
+    const int format = m_designmode->store()->formatVersion();
+    if (!upgradeRefused.isEmpty() && format < kSceneFormatVersion)
+        MessageBox::show(m_designmode.get(), upgradeRefusedText(upgradeRefused, format));
     hide();
     close();
     return true;
+}
+
+bool frmIntro::lockScene(const QString& path)
+{
+    SceneEditLock::Outcome outcome = SceneEditLock::Outcome::NotLocked;
+    QString error;
+    m_lock = SceneEditLock::acquire(path, &outcome, &error);
+    m_context.editLock = m_lock.get();
+    if (outcome != SceneEditLock::Outcome::HeldElsewhere)
+        return true;
+    MessageBox::show(nullptr, error);
+    return false;
 }
 
 void frmIntro::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@ namespace zem {
 
 class Designmode;
 class IntroPicture;
+class SceneEditLock;
 struct EditorContext;
 
 // The start form: settles which scene file the editor works on, then hands over to the design
@@ -54,9 +55,13 @@ private:
     void StartExistingScene();
     // Sets ScenePath and shows the design surface; false when the file could not be loaded.
     bool openDesignmode(const QString& path);
+    // Takes the file for this editor; false (after the message) when another editor has it.
+    bool lockScene(const QString& path);
 
     EditorContext& m_context;
     QString m_tail;
+    // Declared before the design surface: the lock's descriptor closes only after every connection.
+    std::unique_ptr<SceneEditLock> m_lock;
     std::unique_ptr<Designmode> m_designmode;
     bool m_handedOver = false;
     SceneFileDialog m_mydlg;

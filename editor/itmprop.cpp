@@ -621,14 +621,14 @@ itmprop::SaveOutcome itmprop::AddNewItem()
 {
     const ItemDialogValues v = values();
     QString error;
-    // Everything that can be refused without touching the file is checked before a key is taken.
-    std::optional<ItemWrite> write = newItemWrite(v, m_mode.x(), m_mode.y(), &error);
-    if (!write) {
+    SceneStore* store = data1(&error);
+    if (!store) {
         refuse(error);
         return SaveOutcome::Refused;
     }
-    SceneStore* store = data1(&error);
-    if (!store) {
+    // Everything that can be refused without changing the file is checked before a key is taken.
+    std::optional<ItemWrite> write = newItemWrite(v, m_mode.x(), m_mode.y(), store->formatVersion(), &error);
+    if (!write) {
         refuse(error);
         return SaveOutcome::Refused;
     }

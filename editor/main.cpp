@@ -8,10 +8,10 @@
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
+#include "platform/settings/UserFolders.h"
 #include "platform/shell/ProcessShellBackend.h"
 
 #include <QApplication>
-#include <QStringList>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -38,10 +38,8 @@ QString helpText()
 int main(int argc, char** argv)
 {
     // QApplication takes its own options out of argv; the scene path is the whole original tail.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const QString tail = zem::commandLineText(arguments);
+    const QString tail = zem::commandLineText(zem::argumentsFromArgv(argc, argv));
+    zem::settleHomeFolder();
     // Answered before anything else, so that they need no display.
     if (zem::InfoOptions::handle(zem::trimSpaces(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
         return 0;

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
+#include "scene/NativePath.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -45,6 +46,14 @@ void ZEMMain::setUpApplication()
 QString ZEMMain::commandLineFromArguments(const QStringList& arguments)
 {
     return commandLineText(arguments);
+}
+
+QStringList ZEMMain::argumentsFromArgv(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeNativePath(QByteArray(argv[i])));
+    return arguments;
 }
 
 void ZEMMain::setCommandLine(const QString& commandLine)
@@ -90,7 +99,7 @@ void ZEMMain::StartDesktop()
 
 bool ZEMMain::GetDefaultScene()
 {
-    const QString value = getSetting(settingsApplication(), settingsSection(), settingsKey(), QString());
+    const QString value = getPathSetting(settingsApplication(), settingsSection(), settingsKey());
     if (trimSpaces(value).isEmpty())
         return true;
     DefaultScenePath = value;

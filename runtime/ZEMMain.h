@@ -32,6 +32,9 @@ public:
     // The scene path is the whole tail of the command line: the arguments after the program name
     // joined with single spaces, neither trimmed nor unquoted.
     static QString commandLineFromArguments(const QStringList& arguments);
+    // argv as the program was given it, each argument decoded so that it keeps its bytes (NativePath.h).
+    // Taken before QApplication exists: it removes its own options from argv.
+    static QStringList argumentsFromArgv(int argc, char** argv);
     void setCommandLine(const QString& commandLine);
     QString commandLine() const { return m_commandLine; }
 

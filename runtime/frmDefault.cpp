@@ -71,7 +71,8 @@ void frmDefault::Command2_Click(int index)
 {
     if (index == 0) {
         // Only the file chosen with "..." is stored, whatever Text1 was set to.
-        saveSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(), dlg.FileName());
+        savePathSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(),
+                        dlg.FileName());
         accept();
         return;
     }

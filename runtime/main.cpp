@@ -2,6 +2,7 @@
 #include "platform/app/QpaChoice.h"
 #include "platform/power/LogindPowerBackend.h"
 #include "platform/settings/InfoOptions.h"
+#include "platform/settings/UserFolders.h"
 #include "platform/shell/ProcessShellBackend.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/ZEMMain.h"
@@ -37,9 +38,8 @@ int main(int argc, char** argv)
 {
     // Copied before QApplication exists: it takes its own options (-style, --geometry, ...) out of
     // argv, and here the whole tail is the scene path.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = zem::ZEMMain::argumentsFromArgv(argc, argv);
+    zem::settleHomeFolder();
 
     // Answered before anything else, so that they need no display.
     if (zem::InfoOptions::handle(zem::ZEMMain::commandLineFromArguments(arguments),

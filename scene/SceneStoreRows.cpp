@@ -506,6 +506,13 @@ bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<Element
                       update.bindInt(4, *itemHeight) && update.bindInt(5, rowid) && update.step() == SQLITE_DONE;
             update.reset();
         }
+        // A full disk or an I/O error may end the whole transaction: then nothing is written, and the
+        // engine's own text says why.
+        if (!written && sqlite3_get_autocommit(m_db)) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            outcome->skippedKeys.clear();
+            return false;
+        }
         find.reset();
         if (!written) {
             sqliteExec(m_db, "ROLLBACK TO element");

@@ -1,6 +1,7 @@
 #include "platform/app/ProgramControl.h"
 
-#include <QFileInfo>
+#include "scene/SceneFiles.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -38,11 +39,11 @@ void setEndProgramHandler(std::function<void(int)> handler)
 
 bool fileExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    // isFile() follows links and is true only for regular files; Linux has no hidden attribute.
-    const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    // Through the name's own bytes (QFileInfo would lose those that are not UTF-8). A name starting
+    // with a dot counts: Linux has no hidden attribute.
+    const QString absolute = absoluteScenePath(path);
+    QString ignored;
+    return !absolute.isEmpty() && checkRegularFile(absolute, &ignored);
 }
 
 } // namespace zem

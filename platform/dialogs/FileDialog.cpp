@@ -1,5 +1,7 @@
 #include "platform/dialogs/FileDialog.h"
 
+#include "platform/app/DecodedPaths.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -40,7 +42,8 @@ QString run(QWidget* parent, const QString& title, const QString& filter, const 
     TestState& state = testState();
     if (state.on) {
         state.records.append({title, filter, save, mustExist});
-        return withDefaultSuffix(state.names.isEmpty() ? QString() : state.names.takeFirst(), defaultSuffix);
+        return nativePathOf(
+            withDefaultSuffix(state.names.isEmpty() ? QString() : state.names.takeFirst(), defaultSuffix));
     }
 
     // Qt's own dialog, so it behaves the same under every desktop.
@@ -60,7 +63,7 @@ QString run(QWidget* parent, const QString& title, const QString& filter, const 
     dialog.setDefaultSuffix(defaultSuffix);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    return nativePathOf(dialog.selectedFiles().value(0));
 }
 
 } // namespace

@@ -9,8 +9,8 @@ namespace zem {
 // opened, appended and closed for every entry (created when missing, in UTF-8). It lives in the
 // program's folder; when that cannot be written (or its Errlog is no regular file), in
 // $XDG_STATE_HOME/ZEMDSK/ (default ~/.local/state/ZEMDSK/; a relative XDG_STATE_HOME is ignored;
-// missing folders are made with mode 0700). A log that cannot be written anywhere is silently
-// skipped; append never blocks and never throws.
+// missing folders are made with mode 0700). A log that cannot be written anywhere is skipped, and said
+// once per run on stderr; append never blocks and never throws.
 class ErrorLog {
 public:
     static void append(const QString& subject, const QString& path);

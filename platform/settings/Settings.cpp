@@ -1,18 +1,67 @@
 #include "platform/settings/Settings.h"
 
+#include "scene/NativePath.h"
+#include "scene/SceneFiles.h"
+
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
+
+#include <atomic>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace zem {
 
 // The application name serves as the organisation, so the file is $XDG_CONFIG_HOME/<application>.conf;
 // on Linux the native format is an INI file (IniFormat would name it .ini).
 
-QString getSetting(const QString& application, const QString& section, const QString& key, const QString& defaultValue)
+namespace {
+
+enum class Access { Read, Write };
+
+// Once per run and kind: a program without its settings still shows its scenes.
+void reportOnce(const QSettings& settings, Access access)
+{
+    if (settings.status() == QSettings::NoError)
+        return;
+    static std::atomic_bool readReported = false;
+    static std::atomic_bool writeReported = false;
+    if ((access == Access::Read ? readReported : writeReported).exchange(true))
+        return;
+    const QString name = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    const QString file = quotedPath(settings.fileName());
+    const QString text =
+        access == Access::Read
+            ? u"%1: the settings in %2 cannot be read, so this run goes without them.\n"_s.arg(name, file)
+            : u"%1: the settings cannot be saved in %2: the file or its folder cannot be written.\n"_s.arg(name, file);
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+QVariant readValue(const QString& application, const QString& section, const QString& key)
 {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, application);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
+    reportOnce(settings, Access::Read);
+    return value;
+}
+
+bool writeValue(const QString& application, const QString& section, const QString& key, const QVariant& value)
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, application);
+    settings.beginGroup(section);
+    settings.setValue(key, value);
+    // Written now: the program may end without running destructors.
+    settings.sync();
+    reportOnce(settings, Access::Write);
+    return settings.status() == QSettings::NoError;
+}
+
+QString textOf(const QVariant& value, const QString& defaultValue)
+{
     if (!value.isValid())
         return defaultValue;
     // A hand-edited value with an unquoted comma reads back as a list.
@@ -21,13 +70,32 @@ QString getSetting(const QString& application, const QString& section, const QSt
     return value.toString();
 }
 
-void saveSetting(const QString& application, const QString& section, const QString& key, const QString& value)
+} // namespace
+
+QString getSetting(const QString& application, const QString& section, const QString& key, const QString& defaultValue)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, application);
-    settings.beginGroup(section);
-    settings.setValue(key, value);
-    // Written now: the program may end without running destructors.
-    settings.sync();
+    return textOf(readValue(application, section, key), defaultValue);
+}
+
+bool saveSetting(const QString& application, const QString& section, const QString& key, const QString& value)
+{
+    return writeValue(application, section, key, value);
+}
+
+QString getPathSetting(const QString& application, const QString& section, const QString& key)
+{
+    const QVariant value = readValue(application, section, key);
+    if (value.typeId() == QMetaType::QByteArray)
+        return decodeNativePath(value.toByteArray());
+    return textOf(value, QString());
+}
+
+bool savePathSetting(const QString& application, const QString& section, const QString& key, const QString& path)
+{
+    const QByteArray native = encodeNativePath(path);
+    if (native == path.toUtf8())
+        return writeValue(application, section, key, path);
+    return writeValue(application, section, key, native);
 }
 
 } // namespace zem

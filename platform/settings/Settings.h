@@ -5,9 +5,16 @@
 namespace zem {
 
 // The per-user settings store: one INI file per application in the user's configuration folder
-// ($XDG_CONFIG_HOME/<application>.conf), sections as groups.
+// ($XDG_CONFIG_HOME/<application>.conf), sections as groups. A file that cannot be read counts as
+// empty, and one that cannot be written keeps its old values; either is said once per run on stderr.
 QString getSetting(const QString& application, const QString& section, const QString& key,
                    const QString& defaultValue = {});
-void saveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
+// False when the value could not be stored.
+bool saveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
+
+// A file path: stored as text, and, when its name holds bytes that are not UTF-8 (see NativePath.h),
+// as those bytes, so that it still names its file when read back.
+QString getPathSetting(const QString& application, const QString& section, const QString& key);
+bool savePathSetting(const QString& application, const QString& section, const QString& key, const QString& path);
 
 } // namespace zem

@@ -1,11 +1,18 @@
 #include "platform/shell/LaunchPlan.h"
 
+#include "platform/app/DecodedPaths.h"
+#include "scene/NativePath.h"
+#include "scene/SceneFiles.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,35 +36,76 @@ bool parseUrl(const QString& text, QUrl* url)
     return true;
 }
 
-// The executable bit alone is not enough: every file on a FAT stick has it, and a document there
-// must still open in its application.
-bool isRunnable(const QFileInfo& info)
+// What planning needs to know of a name, read through the name's own bytes.
+struct FileFacts {
+    bool exists = false;
+    bool isFile = false;
+    bool executable = false;
+    bool programHead = false; // begins as a binary or a "#!" script
+    QString absolute;
+    QString folder;
+};
+
+FileFacts factsOf(const QString& path)
 {
-    if (!info.isFile() || !info.isExecutable())
-        return false;
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // execute-only binaries exist; let the start decide
-    const QByteArray head = file.read(4);
-    return head == "\x7f"
-                   "ELF" ||
-           head.startsWith("#!");
+    FileFacts facts;
+    facts.absolute = absoluteScenePath(path);
+    if (facts.absolute.isEmpty())
+        return facts;
+    facts.folder = facts.absolute.left(qMax(qsizetype(1), facts.absolute.lastIndexOf(u'/')));
+    const QByteArray native = encodeNativePath(facts.absolute);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return facts;
+    facts.exists = true;
+    facts.isFile = S_ISREG(info.st_mode);
+    if (!facts.isFile)
+        return facts;
+    facts.executable = ::access(native.constData(), X_OK) == 0;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        facts.programHead = facts.executable; // execute-only binaries exist; let the start decide
+        return facts;
+    }
+    char head[4] = {};
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    const QByteArray bytes(head, got > 0 ? int(got) : 0);
+    facts.programHead = bytes == QByteArrayLiteral("\x7f"
+                                                   "ELF") ||
+                        bytes.startsWith("#!");
+    return facts;
 }
 
-LaunchPlan planExisting(const QFileInfo& info, const QString& parameters, int showCommand)
+// The executable bit alone is not enough: every file on a FAT stick has it, and a document there
+// must still open in its application.
+LaunchPlan planExisting(const FileFacts& facts, const QString& parameters, int showCommand)
 {
     LaunchPlan plan;
     plan.showCommand = showCommand;
-    if (isRunnable(info)) {
+    if (facts.isFile && facts.programHead && facts.executable) {
         plan.kind = LaunchPlan::Kind::StartProgram;
-        plan.program = info.absoluteFilePath(); // not canonical: a link's name may matter to the program
+        plan.program = facts.absolute; // not canonical: a link's name may matter to the program
         plan.arguments = QProcess::splitCommand(parameters);
-        plan.workingDirectory = info.absolutePath();
+        plan.workingDirectory = facts.folder;
+    } else if (facts.isFile && facts.programHead) {
+        plan.kind = LaunchPlan::Kind::NotExecutable;
+        plan.program = facts.absolute;
     } else {
         plan.kind = LaunchPlan::Kind::OpenDocument;
-        plan.url = QUrl::fromLocalFile(info.absoluteFilePath());
+        plan.url = QUrl::fromLocalFile(facts.absolute);
+        plan.document = facts.absolute;
     }
     return plan;
+}
+
+QString currentFolder()
+{
+    // QDir::currentPath() would lose bytes of the folder's name that are not UTF-8.
+    char* folder = ::getcwd(nullptr, 0);
+    const QString path = folder ? decodeNativePath(QByteArray(folder)) : QDir::currentPath();
+    std::free(folder);
+    return path;
 }
 
 } // namespace
@@ -70,9 +118,15 @@ LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCo
     if (trimmed.isEmpty())
         return plan;
 
-    const QFileInfo exact(path);
-    if (exact.exists())
+    const FileFacts exact = factsOf(path);
+    if (exact.exists)
         return planExisting(exact, parameters, showCommand);
+    // A name stored with bytes that are not UTF-8 was read with U+FFFD in their place.
+    if (const QString native = nativePathOf(absoluteScenePath(path)); native != absoluteScenePath(path)) {
+        const FileFacts found = factsOf(native);
+        if (found.exists)
+            return planExisting(found, parameters, showCommand);
+    }
 
     QUrl url;
     if (parseUrl(trimmed, &url)) {
@@ -81,9 +135,11 @@ LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCo
         return plan;
     }
 
-    const QFileInfo loose(trimmed);
-    if (trimmed != path && loose.exists())
-        return planExisting(loose, parameters, showCommand);
+    if (trimmed != path) {
+        const FileFacts loose = factsOf(trimmed);
+        if (loose.exists)
+            return planExisting(loose, parameters, showCommand);
+    }
 
     if (!trimmed.contains(u'/')) {
         const QString found = QStandardPaths::findExecutable(trimmed);
@@ -92,7 +148,7 @@ LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCo
             plan.program = found;
             plan.arguments = QProcess::splitCommand(parameters);
             // A program from PATH has no folder of its own worth starting in.
-            plan.workingDirectory = QDir::currentPath();
+            plan.workingDirectory = currentFolder();
             return plan;
         }
     }
@@ -120,6 +176,18 @@ LaunchPlan planCommandLine(const QString& commandLine, int showCommand)
         first.arguments = words.mid(1);
     // A document or folder opens; words after it have nowhere to go.
     return first;
+}
+
+QString planRefusal(const LaunchPlan& plan)
+{
+    switch (plan.kind) {
+    case LaunchPlan::Kind::NotFound:
+        return u"there is no file, folder or program of that name"_s;
+    case LaunchPlan::Kind::NotExecutable:
+        return u"the program is not marked as executable"_s;
+    default:
+        return {};
+    }
 }
 
 QString quoteCommandArgument(const QString& argument)

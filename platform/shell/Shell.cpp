@@ -1,6 +1,6 @@
 #include "platform/shell/Shell.h"
 
-#include <QtDebug>
+#include "platform/dialogs/MessageBox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,17 +9,29 @@ namespace zem {
 void Shell::execute(ShellBackend& backend, QWidget* owner, const QString& path, const QString& parameters,
                     int showCommand)
 {
-    Q_UNUSED(owner);
     const LaunchPlan plan = planLaunch(path, parameters, showCommand);
     if (plan.kind == LaunchPlan::Kind::Nothing)
         return;
-    if (plan.kind == LaunchPlan::Kind::NotFound) {
-        qWarning().noquote() << u"Cannot start \"%1\": no such file, folder or program"_s.arg(path);
+    QString reason = planRefusal(plan);
+    if (reason.isEmpty() && backend.start(plan, &reason))
         return;
+    MessageBox::show(owner, failureText(plan, path, reason));
+}
+
+QString Shell::failureText(const LaunchPlan& plan, const QString& path, const QString& reason)
+{
+    switch (plan.kind) {
+    case LaunchPlan::Kind::NotFound:
+        return u"Cannot open \"%1\": %2. Check the path in the item's properties, and then try again."_s.arg(path,
+                                                                                                             reason);
+    case LaunchPlan::Kind::NotExecutable:
+        return u"Cannot start \"%1\": %2. Make it executable (for example with chmod +x), and then try again."_s.arg(
+            path, reason);
+    case LaunchPlan::Kind::StartProgram:
+        return u"Cannot start \"%1\": %2."_s.arg(path, reason);
+    default:
+        return u"Cannot open \"%1\": %2."_s.arg(path, reason);
     }
-    QString error;
-    if (!backend.start(plan, &error))
-        qWarning().noquote() << u"Cannot start \"%1\": %2"_s.arg(path, error);
 }
 
 } // namespace zem

@@ -4,6 +4,7 @@
 #include "editor/Resizetool.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
+#include "scene/DbMapped.h"
 #include "sceneview/CanvasElement.h"
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
@@ -29,6 +30,8 @@ private slots:
 
     void parseSizeEntry_data();
     void parseSizeEntry();
+    void rangeFollowsTheFileFormat_data();
+    void rangeFollowsTheFileFormat();
     void layoutAndLoad();
     void update_data();
     void update();
@@ -60,27 +63,64 @@ std::unique_ptr<Designmode> TestResizetool::surfaceWith(Family family, const QRe
 void TestResizetool::parseSizeEntry_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("value"); // -1 for none
-    QTest::newRow("whole") << u"400"_s << 400;
-    QTest::newRow("spaces") << u"  400 "_s << 400;
-    QTest::newRow("fraction rounds") << u"400.6"_s << 401;
-    QTest::newRow("half to even") << u"400.5"_s << 400;
-    QTest::newRow("top of range") << u"32767"_s << 32767;
-    QTest::newRow("above range") << u"32768"_s << -1;
-    QTest::newRow("letters") << u"abc"_s << -1;
-    QTest::newRow("empty") << QString() << -1;
-    QTest::newRow("number and letters") << u"400px"_s << -1;
-    QTest::newRow("infinite") << u"inf"_s << -1;
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qint64>("value"); // -1 for none
+    QTest::newRow("whole") << u"400"_s << 1 << qint64(400);
+    QTest::newRow("spaces") << u"  400 "_s << 1 << qint64(400);
+    QTest::newRow("fraction rounds") << u"400.6"_s << 1 << qint64(401);
+    QTest::newRow("half to even") << u"400.5"_s << 1 << qint64(400);
+    QTest::newRow("top of range") << u"32767"_s << 1 << qint64(32767);
+    QTest::newRow("above range") << u"32768"_s << 1 << qint64(-1);
+    QTest::newRow("above 16 bits in format 2") << u"40000"_s << 2 << qint64(40000);
+    QTest::newRow("top of 32 bits") << u"2147483647"_s << 2 << qint64(2147483647);
+    QTest::newRow("beyond 32 bits") << u"2147483648"_s << 2 << qint64(-1);
+    QTest::newRow("letters") << u"abc"_s << 2 << qint64(-1);
+    QTest::newRow("empty") << QString() << 1 << qint64(-1);
+    QTest::newRow("number and letters") << u"400px"_s << 1 << qint64(-1);
+    QTest::newRow("infinite") << u"inf"_s << 2 << qint64(-1);
 }
 
 void TestResizetool::parseSizeEntry()
 {
     QFETCH(QString, text);
-    QFETCH(int, value);
-    const std::optional<qint16> parsed = zem::parseSizeEntry(text);
+    QFETCH(int, format);
+    QFETCH(qint64, value);
+    const std::optional<qint32> parsed = zem::parseSizeEntry(text, format);
     QCOMPARE(parsed.has_value(), value != -1);
     if (parsed)
-        QCOMPARE(int(*parsed), value);
+        QCOMPARE(qint64(*parsed), value);
+}
+
+void TestResizetool::rangeFollowsTheFileFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("format 2 takes 40000") << 2 << 40000.0 << 0;
+    QTest::newRow("format 1 refuses 40000") << 1 << 300.0 << 1;
+}
+
+void TestResizetool::rangeFollowsTheFileFormat()
+{
+    QFETCH(int, format);
+    QFETCH(double, width);
+    QFETCH(int, messages);
+    SceneFixture fixture;
+    const QString scene = fixture.path(u"scene.zem"_s);
+    QString error;
+    QVERIFY2(CreateSceneFile(scene, &error, format), qPrintable(error));
+    fixture.addItem(scene, hotspotItem(1, 100, 100, 300, 300));
+    context().ScenePath = scene;
+    Designmode d(context());
+    QVERIFY(d.Form_Load());
+    QVERIFY(d.element(Family::objimage, 1));
+    context().CurrentElement = d.elementRef(Family::objimage, 1);
+    Resizetool tool(context(), &d);
+    tool.Text1(1)->setText(u"40000"_s);
+    tool.Command1_Click();
+    QCOMPARE(d.twipsGeometry(Family::objimage, 1).width(), width);
+    QCOMPARE(d.twipsGeometry(Family::objimage, 1).height(), 300.0);
+    QCOMPARE(MessageBox::takeRecords().size(), messages);
 }
 
 void TestResizetool::layoutAndLoad()
@@ -108,7 +148,7 @@ void TestResizetool::update_data()
     QTest::addColumn<int>("messages");
     QTest::newRow("both good") << u"600"_s << u"900"_s << QSizeF(900, 600) << 0;
     QTest::newRow("height good, width letters") << u"400"_s << u"wide"_s << QSizeF(750, 400) << 1;
-    QTest::newRow("both bad") << u"tall"_s << u"99999"_s << QSizeF(750, 375) << 2;
+    QTest::newRow("both bad") << u"tall"_s << u"99999999999"_s << QSizeF(750, 375) << 2;
     QTest::newRow("negative refused") << u"-15"_s << u"0"_s << QSizeF(0, 375) << 1;
 }
 

@@ -7,15 +7,20 @@
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
+#include "scene/NativePath.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -42,6 +47,7 @@ private slots:
     void newSceneOverExistingFile();
     void existingScene();
     void existingSceneThatDoesNotExist();
+    void namesThatAreNotUtf8();
     void closeBoxEndsEditor();
 
 private:
@@ -63,6 +69,9 @@ void TestStartup::commandLineTail_data()
     QTest::newRow("blanks only") << QStringList{u"   "_s} << u"   "_s << QString();
     QTest::newRow("quotes kept") << QStringList{u"\"q.zem\""_s} << u"\"q.zem\""_s << u"\"q.zem\""_s;
     QTest::newRow("tab is no blank") << QStringList{u"\tt.zem"_s} << u"\tt.zem"_s << u"\tt.zem"_s;
+    // Bytes that are not UTF-8 stand as lone surrogates, which give the bytes back.
+    QTest::newRow("not UTF-8") << QStringList{decodeNativePath("sc\xe8ne\xff.zem")}
+                               << decodeNativePath("sc\xe8ne\xff.zem") << decodeNativePath("sc\xe8ne\xff.zem");
 }
 
 void TestStartup::commandLineTail()
@@ -70,8 +79,15 @@ void TestStartup::commandLineTail()
     QFETCH(QStringList, args);
     QFETCH(QString, tail);
     QFETCH(QString, trimmed);
-    // The editor's rule: the shared command line, trimmed of spaces only.
-    QCOMPARE(commandLineText(QStringList{u"ZEMEdit"_s} + args), tail);
+    // The editor's rule: the shared command line from argv, each name with its bytes, trimmed of
+    // spaces only.
+    QList<QByteArray> bytes{QByteArrayLiteral("ZEMEdit")};
+    for (const QString& a : args)
+        bytes << encodeNativePath(a);
+    QList<char*> argv;
+    for (QByteArray& b : bytes)
+        argv << b.data();
+    QCOMPARE(commandLineText(argumentsFromArgv(int(argv.size()), argv.data())), tail);
     QCOMPARE(trimSpaces(tail), trimmed);
 }
 
@@ -249,6 +265,37 @@ void TestStartup::existingSceneThatDoesNotExist()
     QVERIFY2(boxes[0].text.contains(missing), qPrintable(boxes[0].text));
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
     QVERIFY(!QFile::exists(missing)); // opening never creates a file
+}
+
+// A scene whose name is not UTF-8 opens from the command line, and from the dialog, which gives the
+// name decoded with its odd bytes lost: the file is found again by that name.
+void TestStartup::namesThatAreNotUtf8()
+{
+    SceneFixture fixture;
+    const QString plain = fixture.createScene(u"plain.zem"_s);
+    QVERIFY(QDir().mkdir(fixture.path(u"folder"_s)));
+    const QByteArray native = QFile::encodeName(fixture.path(u"folder"_s)) + "/sc\xe8ne\xff.zem";
+    QCOMPARE(::rename(QFile::encodeName(plain).constData(), native.constData()), 0);
+    {
+        EditorTestContext test;
+        frmIntro intro(test.context(), decodeNativePath(native));
+        intro.Form_Load();
+        QVERIFY(intro.designmode());
+        QCOMPARE(encodeNativePath(test.context().ScenePath), native);
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+        intro.designmode()->close();
+    }
+    frmIntro intro(context(), QString());
+    intro.Form_Load();
+    intro.Option1(1)->setChecked(true);
+    FileDialog::queueFileName(QFile::decodeName(native));
+    intro.Command1_Click();
+    QVERIFY(intro.designmode());
+    QCOMPARE(encodeNativePath(context().ScenePath), native);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+    intro.designmode()->close();
+    ::unlink(native.constData());
 }
 
 void TestStartup::closeBoxEndsEditor()

@@ -50,7 +50,9 @@ int helperMain(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ErrorLog::setProgramFolderForTests(QString::fromLocal8Bit(argv[2]));
     std::printf("%s\n", ErrorLog::currentPath().toLocal8Bit().constData());
-    ErrorLog::append(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    // Several entries, as a scene with several missing pictures gives.
+    for (int i = 0; i < 3; ++i)
+        ErrorLog::append(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     return 0;
 }
 
@@ -147,7 +149,7 @@ private slots:
     {
         QTest::addColumn<bool>("programFolderWritable");
         QTest::addColumn<bool>("logReadOnly");
-        QTest::addColumn<QString>("stateHome"); // "abs", "relative", "unset" or "unwritable"
+        QTest::addColumn<QString>("stateHome"); // "abs", "relative", "unset", "unwritable" or "file"
         QTest::addColumn<QString>("expected");  // "program", "state", "home" or "nowhere"
         QTest::newRow("writable program folder") << true << false << u"abs"_s << u"program"_s;
         QTest::newRow("read-only program folder") << false << false << u"abs"_s << u"state"_s;
@@ -155,6 +157,7 @@ private slots:
         QTest::newRow("relative XDG_STATE_HOME") << false << false << u"relative"_s << u"home"_s;
         QTest::newRow("no XDG_STATE_HOME") << false << false << u"unset"_s << u"home"_s;
         QTest::newRow("nowhere writable") << false << false << u"unwritable"_s << u"nowhere"_s;
+        QTest::newRow("XDG_STATE_HOME names a file") << false << false << u"file"_s << u"nowhere"_s;
     }
     void readOnlyPlaces()
     {
@@ -193,6 +196,12 @@ private slots:
             env.insert(u"XDG_STATE_HOME"_s, u"state"_s);
         else if (stateHome == u"unwritable")
             env.insert(u"XDG_STATE_HOME"_s, locked + u"/state"_s);
+        else if (stateHome == u"file")
+            env.insert(u"XDG_STATE_HOME"_s, home + u"/a-file"_s);
+        if (stateHome == u"file") {
+            QFile file(home + u"/a-file"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         if (stateHome == u"unwritable")
             QVERIFY(::chmod(QFile::encodeName(home).constData(), 0555) == 0);
 
@@ -216,6 +225,7 @@ private slots:
         }
         QVERIFY(helper.waitForFinished(60000));
         const QByteArray out = helper.readAllStandardOutput();
+        const QByteArray err = helper.readAllStandardError();
         ::chmod(QFile::encodeName(program).constData(), 0755);
         ::chmod(QFile::encodeName(locked).constData(), 0755);
         ::chmod(QFile::encodeName(home).constData(), 0755);
@@ -231,7 +241,7 @@ private slots:
             const QByteArray content = readAll(it.value());
             if (it.key() == expected) {
                 QVERIFY2(content.endsWith(": Picture /p/q.bmpnot found...\r\n"), qPrintable(it.value()));
-                QCOMPARE(content.count('\n'), 1);
+                QCOMPARE(content.count('\n'), 3);
                 QCOMPARE(out.trimmed(), QFile::encodeName(it.value()));
             } else {
                 QVERIFY2(content.isEmpty(), qPrintable(it.value()));
@@ -245,6 +255,16 @@ private slots:
         }
         if (expected == u"nowhere")
             QVERIFY(!QFile::exists(locked + u"/state"_s));
+        // A log that cannot be written is said once on stderr, however many entries are lost; a log
+        // that could be written says nothing.
+        if (expected == u"nowhere") {
+            QCOMPARE(err.count('\n'), 1);
+            QVERIFY2(err.contains("the error log cannot be written, so drawing failures are not logged"),
+                     err.constData());
+            QVERIFY2(err.contains(QFile::encodeName(program + u"/Errlog"_s)), err.constData());
+        } else {
+            QVERIFY2(err.isEmpty(), err.constData());
+        }
     }
 
 private:

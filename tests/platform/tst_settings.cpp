@@ -1,12 +1,18 @@
 #include "platform/settings/DisplaySettings.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/UserFolders.h"
 #include "scene/NativePath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +60,79 @@ private slots:
         QCOMPARE(zem::getSetting(u"ZEMTEST"_s, u"Defaults"_s, u"Missing"_s, u"fallback"_s), u"fallback"_s);
         QCOMPARE(zem::getSetting(u"ZEMTEST"_s, u"Defaults"_s, u"Missing"_s), QString());
         QCOMPARE(zem::getSetting(u"ZEMTEST"_s, u"Nowhere"_s, u"DefaultScene"_s, u"x"_s), u"x"_s);
+    }
+
+    // A path whose name is not UTF-8 comes back with its bytes; any other path is stored as text.
+    void pathSettingsKeepTheirBytes()
+    {
+        const QString odd = zem::decodeNativePath(QByteArray("/sc\xe8nes/caf\xc3\xa9 \xff.zem"));
+        QVERIFY(zem::savePathSetting(u"ZEMPATH"_s, u"Defaults"_s, u"DefaultScene"_s, odd));
+        QCOMPARE(zem::encodeNativePath(zem::getPathSetting(u"ZEMPATH"_s, u"Defaults"_s, u"DefaultScene"_s)),
+                 QByteArray("/sc\xe8nes/caf\xc3\xa9 \xff.zem"));
+        QVERIFY(zem::savePathSetting(u"ZEMPATH"_s, u"Defaults"_s, u"Plain"_s, u"/caf\u00e9.zem"_s));
+        QCOMPARE(zem::getSetting(u"ZEMPATH"_s, u"Defaults"_s, u"Plain"_s), u"/caf\u00e9.zem"_s);
+        QFile file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/ZEMPATH.conf"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Plain=/caf\xc3\xa9.zem\n"));
+    }
+
+    // A settings file that cannot be read or written is said once each on stderr, however often it is
+    // used. A configuration folder under a plain file cannot be made, not even by root.
+    void unusableSettingsAreSaidOnce()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(u"file"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"file/config"_s));
+        QProcess helper;
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(), {u"--use-settings"_s});
+        QVERIFY(helper.waitForFinished(60000));
+        QCOMPARE(helper.exitCode(), 0);
+        const QByteArray err = helper.readAllStandardError();
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.contains("the settings cannot be saved in"), err.constData());
+        QVERIFY2(err.contains(QFile::encodeName(dir.filePath(u"file/config/ZEMDSK.conf"_s))), err.constData());
+
+        // A file that is there but cannot be read: its name is a folder.
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkpath(u"ZEMDSK.conf"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, other.path());
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(), {u"--use-settings"_s});
+        QVERIFY(helper.waitForFinished(60000));
+        const QByteArray both = helper.readAllStandardError();
+        QCOMPARE(both.count('\n'), 2);
+        QVERIFY2(both.contains("cannot be read, so this run goes without them"), both.constData());
+    }
+
+    void homeFolderFromThePasswordDatabase_data()
+    {
+        QTest::addColumn<QString>("home"); // "-" for unset
+        QTest::addColumn<bool>("fromDatabase");
+        QTest::newRow("unset") << u"-"_s << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("relative") << u"somewhere"_s << true;
+        QTest::newRow("absolute stays") << u"/var/tmp/zem-home"_s << false;
+    }
+    void homeFolderFromThePasswordDatabase()
+    {
+        QFETCH(QString, home);
+        QFETCH(bool, fromDatabase);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"HOME"_s);
+        if (home != u"-")
+            env.insert(u"HOME"_s, home);
+        QProcess helper;
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(), {u"--home"_s});
+        QVERIFY(helper.waitForFinished(60000));
+        const passwd* entry = ::getpwuid(::getuid());
+        QVERIFY(entry);
+        QCOMPARE(QString::fromLocal8Bit(helper.readAllStandardOutput().trimmed()),
+                 fromDatabase ? QString::fromLocal8Bit(entry->pw_dir) : home);
     }
 
     // A file written by hand, with a comma that the store would have quoted.
@@ -121,5 +200,24 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+int main(int argc, char** argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--use-settings") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(u"ZEMDSK"_s);
+        for (int i = 0; i < 3; ++i) {
+            zem::getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s);
+            zem::saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/a.zem"_s);
+        }
+        return 0;
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--home") == 0) {
+        zem::settleHomeFolder();
+        std::printf("%s\n", qgetenv("HOME").constData());
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestSettings test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settings.moc"

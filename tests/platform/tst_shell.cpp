@@ -1,16 +1,23 @@
+#include "platform/dialogs/MessageBox.h"
 #include "platform/shell/ProcessShellBackend.h"
 #include "platform/shell/Shell.h"
+#include "scene/NativePath.h"
 #include "tests/support/RecordingShellBackend.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -30,6 +37,31 @@ bool writeFile(const QString& path, const QByteArray& content, bool executable =
     if (executable)
         return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     return true;
+}
+
+// A file under its name's own bytes, which QFile would re-encode.
+bool writeNativeFile(const QByteArray& path, const QByteArray& content, mode_t mode)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    ::close(fd);
+    return ok && ::chmod(path.constData(), mode) == 0;
+}
+
+QByteArray readNativeFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray content;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
+    ::close(fd);
+    return content;
 }
 
 QString readFile(const QString& path)
@@ -56,7 +88,17 @@ LaunchPlan opening(LaunchPlan::Kind kind, const QUrl& url, int show = 1)
     LaunchPlan plan;
     plan.kind = kind;
     plan.url = url;
+    if (kind == LaunchPlan::Kind::OpenDocument)
+        plan.document = url.toLocalFile();
     plan.showCommand = show;
+    return plan;
+}
+
+LaunchPlan notExecutable(const QString& path)
+{
+    LaunchPlan plan;
+    plan.kind = LaunchPlan::Kind::NotExecutable;
+    plan.program = path;
     return plan;
 }
 
@@ -93,7 +135,9 @@ private slots:
     void quoteRoundTrip();
 
     void executeHandsPlanToBackend();
-    void executeReportsFailuresOnStderrOnly();
+    void failureMessages_data();
+    void failureMessages();
+    void failureMessageIsOwnedByTheWindow();
 
     void realBackendPassesArgumentsWithoutShell();
     void realBackendHiddenDetachesOutput();
@@ -101,6 +145,10 @@ private slots:
     void realBackendOpensUrlsAndDocumentsWithOpener_data();
     void realBackendOpensUrlsAndDocumentsWithOpener();
     void realBackendWithoutOpenerFails();
+    void realBackendRefusesSchemesNothingOpens();
+    void realBackendReportsFailedExec();
+    void realBackendKeepsTheBytesOfNames();
+    void namesReadWithTheirBytesLostFindTheirFile();
 
 private:
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
@@ -113,6 +161,7 @@ private:
 
 void TestShell::initTestCase()
 {
+    MessageBox::setTestMode(true);
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir(m_dir.path()).mkpath(u"bin"_s));
     QVERIFY(QDir(m_dir.path()).mkpath(u"app"_s));
@@ -124,6 +173,12 @@ void TestShell::initTestCase()
                       "echo -- >> \"$ZEM_OPENED_LOG\"\n",
                       true));
     QVERIFY(writeFile(path(u"bin/zemtool"_s), "#!/bin/sh\nexit 0\n", true));
+    // The desktop's handlers: only "zemknown:" addresses have one.
+    QVERIFY(writeFile(path(u"bin/xdg-mime"_s),
+                      "#!/bin/sh\n[ \"$3\" = x-scheme-handler/zemknown ] && echo zemknown.desktop\nexit 0\n", true));
+    // A script that lost its executable bit, and one whose interpreter is missing.
+    QVERIFY(writeFile(path(u"app/noexec"_s), "#!/bin/sh\nexit 0\n"));
+    QVERIFY(writeFile(path(u"app/badinterp"_s), "#!/nonexistent/zem-interpreter\n", true));
     // Writes its arguments and folder, then moves the file into place so a reader never sees half.
     QVERIFY(writeFile(path(u"app/prog"_s),
                       "#!/bin/sh\nout=\"$ZEM_OUT\"\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; } > "
@@ -205,6 +260,8 @@ void TestShell::planLaunch_data()
                               << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"doc.txt"_s)));
     QTest::newRow("executable bit on a text file")
         << path(u"notes"_s) << QString() << 1 << opening(K::OpenDocument, QUrl::fromLocalFile(path(u"notes"_s)));
+    QTest::newRow("program without the executable bit")
+        << path(u"app/noexec"_s) << QString() << 1 << notExecutable(path(u"app/noexec"_s));
     QTest::newRow("missing file") << path(u"missing.txt"_s) << QString() << 1 << notFound(path(u"missing.txt"_s));
     QTest::newRow("missing bare name") << u"no-such-program-zem"_s << QString() << 1
                                        << notFound(u"no-such-program-zem"_s);
@@ -223,6 +280,7 @@ void TestShell::planLaunch()
     QCOMPARE(int(plan.kind), int(expected.kind));
     QCOMPARE(plan.url, expected.url);
     QCOMPARE(plan.program, expected.program);
+    QCOMPARE(plan.document, expected.document);
     QCOMPARE(plan.arguments, expected.arguments);
     QCOMPARE(plan.workingDirectory, expected.workingDirectory);
     QCOMPARE(plan.showCommand, expected.showCommand);
@@ -301,18 +359,77 @@ void TestShell::executeHandsPlanToBackend()
     QCOMPARE(plans[1], opening(LaunchPlan::Kind::OpenUrl, QUrl(u"https://example.com/"_s), 3));
 }
 
-void TestShell::executeReportsFailuresOnStderrOnly()
+void TestShell::failureMessages_data()
 {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("backendError"); // the recording backend fails with it; empty: succeeds
+    QTest::addColumn<bool>("reachesBackend");
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString missing = path(u"missing.txt"_s);
+    const QString noexec = path(u"app/noexec"_s);
+    QTest::newRow("missing file") << missing << QString() << false
+                                  << u"Cannot open \"%1\": there is no file, folder or program of that name. Check the "
+                                     "path in the item's properties, and then try again."_s.arg(missing);
+    QTest::newRow("missing program name")
+        << u"no-such-program-zem"_s << QString() << false
+        << u"Cannot open \"no-such-program-zem\": there is no file, folder or program of that name. Check the path "
+           "in the item's properties, and then try again."_s;
+    QTest::newRow("not executable") << noexec << QString() << false
+                                    << u"Cannot start \"%1\": the program is not marked as executable. Make it "
+                                       "executable (for example with chmod +x), and then try again."_s.arg(noexec);
+    QTest::newRow("start refused") << u"app/prog"_s << u"Permission denied"_s << true
+                                   << u"Cannot start \"app/prog\": Permission denied."_s;
+    QTest::newRow("unknown URL scheme")
+        << u"zemnothing:somewhere"_s << u"no program is set up to open \"zemnothing:\" addresses"_s << true
+        << u"Cannot open \"zemnothing:somewhere\": no program is set up to open \"zemnothing:\" addresses."_s;
+    QTest::newRow("document without an opener")
+        << u"doc.txt"_s << u"no program to open it was found (xdg-open is not installed)"_s << true
+        << u"Cannot open \"doc.txt\": no program to open it was found (xdg-open is not installed)."_s;
+    QTest::newRow("started") << u"app/prog"_s << QString() << true << QString();
+    QTest::newRow("blank") << u"  "_s << QString() << false << QString();
+}
+
+void TestShell::failureMessages()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, backendError);
+    QFETCH(bool, reachesBackend);
+    QFETCH(QString, message);
     RecordingShellBackend shell;
+    shell.setResult(backendError.isEmpty(), backendError);
+    MessageBox::takeRecords();
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Cannot start \".*missing\\.txt\": "_s));
-    Shell::execute(shell, nullptr, path(u"missing.txt"_s), QString(), 1);
-    QVERIFY(shell.plans().isEmpty());
+    Shell::execute(shell, nullptr, target, QString(), 1);
 
-    shell.setResult(false, u"Permission denied"_s);
-    QTest::ignoreMessage(QtWarningMsg, "Cannot start \"app/prog\": Permission denied");
-    Shell::execute(shell, nullptr, u"app/prog"_s, QString(), 1);
-    QCOMPARE(shell.plans().size(), 1);
+    QCOMPARE(shell.plans().size(), reachesBackend ? 1 : 0);
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QCOMPARE(boxes[0].text, message);
+        QCOMPARE(boxes[0].buttons, MsgButtons::Ok);
+        QCOMPARE(boxes[0].title, MessageBox::applicationTitle());
+    }
+}
+
+void TestShell::failureMessageIsOwnedByTheWindow()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* owner = nullptr;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            owner = box->parentWidget();
+            text = box->text();
+            box->accept();
+        }
+    });
+    MessageBox::setTestMode(false);
+    Shell::execute(m_real, &window, path(u"missing.txt"_s), QString(), 1);
+    MessageBox::setTestMode(true);
+    QCOMPARE(owner, &window);
+    QVERIFY2(text.contains(path(u"missing.txt"_s)), qPrintable(text));
 }
 
 void TestShell::realBackendPassesArgumentsWithoutShell()
@@ -419,6 +536,76 @@ void TestShell::realBackendWithoutOpenerFails()
     QString error;
     QVERIFY(!backend.start(opening(LaunchPlan::Kind::OpenUrl, QUrl(u"https://example.com/"_s)), &error));
     QVERIFY2(error.contains(u"xdg-open"_s), qPrintable(error));
+}
+
+void TestShell::realBackendRefusesSchemesNothingOpens()
+{
+    takeOpened();
+    QString error;
+    QVERIFY(!m_real.start(zem::planLaunch(u"zemnothing:somewhere"_s, QString(), 1), &error));
+    QCOMPARE(error, u"no program is set up to open \"zemnothing:\" addresses"_s);
+    QVERIFY(takeOpened().isEmpty());
+
+    // A scheme with a handler goes on to the opener.
+    QVERIFY2(m_real.start(zem::planLaunch(u"zemknown:somewhere"_s, QString(), 1), &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(path(u"opened.log"_s)).endsWith(u"--\n"_s), kWaitMs);
+    QCOMPARE(takeOpened(), (QStringList{u"zemknown:somewhere"_s, u"--"_s}));
+}
+
+void TestShell::realBackendReportsFailedExec()
+{
+    // It looks like a program and may be run, yet exec cannot start it.
+    const QString target = path(u"app/badinterp"_s);
+    QCOMPARE(int(zem::planLaunch(target, QString(), 1).kind), int(LaunchPlan::Kind::StartProgram));
+    Shell::execute(m_real, nullptr, target, QString(), 1);
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Cannot start \"%1\": No such file or directory."_s.arg(target));
+}
+
+void TestShell::realBackendKeepsTheBytesOfNames()
+{
+    // A folder, a program and a document whose names hold bytes that are not UTF-8.
+    const QByteArray folder = QFile::encodeName(path(u"app"_s)) + "/na\xefve\xff";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray program = folder + "/pr\xf6g";
+    QVERIFY(writeNativeFile(program,
+                            "#!/bin/sh\n{ printf '%s\\n' \"$0\" \"$@\"; pwd; } > \"$ZEM_OUT.tmp\"\n"
+                            "mv \"$ZEM_OUT.tmp\" \"$ZEM_OUT\"\n",
+                            0755));
+    const QByteArray document = folder + "/d\xe9j\xe0.txt";
+    QVERIFY(writeNativeFile(document, "text\n", 0644));
+
+    const QString out = path(u"native.out"_s);
+    qputenv("ZEM_OUT", out.toLocal8Bit());
+    Shell::execute(m_real, nullptr, decodeNativePath(program), u"plain"_s, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWaitMs);
+    QCOMPARE(readNativeFile(QFile::encodeName(out)), program + "\nplain\n" + folder + "\n");
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+
+    takeOpened();
+    Shell::execute(m_real, nullptr, decodeNativePath(document), QString(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(path(u"opened.log"_s)).endsWith(u"--\n"_s), kWaitMs);
+    QCOMPARE(readNativeFile(QFile::encodeName(path(u"opened.log"_s))), document + "\n--\n");
+    QFile::remove(path(u"opened.log"_s));
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    // QTemporaryDir would not find these names to remove them.
+    ::unlink(program.constData());
+    ::unlink(document.constData());
+    ::rmdir(folder.constData());
+}
+
+// A launch path stored with bytes that are not UTF-8 reads back with U+FFFD in their place; the one
+// file whose name reads that way is the one meant.
+void TestShell::namesReadWithTheirBytesLostFindTheirFile()
+{
+    const QByteArray program = QFile::encodeName(path(u"app"_s)) + "/l\xe9ger";
+    QVERIFY(writeNativeFile(program, "#!/bin/sh\nexit 0\n", 0755));
+    const LaunchPlan plan = zem::planLaunch(QString::fromUtf8(program), u"-x"_s, 1);
+    ::unlink(program.constData());
+    QCOMPARE(int(plan.kind), int(LaunchPlan::Kind::StartProgram));
+    QCOMPARE(encodeNativePath(plan.program), program);
+    QCOMPARE(plan.arguments, QStringList{u"-x"_s});
 }
 
 QTEST_MAIN(TestShell)

@@ -1,8 +1,12 @@
 // Loads one scene file in the editor, every outside effect replaced, closes it again (which writes
 // the layout back) and prints on stdout, as one JSON object, whether it loaded, its background
 // colour, the message boxes of loading and of closing, and how long loading, a mouse move and the
-// repaint after it took, with the memory the editor held.
+// repaint after it took, with the memory the editor held. The path comes from the command line as
+// the editor takes it, through its start form (which also upgrades and locks the file).
 #include "editor/Designmode.h"
+#include "editor/EditorApp.h"
+#include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/MessageBox.h"
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
@@ -52,30 +56,30 @@ void sendMouse(SceneCanvas* canvas, QEvent::Type type, const QPoint& at, Qt::Mou
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: robust_editor_probe SCENE\n");
         return 2;
     }
+    const QString tail = commandLineText(argumentsFromArgv(argc, argv));
+    QApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     EditorTestEnvironment::setUp();
     QJsonObject result;
     EditorTestContext test;
-    test.context().ScenePath = QString::fromLocal8Bit(argv[1]);
     {
-        Designmode d(test.context());
+        frmIntro intro(test.context(), tail);
         QElapsedTimer clock;
         clock.start();
-        const bool loaded = d.Form_Load();
+        intro.Form_Load();
         result[u"loadMs"_s] = double(clock.nsecsElapsed()) / 1e6;
-        result[u"opened"_s] = loaded;
-        if (loaded) {
-            d.showOnScreen();
-            result[u"background"_s] = d.backgroundColour().name();
-            d.grab(); // paints every element once
+        Designmode* d = intro.designmode();
+        result[u"opened"_s] = d != nullptr;
+        if (d) {
+            result[u"background"_s] = d->backgroundColour().name();
+            d->grab(); // paints every element once
             // After loading, moving the pointer, and dragging the element under it with its outline,
             // and the repaint of what that changed, stay quick.
-            SceneCanvas* canvas = d.canvas();
+            SceneCanvas* canvas = d->canvas();
             clock.restart();
             for (const QPoint at : {QPoint(20, 20), QPoint(200, 20), QPoint(20, 200)})
                 sendMouse(canvas, QEvent::MouseMove, at, Qt::NoButton);
@@ -89,7 +93,8 @@ int main(int argc, char** argv)
             result[u"peakRssKiB"_s] = peakRssKiB();
         }
         result[u"messages"_s] = takeMessages();
-        d.close();
+        if (d)
+            d->close();
         result[u"closeMessages"_s] = takeMessages();
     }
     QJsonArray ends;

@@ -38,11 +38,13 @@ qint64 peakRssKiB()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: robust_runtime_probe SCENE\n");
         return 2;
     }
+    // As the runtime takes its command line.
+    const QString path = ZEMMain::commandLineFromArguments(ZEMMain::argumentsFromArgv(argc, argv));
+    QApplication app(argc, argv);
     ZEMMain::setUpApplication();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QJsonObject result;
@@ -50,7 +52,7 @@ int main(int argc, char** argv)
         test::Fakes fakes;
         QElapsedTimer clock;
         clock.start();
-        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(QString::fromLocal8Bit(argv[1]));
+        QPointer<ZEMScene> window = fakes.zemMain().OpenSceneWindow(path);
         result[u"loadMs"_s] = clock.elapsed();
         QCoreApplication::processEvents();
         test::flushDeletions();

@@ -81,17 +81,26 @@ class Runner:
                     os.chown(entry, NOBODY, NOBODY)
         return env, home
 
-    def run(self, key, path, nobody):
+    def run(self, key, path, nobody, read_only_mount=False):
         env, home = self.environment(nobody)
         args = [self.programs[key]] + (["check"] if key == "check" else []) + [path]
         if nobody:
             args = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + args
+        if read_only_mount:
+            # The file's folder read-only in a mount namespace of the program's own, so that nothing
+            # outside it sees the mount.
+            args = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" || exit 90; exec "$@"',
+                    os.path.dirname(path)] + args
         try:
             done = subprocess.run(args, env=env, cwd=home, capture_output=True, timeout=PROBE_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure(f"{key}: no answer within {PROBE_TIMEOUT} s")
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
+        if read_only_mount and (done.returncode == 90 or err.startswith("unshare:")):
+            raise Skip(f"this machine cannot make a read-only mount here (needs root and mount namespaces): "
+                       f"{err.strip()}")
         if nobody and (done.returncode in (126, 127) or err.startswith("setpriv:")):
             raise Skip(f"cannot run as another user: {err.strip()}")
         if "Sanitizer" in err or "runtime error:" in err:
@@ -298,6 +307,25 @@ def wal_pending(r):
     return path
 
 
+def read_only_file(r):
+    """good.zem with mode 0444 in a folder anyone may write: only the file itself is read-only."""
+    folder = r.folder("read-only-file")
+    os.chmod(folder, 0o777)
+    path = r.copy("good.zem", folder=folder, as_name="scene.zem")
+    os.chmod(path, 0o444)
+    return path
+
+
+def on_read_only_mount(r):
+    """good.zem in a folder of its own, which the run mounts read-only (see Runner.run)."""
+    folder = r.folder(f"ro-mount-{len(os.listdir(r.top))}")
+    return r.copy("good.zem", folder=folder, as_name="scene.zem")
+
+
+def dot_file(r):
+    return r.copy("good.zem", as_name=".hidden-scene.zem")
+
+
 def wal_in_read_only_folder(r):
     folder = r.folder("wal-read-only")
     path = r.copy("wal-mode.zem", folder=folder, as_name="scene.zem")
@@ -343,14 +371,26 @@ def items_kept(count):
     return check
 
 
+def format_is(version):
+    def check(path):
+        db = sqlite3.connect(path)
+        found = db.execute("PRAGMA user_version").fetchone()[0]
+        db.close()
+        return None if found == version else f"the file is of format {found} after the editor closed, not {version}"
+    return check
+
+
 GREEN = "#00ff00"  # good.zem's background
+UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
 RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
 BUSY = "another program is in the middle of changing it"
+READ_ONLY = "cannot be changed: the file is read-only."
 
 # name, how the file is made, runtime, editor, check; options: nobody (run as an ordinary user),
-# hold (a context manager around the runs, given the path), after_editor (checks the editor's copy
-# once it has closed).
+# read_only_mount (the file's folder mounted read-only for the run), hold (a context manager around
+# the runs, given the path), after_editor (checks the editor's copy once it has closed),
+# leaves_nothing (no -wal, -shm or -journal beside the file afterwards).
 CASES = [
     # Not a database, or not ours.
     ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
@@ -384,11 +424,14 @@ CASES = [
     ("the first of two Global rows counts", committed("global-two-rows.zem"), opens(background="#ff0000"),
      opens(background="#ff0000"), check_says(0)),
     # Values no sound editor writes.
-    ("Null in every field", committed("all-null.zem"), opens(), opens(), check_says(1, "Key holds a value")),
-    ("text where numbers belong", committed("text-for-numbers.zem"), opens(), opens(),
-     check_says(1, "SceneTop holds a value", "BGPic holds a value")),
-    ("out-of-range values and codes", committed("out-of-range.zem"), opens(), opens(),
-     check_says(1, "SceneWidth holds a value", "ItmWidth holds a value")),
+    # These three are format 1, and what they hold keeps the editor from upgrading them: it says so and
+    # edits them as they are.
+    ("Null in every field", committed("all-null.zem"), opens(), opens(messages=[UPGRADE_REFUSED]),
+     check_says(1, "Key holds a value"), {"after_editor": format_is(1)}),
+    ("text where numbers belong", committed("text-for-numbers.zem"), opens(), opens(messages=[UPGRADE_REFUSED]),
+     check_says(1, "SceneTop holds a value", "BGPic holds a value"), {"after_editor": format_is(1)}),
+    ("out-of-range values and codes", committed("out-of-range.zem"), opens(), opens(messages=[UPGRADE_REFUSED]),
+     check_says(1, "SceneWidth holds a value", "ItmWidth holds a value"), {"after_editor": format_is(1)}),
     ("colour and font texts that do not parse", committed("bad-colour-font.zem"), opens(), opens(),
      check_says(1, "BGColor", "ItmTextColor", "ItmFont")),
     # Paths.
@@ -424,13 +467,21 @@ CASES = [
     # Where the file is and who else has it.
     ("file in a read-only folder", read_only_folder, opens(background=GREEN), refused("its folder is read-only"),
      check_says(0), {"nobody": True}),
+    ("read-only file, as another user", read_only_file, opens(background=GREEN), refused(READ_ONLY),
+     check_says(0), {"nobody": True, "leaves_nothing": True}),
+    ("file on a read-only mount", on_read_only_mount, opens(background=GREEN), refused(READ_ONLY), check_says(0),
+     {"read_only_mount": True, "leaves_nothing": True}),
+    ("file on a read-only mount, as another user", on_read_only_mount, opens(background=GREEN), refused(READ_ONLY),
+     check_says(0), {"read_only_mount": True, "nobody": True, "leaves_nothing": True}),
+    # Linux has no hidden attribute: a name starting with a dot is an ordinary scene file.
+    ("name starting with a dot", dot_file, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("file locked by a writer mid-transaction", committed("good.zem"), refused(BUSY), refused(BUSY),
      check_says(1, BUSY), {"hold": locked_by_writer}),
     # Format versions.
     ("format 3", committed("format3.zem"), refused("newer version", "format 3"), refused("newer version", "format 3"),
      check_says(1, "format 3")),
-    ("format 1 is read as it was", committed("format1.zem"), opens(background=GREEN), opens(background=GREEN),
-     check_says(0)),
+    ("format 1 is read as it was, and the editor upgrades it", committed("format1.zem"), opens(background=GREEN),
+     opens(background=GREEN), check_says(0), {"after_editor": format_is(2)}),
     ("format 2 values beyond 32 bits", committed("beyond-32-bits.zem"), opens(), opens(),
      check_says(1, "SceneLeft holds a value", "Item with Key 1: ItmLeft holds a value")),
     # Write-ahead mode: read without side files, or refused with the fix; the editor returns it to
@@ -447,7 +498,7 @@ CASES = [
     ("a value over 64 MiB", large_values([(64, 1), (0, 0), (0, 0)]), opens(), opens(),
      check_says(1, "ItmPicture holds a value")),
     # Names and what Qt says.
-    ("name that is not UTF-8", not_utf8_name, None, None, check_says(0)),
+    ("name that is not UTF-8", not_utf8_name, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("picture that makes libpng warn", committed("libpng-warning.zem"), opens(), opens(), check_says(0, quiet=True)),
     # Sizes no sound scene reaches: every kind of item, and a million rows.
     ("100,000 items of every kind", many_items(100_000, 5), responsive(opens()), responsive(opens()), check_says(0)),
@@ -483,7 +534,7 @@ def main():
                         shutil.copy(path + "-wal", target + "-wal")
                 with (hold(target) if hold else contextlib.nullcontext()):
                     try:
-                        result = runner.run(key, target, nobody)
+                        result = runner.run(key, target, nobody, options.get("read_only_mount", False))
                         problem = None if show else expect(result, key)
                     except Failure as failure:
                         result, problem = None, str(failure)

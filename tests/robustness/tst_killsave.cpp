@@ -1,7 +1,12 @@
 // The editor killed (SIGKILL) while it writes the layout of a 2000-item scene: the file must stay
-// sound, and every layout save that had returned before the kill must still be there, whole.
-// The editor runs in a child process: this program started again with --save-child.
+// sound, and every layout save that had returned before the kill must still be there, whole. And
+// killed while Item Properties saves a new item: each row is whole or absent, and NewKey stays above
+// every key in use. The editor runs in a child process: this program started again with --save-child
+// or --add-child.
 #include "editor/Designmode.h"
+#include "editor/ItemDialogMode.h"
+#include "editor/itmprop.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
@@ -10,9 +15,12 @@
 #include "tests/editor/EditorTestContext.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -71,12 +79,49 @@ int saveChildMain(int argc, char** argv)
     }
 }
 
+// Adds Picture items with an embedded picture through Item Properties, one after another, saying on
+// stdout when a save starts and which key it gave once it has returned.
+int addChildMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    EditorTestEnvironment::setUp();
+    EditorTestContext test;
+    test.context().ScenePath = QString::fromLocal8Bit(argv[2]);
+    const QString picture = QString::fromLocal8Bit(argv[3]);
+    Designmode d(test.context());
+    if (!d.Form_Load())
+        return 3;
+    std::printf("loaded\n");
+    for (int n = 0;; ++n) {
+        itmprop dialog(test.context(), ItemDialogMode::add(float(n % 50 * 100), float(n / 50 * 100)), &d);
+        if (!dialog.Form_Load())
+            return 4;
+        dialog.tabstrip()->setCurrentIndex(int(ItemType::Picture));
+        FileDialog::queueFileName(picture);
+        dialog.Command1_Click(1);
+        dialog.Check1(1)->setChecked(true);
+        std::printf("adding %d\n", n);
+        dialog.Command2_Click(0);
+        for (const MessageBox::Record& r : MessageBox::takeRecords()) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.text));
+            return 5;
+        }
+        if (!dialog.saved())
+            return 6;
+        std::printf("added %d\n", dialog.saved()->row.key);
+    }
+}
+
 } // namespace
 
 class TestKillSave : public QObject {
     Q_OBJECT
 private slots:
     void killedWhileSavingLosesNoCommittedLayout();
+    void killedWhileAddingAnItemLeavesRowsWholeAndKeysAhead();
 
 private:
     static void makeScene(const QString& path);
@@ -196,10 +241,90 @@ void TestKillSave::killedWhileSavingLosesNoCommittedLayout()
     qInfo("%d of %d kills left a half-written save behind", halfWritten, kKills);
 }
 
+void TestKillSave::killedWhileAddingAnItemLeavesRowsWholeAndKeysAhead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scene = dir.filePath(u"add.zem"_s);
+    QString error;
+    QVERIFY2(CreateSceneFile(scene, &error), qPrintable(error));
+    // A BMP of a few megabytes, stored as it is: a save takes a while, and a torn one would show.
+    const QString picture = dir.filePath(u"big.bmp"_s);
+    QImage image(1200, 900, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QVERIFY(image.save(picture, "BMP"));
+    QFile pictureFile(picture);
+    QVERIFY(pictureFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pictureFile.readAll();
+
+    constexpr int kAddKills = 12;
+    int rowsBefore = 0;
+    int halfWritten = 0;
+    for (int kill = 0; kill < kAddKills; ++kill) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {u"--add-child"_s, scene, picture});
+        QVERIFY(child.waitForStarted());
+        int added = 0;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (!child.canReadLine()) {
+                QVERIFY2(child.state() == QProcess::Running, "the editor stopped before it was killed");
+                QVERIFY2(waited.elapsed() < kLineTimeoutMs, "the editor did not save within the time allowed");
+                child.waitForReadyRead(1000);
+                continue;
+            }
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words.value(0) == "added")
+                ++added;
+            // At least one add of this run returned before the kill.
+            if (words.value(0) == "adding" && added >= 1)
+                break;
+        }
+        QThread::usleep(kill % 6 * 3000);
+        QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+        QVERIFY(child.waitForFinished(60000));
+        if (QFileInfo(scene + u"-journal"_s).size() > 0)
+            ++halfWritten;
+
+        // Opened for writing, as the editor would open it next: a half-written add is rolled back.
+        std::unique_ptr<SceneStore> store = SceneStore::open(scene, SceneStore::Mode::ReadWrite, &error);
+        QVERIFY2(store, qPrintable(error));
+        QStringList problems;
+        QVERIFY2(store->quickCheck(&problems, &error), qPrintable(error));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        std::vector<ItemRecord> items;
+        QVERIFY2(store->readItems(&items, &error), qPrintable(error));
+        const std::optional<GlobalRecord> global = store->readGlobal(&error);
+        QVERIFY2(global && global->newKey, qPrintable(error));
+        qint32 highest = 0;
+        for (const ItemRecord& item : items) {
+            QCOMPARE(item.itmType, std::optional<qint16>(qint16(ItemType::Picture)));
+            QCOMPARE(item.itmPicEmbedded, std::optional<bool>(true));
+            QVERIFY2(item.itmPicture == bytes, qPrintable(u"the row with Key %1 holds a torn picture"_s.arg(item.key)));
+            QCOMPARE(item.itmWidth, std::optional<qint32>(10));
+            highest = qMax(highest, item.key);
+        }
+        QVERIFY2(*global->newKey > highest,
+                 qPrintable(u"NewKey %1 is not above the highest key in use, %2"_s.arg(*global->newKey).arg(highest)));
+        // Every add that returned is there; the one under way may be there or not.
+        const int rows = int(items.size());
+        QVERIFY2(rows == rowsBefore + added || rows == rowsBefore + added + 1,
+                 qPrintable(u"%1 rows after %2 returned adds on %3"_s.arg(rows).arg(added).arg(rowsBefore)));
+        rowsBefore = rows;
+    }
+    qInfo("%d of %d kills left a half-written add behind", halfWritten, kAddKills);
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--save-child") == 0)
         return saveChildMain(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--add-child") == 0)
+        return addChildMain(argc, argv);
     QApplication app(argc, argv);
     TestKillSave test;
     return QTest::qExec(&test, argc, argv);

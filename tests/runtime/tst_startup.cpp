@@ -7,6 +7,7 @@
 #include "runtime/ZEMMain.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
+#include "scene/NativePath.h"
 
 #include <QApplication>
 #include <QFile>
@@ -101,6 +102,8 @@ private slots:
     void init();
     void commandLineIsTheWholeTail_data();
     void commandLineIsTheWholeTail();
+    void argumentsKeepTheirBytes();
+    void namesThatAreNotUtf8OrStartWithADot();
     void startFromCommandLineOrDefault_data();
     void startFromCommandLineOrDefault();
     void noDefaultAsksUntilOneIsStored();
@@ -143,6 +146,58 @@ void tst_Startup::commandLineIsTheWholeTail()
     QFETCH(QStringList, argv);
     QFETCH(QString, path);
     QCOMPARE(ZEMMain::commandLineFromArguments(argv), path);
+}
+
+void tst_Startup::argumentsKeepTheirBytes()
+{
+    QByteArray program("ZEMDSK");
+    QByteArray path("/sc\xe8nes/caf\xc3\xa9 \xff.zem");
+    char* argv[] = {program.data(), path.data()};
+    const QStringList arguments = ZEMMain::argumentsFromArgv(2, argv);
+    QCOMPARE(arguments.size(), 2);
+    QCOMPARE(encodeNativePath(ZEMMain::commandLineFromArguments(arguments)), path);
+    QVERIFY(ZEMMain::commandLineFromArguments(arguments).contains(u"caf\u00e9"_s));
+}
+
+// A scene whose name is not UTF-8 opens from the command line and as the stored default, also when
+// it was chosen in the dialog (which shows the name decoded, so the bytes are found again); and a
+// name starting with a dot is an ordinary file here, with no hidden attribute to refuse it.
+void tst_Startup::namesThatAreNotUtf8OrStartWithADot()
+{
+    Fakes fakes;
+    SceneBuilder(fakes.file(u"plain.zem"_s));
+    const QByteArray native = QFile::encodeName(fakes.folder()) + "/sc\xe8ne\xff.zem";
+    QCOMPARE(::rename(QFile::encodeName(fakes.file(u"plain.zem"_s)).constData(), native.constData()), 0);
+    const QString path = decodeNativePath(native);
+    SceneBuilder(fakes.file(u".dotted.zem"_s));
+
+    for (const QString& commandLine : {path, fakes.file(u".dotted.zem"_s)}) {
+        fakes.zemMain().setCommandLine(commandLine);
+        fakes.zemMain().StartDesktop();
+        const QList<ZEMScene*> scenes = openScenes();
+        QCOMPARE(scenes.size(), 1);
+        QCOMPARE(scenes[0]->scenePath(), commandLine);
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+        scenes[0]->close();
+        flushDeletions();
+    }
+    fakes.zemMain().setCommandLine(QString());
+
+    {
+        frmDefault dialog(fakes.context);
+        dialog.show();
+        FileDialog::queueFileName(QFile::decodeName(native));
+        QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+        QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
+    }
+    QCOMPARE(encodeNativePath(getPathSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s)), native);
+    fakes.zemMain().StartDesktop();
+    const QList<ZEMScene*> scenes = openScenes();
+    QCOMPARE(scenes.size(), 1);
+    QCOMPARE(encodeNativePath(scenes[0]->scenePath()), native);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QVERIFY(fakes.endCodes.isEmpty());
+    ::unlink(native.constData());
 }
 
 void tst_Startup::startFromCommandLineOrDefault_data()

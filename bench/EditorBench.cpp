@@ -1,14 +1,16 @@
 // The editor loading a scene and writing its layout on close, beside a bare SQLite program that reads
 // and writes the same rows, alternating, in one process.
 //   zem_bench_editor SCENE.zem [RUNS]
-// Prints one line per run: load_ms=... floor_read_ms=... floor_read_decode_ms=... (the rows read and their
-// pictures decoded) save_ms=... floor_write_ms=...
+// Prints one line per run: load_ms=... (Form_Load) paint_ms=... (from the start of loading to the window's
+// first complete paint) floor_read_ms=... floor_read_decode_ms=... (the rows read and their pictures
+// decoded) save_ms=... floor_write_ms=...
 #include "editor/Designmode.h"
 #include "editor/EditorContext.h"
 #include "editor/ModalPropertyDialogs.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/shell/ProcessShellBackend.h"
+#include "sceneview/SceneCanvas.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -167,11 +169,15 @@ int main(int argc, char** argv)
         context.ScenePath = scene;
         timer.restart();
         auto window = std::make_unique<Designmode>(context);
+        double paintMs = -1;
+        QObject::connect(window->canvas(), &SceneCanvas::firstPainted, window.get(),
+                         [&paintMs, &timer] { paintMs = millis(timer); });
         if (!window->Form_Load())
             return 1;
         const double loadMs = millis(timer);
         window->showOnScreen();
-        QApplication::processEvents();
+        while (paintMs < 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
         timer.restart();
         window->Form_QueryUnload();
@@ -186,9 +192,9 @@ int main(int argc, char** argv)
         const auto messages = MessageBox::takeRecords();
         for (const auto& m : messages)
             std::fprintf(stderr, "zem_bench_editor: message: %s\n", qPrintable(m.text));
-        std::printf("load_ms=%.3f floor_read_ms=%.3f floor_read_decode_ms=%.3f save_ms=%.3f floor_write_ms=%.3f "
-                    "items=%zu pictures=%d messages=%lld\n",
-                    loadMs, floorReadMs, floorDecodeMs, saveMs, floorWriteMs, rects.size(), decoded,
+        std::printf("load_ms=%.3f paint_ms=%.3f floor_read_ms=%.3f floor_read_decode_ms=%.3f save_ms=%.3f "
+                    "floor_write_ms=%.3f items=%zu pictures=%d messages=%lld\n",
+                    loadMs, paintMs, floorReadMs, floorDecodeMs, saveMs, floorWriteMs, rects.size(), decoded,
                     qlonglong(messages.size()));
         std::fflush(stdout);
     }

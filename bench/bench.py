@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import zemtest  # noqa: E402  (its private Xvfb)
 
 STARTUP_SIZES = (0, 100, 1000, 5000, 20000)
+EDITOR_SIZES = (1000, 5000)
 RSS_SIZE = 5000
 CLI_ITEMS = 20000
 CLOCK_LABELS = 10
@@ -60,7 +61,7 @@ class Bench:
         return path
 
     def generate(self):
-        for n in STARTUP_SIZES:
+        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES)):
             path = os.path.join(self.tmp, "mixed%d.zem" % n)
             subprocess.run([self.program("zem_bench_scene"), path, str(n)], env=self.env, check=True)
             self.scenes[n] = path
@@ -263,23 +264,27 @@ class Bench:
     # --- editor ----------------------------------------------------------------------------------
 
     def editor(self):
-        scene = os.path.join(self.tmp, "editor1000.zem")
-        shutil.copy(self.scenes[1000], scene)
-        out = subprocess.run([self.program("zem_bench_editor"), scene, str(self.runs + 1)], env=self.env, check=True,
-                             capture_output=True, text=True).stdout
-        runs = [{k: float(v) for k, v in (f.split("=", 1) for f in l.split())} for l in out.splitlines()][1:]
+        for n in EDITOR_SIZES:
+            scene = os.path.join(self.tmp, "editor%d.zem" % n)
+            shutil.copy(self.scenes[n], scene)
+            out = subprocess.run([self.program("zem_bench_editor"), scene, str(self.runs + 1)], env=self.env,
+                                 check=True, capture_output=True, text=True).stdout
+            # The first run warms the caches and is left out.
+            runs = [{k: float(v) for k, v in (f.split("=", 1) for f in l.split())} for l in out.splitlines()][1:]
 
-        def m(key):
-            return median(r[key] for r in runs)
+            def m(key):
+                return median(r[key] for r in runs)
 
-        load, read, decode = m("load_ms"), m("floor_read_ms"), m("floor_read_decode_ms")
-        line("ZEMEdit load, 1000 items", "%.1f ms" % load, "%.1f ms" % read, "%.2fx" % (load / read), "<= 2x",
-             load / read <= 2)
-        print("  floor that also decodes the %d pictures of those rows: %.1f ms, ratio %.2fx" % (
-            m("pictures"), decode, load / decode), flush=True)
-        save, write = m("save_ms"), m("floor_write_ms")
-        line("ZEMEdit close: layout written, 1000 items", "%.1f ms" % save, "%.1f ms" % write,
-             "%.2fx" % (save / write), "< 100 ms", save < 100)
+            load, read, decode = m("load_ms"), m("floor_read_ms"), m("floor_read_decode_ms")
+            ratio = median(r["load_ms"] / r["floor_read_ms"] for r in runs)
+            line("ZEMEdit load, %d items" % n, "%.1f ms" % load, "%.1f ms" % read, "%.2fx" % ratio, "<= 1.5x",
+                 ratio <= 1.5)
+            print("  floor that also decodes the %d pictures of those rows: %.1f ms, ratio %.2fx; "
+                  "load to first complete paint %.1f ms" % (m("pictures"), decode, load / decode, m("paint_ms")),
+                  flush=True)
+            save, write = m("save_ms"), m("floor_write_ms")
+            line("ZEMEdit close: layout written, %d items" % n, "%.1f ms" % save, "%.1f ms" % write,
+                 "%.2fx" % (save / write), "< 100 ms", save < 100)
 
     # --- memory ----------------------------------------------------------------------------------
 

@@ -1,6 +1,5 @@
 #include "editor/Designmode.h"
 
-#include "editor/DesignSurface.h"
 #include "editor/EditorContext.h"
 #include "editor/LayoutRecovery.h"
 #include "editor/menuhost.h"
@@ -10,6 +9,8 @@
 #include "platform/graphics/Twips.h"
 #include "platform/window/WindowPlacement.h"
 #include "scene/SceneStore.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/SceneCanvas.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -32,6 +33,7 @@ constexpr int kDefaultClientHeight = 262; // 3930 twips
 struct TemplateGeometry {
     double left, top, width, height;
 };
+constexpr const char* kFamilyNames[4] = {"objimage", "objhimage", "objlimage", "objlabel"};
 constexpr TemplateGeometry kTemplates[4] = {
     {120, 1080, 375, 375},  // objimage
     {600, 1080, 375, 375},  // objhimage
@@ -48,25 +50,34 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(2 * kBorderPixels + 1, 2 * kBorderPixels + 1);
 
-    m_surface = new DesignSurface(this);
-    m_surface->setBackgroundColour(systemColour(15).value_or(palette().color(QPalette::Button)));
-
-    const Family families[4] = {Family::objimage, Family::objhimage, Family::objlimage, Family::objlabel};
-    for (int i = 0; i < 4; ++i) {
-        auto* tmpl = new DesignElement(families[i], 0, this, m_surface);
-        tmpl->setTwipsGeometry(kTemplates[i].left, kTemplates[i].top, kTemplates[i].width, kTemplates[i].height);
-        m_families[size_t(i)] = std::make_unique<ElementFamily>(families[i], tmpl);
+    m_canvas = new SceneCanvas(this);
+    m_canvas->setBackground(systemColour(15).value_or(palette().color(QPalette::Button)), QImage());
+    // The picture families' border is a thin black line, whatever the desktop's colours.
+    QPalette borders = m_canvas->palette();
+    borders.setColor(QPalette::WindowText, Qt::black);
+    m_canvas->setPalette(borders);
+    for (const Family family : kFamilies) {
+        const bool label = family == Family::objlabel;
+        const int id = m_canvas->addFamily(QString::fromLatin1(kFamilyNames[int(family)]),
+                                           label ? CanvasFamily::Kind::Text : CanvasFamily::Kind::Picture);
+        Q_ASSERT(id == int(family));
+        m_twips[size_t(family)].push_back(QRectF());
+        const TemplateGeometry& t = kTemplates[int(family)];
+        setTwipsGeometry(family, 0, QRectF(t.left, t.top, t.width, t.height));
+        if (!label)
+            m_canvas->setElementBorder(id, 0, true);
     }
-    DesignElement* labelTemplate = objlabel().at(0);
-    labelTemplate->setCaption(u"Label1"_s);
-    labelTemplate->setForeColour(systemColour(18).value_or(Qt::black));
+    m_canvas->setElementText(int(Family::objlabel), 0, u"Label1"_s);
+    m_canvas->setElementTextColour(int(Family::objlabel), 0, systemColour(18).value_or(Qt::black));
+    connect(m_canvas, &SceneCanvas::mousePressed, this, &Designmode::canvasPressed);
+    connect(m_canvas, &SceneCanvas::mouseDoubleClicked, this, &Designmode::canvasPressed);
+    connect(m_canvas, &SceneCanvas::mouseMoved, this, &Designmode::canvasMoved);
+    connect(m_canvas, &SceneCanvas::mouseReleased, this, &Designmode::canvasReleased);
 
-    m_outline = new DragOutline(m_surface);
     m_menuhost = new menuhost(m_context, this);
 
-    const QRect outer(0, 0, kDefaultClientWidth + 2 * kBorderPixels, kDefaultClientHeight + 2 * kBorderPixels);
-    m_requestedPixels = outer;
-    setGeometry(outer);
+    m_requestedClient = QRect(kBorderPixels, kBorderPixels, kDefaultClientWidth, kDefaultClientHeight);
+    setGeometry(m_requestedClient.marginsAdded(borderMargins()));
 }
 
 Designmode::~Designmode() = default;
@@ -86,51 +97,13 @@ bool Designmode::fail(const QString& error)
 
 void Designmode::showOnScreen()
 {
-    placeOnScreen(this, m_requestedPixels);
+    placeOnScreen(this, m_requestedClient, borderMargins());
     show();
-}
-
-DesignElement* Designmode::element(Family which, qint16 index) const
-{
-    return m_families[size_t(which)]->at(index);
-}
-
-DesignElement* Designmode::createElement(Family which, qint16 index)
-{
-    DesignElement* e = family(which).create(index, this);
-    if (e && !m_loading)
-        m_outline->raise();
-    return e;
-}
-
-bool Designmode::removeElement(Family which, qint16 index)
-{
-    DesignElement* e = element(which, index);
-    if (index == 0 || !e)
-        return false;
-    if (e == m_dragSource)
-        cancelDrag();
-    return family(which).remove(index);
-}
-
-qint16 Designmode::nextImageIndex()
-{
-    // At the top of the range no index is left; creating at 0 fails.
-    if (m_context.ImageCount == std::numeric_limits<qint16>::max())
-        return 0;
-    return ++m_context.ImageCount;
-}
-
-qint16 Designmode::nextLabelIndex()
-{
-    if (m_context.LabelCount == std::numeric_limits<qint16>::max())
-        return 0;
-    return ++m_context.LabelCount;
 }
 
 void Designmode::setBackgroundColour(const QColor& colour)
 {
-    m_surface->setBackgroundColour(colour);
+    m_canvas->setBackground(colour, m_canvas->backgroundPicture());
 }
 
 bool Designmode::setBackgroundColour(OleColour colour)
@@ -138,34 +111,34 @@ bool Designmode::setBackgroundColour(OleColour colour)
     const std::optional<QColor> resolved = resolveOleColour(colour);
     if (!resolved)
         return false;
-    m_surface->setBackgroundColour(*resolved);
+    setBackgroundColour(*resolved);
     return true;
 }
 
 QColor Designmode::backgroundColour() const
 {
-    return m_surface->backgroundColour();
+    return m_canvas->backgroundColour();
 }
 
 void Designmode::setBackgroundPicture(const QImage& picture)
 {
-    m_surface->setBackgroundPicture(picture);
+    m_canvas->setBackground(m_canvas->backgroundColour(), CanvasPicture::forDisplay(picture));
 }
 
 QImage Designmode::backgroundPicture() const
 {
-    return m_surface->backgroundPicture();
+    return m_canvas->backgroundPicture();
 }
 
-QRectF Designmode::windowTwips() const
+QRectF Designmode::sceneTwips() const
 {
-    // Frameless, so the outer rectangle is the geometry. Qt's frame margins are not to be trusted
+    // The client area's place on the screen: the window is frameless, so its geometry is its outer
+    // rectangle and the canvas lies the border inside it. Qt's frame margins are not to be trusted
     // here: under a reparenting window manager they can come out as nonsense (a 1 x 1 "frame").
-    const QRect outer = rectangleToStore(this);
-    if (m_requestedTwips && outer == m_requestedPixels)
+    const QRect client = rectangleToStore(this, borderMargins());
+    if (m_requestedTwips && client == m_requestedClient)
         return *m_requestedTwips;
-    return QRectF(pixelsToTwips(outer.x()), pixelsToTwips(outer.y()), pixelsToTwips(outer.width()),
-                  pixelsToTwips(outer.height()));
+    return pixelsToTwips(client);
 }
 
 void Designmode::Form_QueryUnload()
@@ -174,22 +147,20 @@ void Designmode::Form_QueryUnload()
     if (!m_store)
         return;
     std::vector<SceneStore::ElementRect> rects;
-    auto collect = [&rects](ElementFamily& fam) {
-        for (qint16 index : fam.indices()) {
-            const DesignElement* e = fam.at(index);
+    for (const Family family : {Family::objlabel, Family::objimage}) {
+        for (const qint16 index : indices(family)) {
             bool ok = false;
-            const qint32 key = e->tag().toInt(&ok);
+            const qint32 key = element(family, index)->tag().toInt(&ok);
             if (!ok)
                 continue;
-            rects.push_back({key, e->twipsLeft(), e->twipsTop(), e->twipsWidth(), e->twipsHeight()});
+            const QRectF& r = m_twips[size_t(family)][size_t(index)];
+            rects.push_back({key, r.left(), r.top(), r.width(), r.height()});
         }
-    };
-    collect(objlabel());
-    collect(objimage());
+    }
 
     SceneStore::LayoutOutcome outcome;
     QString error;
-    const QRectF window = windowTwips();
+    const QRectF window = sceneTwips();
     if (!m_store->saveLayout(window, rects, &outcome, &error)) {
         m_exitCode = 1;
         // A window outside what the file holds is refused before anything is written; any other
@@ -218,7 +189,7 @@ void Designmode::closeEvent(QCloseEvent* event)
 
 void Designmode::resizeEvent(QResizeEvent*)
 {
-    m_surface->setGeometry(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
+    m_canvas->setGeometry(rect().adjusted(kBorderPixels, kBorderPixels, -kBorderPixels, -kBorderPixels));
 }
 
 void Designmode::paintEvent(QPaintEvent*)
@@ -241,21 +212,6 @@ void Designmode::paintEvent(QPaintEvent*)
     painter.setPen(systemColour(16).value_or(Qt::darkGray));
     painter.drawLine(inner.bottomLeft(), inner.bottomRight());
     painter.drawLine(inner.topRight(), inner.bottomRight());
-}
-
-void Designmode::backgroundPressed(const QPoint& globalPos)
-{
-    m_mover.pressed(globalPos);
-}
-
-void Designmode::backgroundDragged(const QPoint& globalPos)
-{
-    m_mover.dragged(globalPos);
-}
-
-void Designmode::backgroundReleased()
-{
-    m_mover.released();
 }
 
 void Designmode::mousePressEvent(QMouseEvent* event)

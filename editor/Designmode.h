@@ -1,18 +1,24 @@
 #pragma once
 
-#include "editor/DesignElement.h"
 #include "editor/ElementFamily.h"
+#include "editor/ElementRef.h"
 #include "editor/WindowMover.h"
 #include "platform/graphics/PictureLoader.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/SceneRecords.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasPicture.h"
+#include "sceneview/ItemPictures.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QList>
+#include <QMargins>
 #include <QPointF>
-#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QWidget>
@@ -20,41 +26,50 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zem {
 
-class DesignSurface;
-class DragOutline;
+class CanvasElement;
 class ItemDialogMode;
+class SceneCanvas;
 class SceneStore;
 class menuhost;
+struct CanvasMouse;
 struct EditorContext;
 struct SavedItem;
 struct SavedScene;
 
 // The editor's main window: the scene at its window rectangle, with its background and one element
-// per displayable item. No title bar; the user moves it by its background and sizes it by its border.
-// Closing it writes the layout back into the scene file and ends the program.
+// per displayable item, all painted by one scene canvas, the window's client area. No title bar; the
+// user moves it by its background and sizes it by the border around the canvas. Closing it writes
+// the layout back into the scene file and ends the program.
+//
+// The canvas's families objimage, objhimage, objlimage and objlabel hold the elements; each element
+// also keeps its place and size in twips here, so that a scene only opened and closed writes back
+// exactly what it read (the canvas shows them rounded to pixels, as the runtime rounds them).
 //
 // The property dialogs write the scene file and report what they wrote; the menu commands hand
 // that to showItem() / showScene(), which build on the scene load's own element code.
-// DesignmodeLoad.cpp loads the scene, DesignmodeShow.cpp shows what a dialog saved,
-// DesignmodePlacement.cpp drags and drops elements and opens the context menus; WindowMover moves
-// and sizes the window by hand.
-class Designmode : public QWidget, private ElementEventSink {
+// DesignmodeLoad.cpp loads the scene, DesignmodeElements.cpp changes elements, DesignmodeShow.cpp
+// shows what a dialog saved, DesignmodePlacement.cpp drags and drops elements and opens the context
+// menus; WindowMover moves and sizes the window by hand.
+class Designmode : public QWidget {
     Q_OBJECT
 public:
     explicit Designmode(EditorContext& context, QWidget* parent = nullptr);
     ~Designmode() override;
 
-    // The width of the sizing border around the client area, in pixels.
+    // The width of the sizing border around the client area, in pixels. It lies outside the
+    // scene's rectangle: the window is that rectangle grown by the border on every side.
     static constexpr int kBorderPixels = 4;
+    static QMargins borderMargins() { return {kBorderPixels, kBorderPixels, kBorderPixels, kBorderPixels}; }
 
     // Loads the scene (LoadScene). False when the file could not be opened or read: the error was
     // shown and the program asked to end; the window must then not be shown.
     bool Form_Load();
     bool LoadScene();
-    // Shows the window at the rectangle LoadScene chose.
+    // Shows the window so that its client area lies at the rectangle LoadScene chose.
     void showOnScreen();
 
     // What a property dialog saved, shown at once. A new item gets its elements at the mode's place;
@@ -66,40 +81,54 @@ public:
     // Background mouse, client twips; buttons 1 left, 2 right.
     void Form_MouseDown(int Button, int Shift, float X, float Y);
     void Form_MouseUp(int Button, int Shift, float X, float Y);
-    void Form_DragDrop(DesignElement* Source, float X, float Y);
+    void Form_DragDrop(const ElementRef& Source, float X, float Y);
 
     // Element mouse, twips relative to the element.
     void objimage_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
     void objimage_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
-    void objimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objimage_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y);
     void objhimage_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
     void objhimage_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
-    void objhimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objhimage_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y);
     void objlimage_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
     void objlimage_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
-    void objlimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objlimage_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y);
     void objlabel_MouseDown(qint16 Index, int Button, int Shift, float X, float Y);
     void objlabel_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
-    void objlabel_DragDrop(qint16 Index, DesignElement* Source, float X, float Y);
+    void objlabel_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y);
 
     // Writes the layout (never cancels the close); then Form_Unload ends the program.
     void Form_QueryUnload();
     void Form_Unload();
 
-    // The element being dragged, or nullptr; the drag ends with the next left-button release.
-    DesignElement* dragSource() const { return m_dragSource; }
+    // The element being dragged, null when none is; the drag ends with the next left-button release.
+    ElementRef dragSource() const { return m_dragSource; }
 
-    // Families and the shared counters' elements.
-    ElementFamily& objimage() { return *m_families[0]; }
-    ElementFamily& objhimage() { return *m_families[1]; }
-    ElementFamily& objlimage() { return *m_families[2]; }
-    ElementFamily& objlabel() { return *m_families[3]; }
-    ElementFamily& family(Family family) { return *m_families[size_t(family)]; }
-    DesignElement* element(Family family, qint16 index) const;
-    DesignElement* createElement(Family family, qint16 index);
+    // The element model. element() is the canvas's record (index 0 the family's hidden template),
+    // nullptr when the family has no element of that index or it was removed.
+    SceneCanvas* canvas() const { return m_canvas; }
+    const CanvasElement* element(Family family, qint16 index) const;
+    ElementRef elementRef(Family family, qint16 index) { return ElementRef(this, family, index); }
+    // The indices present, template excluded, ascending.
+    QList<qint16> indices(Family family) const;
+    // A hidden copy of the family's template at index. False when the index is not positive or not
+    // above every index the family has given: indices are never reused.
+    bool createElement(Family family, qint16 index);
+    // False when there is no such element (the template cannot be removed).
     bool removeElement(Family family, qint16 index);
     qint16 nextImageIndex();
     qint16 nextLabelIndex();
+
+    // Place and size in client twips; the canvas shows them rounded to pixels.
+    QRectF twipsGeometry(Family family, qint16 index) const;
+    void setTwipsGeometry(Family family, qint16 index, const QRectF& twips);
+    void moveTwips(Family family, qint16 index, double left, double top);
+    // Sizes below zero are refused (false) and leave the element as it was.
+    bool setTwipsWidth(Family family, qint16 index, double width);
+    bool setTwipsHeight(Family family, qint16 index, double height);
+    // A picture element takes the picture's natural size (15 twips a pixel) and never stretches it;
+    // a null picture removes the picture and keeps the size.
+    void setPicture(Family family, qint16 index, const CanvasPicture& picture);
 
     void setBackgroundColour(const QColor& colour);
     // False (colour unchanged) for an invalid OLE value.
@@ -115,17 +144,11 @@ public:
 
     SceneStore* store() const { return m_store.get(); }
     menuhost* menus() const { return m_menuhost; }
-    DesignSurface* surface() const { return m_surface; }
 
-    // The window's outer rectangle in screen twips, as the layout save writes it.
-    QRectF windowTwips() const;
-    // The outer rectangle LoadScene asked for, in pixels.
-    QRect requestedOuterPixels() const { return m_requestedPixels; }
-
-    // Called by the surface around the Form_ handlers, for moving the window by its background.
-    void backgroundPressed(const QPoint& globalPos);
-    void backgroundDragged(const QPoint& globalPos);
-    void backgroundReleased();
+    // The scene's rectangle as the layout save writes it: the client area on the screen, in twips.
+    QRectF sceneTwips() const;
+    // The client area LoadScene asked for, in screen pixels.
+    QRect requestedClientPixels() const { return m_requestedClient; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,50 +159,63 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void elementMouseDown(DesignElement* element, int button, int shift, float x, float y) override;
-    void elementMouseUp(DesignElement* element, int button, int shift, float x, float y,
-                        const QPointF& globalPos) override;
-    void elementMouseMove(DesignElement* element, const QPoint& globalPos) override;
+    struct ReadRows;
 
+    // The scene's stored rectangle, or the default one, applied to the window: the one place where
+    // LoadScene decides where the window goes.
+    void placeWindow(const GlobalRecord& global);
+    void loadRows(ReadRows& rows);
+
+    void canvasPressed(const CanvasMouse& mouse);
+    void canvasMoved(const CanvasMouse& mouse);
+    void canvasReleased(const CanvasMouse& mouse);
+    // A mouse event on an element, in twips relative to the element's corner.
+    QPointF twipsInElement(const CanvasMouse& mouse) const;
+    // Where a canvas mouse event is, in canvas pixels (fractions kept).
+    QPointF canvasPosition(const CanvasMouse& mouse) const;
+    void elementMouseDown(Family family, qint16 index, int button, int shift, float x, float y);
+    void elementMouseUp(Family family, qint16 index, int button, int shift, float x, float y);
+    void elementDragDrop(Family family, qint16 index, const ElementRef& source, float x, float y);
     void onElementMouseDown(Family family, qint16 index, int button, float x, float y);
     void onElementMouseUp(Family family, qint16 index, int button);
-    void onElementDragDrop(Family family, qint16 index, DesignElement* source, float x, float y);
-    void finishDrag(const QPointF& globalPos);
+    void onElementDragDrop(Family family, qint16 index, const ElementRef& source, float x, float y);
+    void finishDrag(const QPointF& canvasPos);
     void cancelDrag();
 
     // An item's elements, from its row: placed where the row says, or for a new item at newAt.
     void loadItem(const ItemRecord& item, const std::optional<QPointF>& newAt = std::nullopt);
-    void placeElement(DesignElement* element, const ItemRecord& item);
-    void givePicture(DesignElement* element, const PictureSlot& slot, int holder);
-    Picture pictureOf(int holder, const PictureSource& source);
+    void placeElement(Family family, qint16 index, const ItemRecord& item);
+    void givePicture(Family family, qint16 index, const PictureSlot& slot, int holder);
+    ItemPictures::Result pictureOf(int holder, const PictureSource& source);
     // A label's colour, font and caption.
-    void applyLabel(DesignElement* element, ItemType type, const ItemRecord& item);
+    void applyLabel(qint16 index, ItemType type, const ItemRecord& item);
     void showBackgroundPicture(const GlobalRecord& global);
     QWidget* messageOwner();
     bool fail(const QString& error);
 
     EditorContext& m_context;
-    DesignSurface* m_surface = nullptr;
-    DragOutline* m_outline = nullptr;
+    SceneCanvas* m_canvas = nullptr;
     menuhost* m_menuhost = nullptr;
-    std::array<std::unique_ptr<ElementFamily>, 4> m_families;
+    // Each family's elements' places and sizes in twips, by index.
+    std::array<std::vector<QRectF>, 4> m_twips;
     std::unique_ptr<SceneStore> m_store;
     std::array<QByteArray, 3> m_datapic;
-    // While a scene loads: its items' pictures, decoding on worker threads as the elements are built,
-    // and where the item being loaded finds each of its three in the batch (-1: not there).
-    std::unique_ptr<PictureBatch> m_pictureBatch;
-    std::array<int, 3> m_batchSlots{-1, -1, -1};
-    // Also while a scene loads: the locale its time/date items are formatted with, built once, and
-    // the drag outline raised once at the end rather than over every new element (each raise walks
-    // all the surface's children).
+    // While a scene loads: the pictures of the rows being built, decoding on worker threads, and the
+    // row being built among them; the locale and the moment its time/date items are formatted with,
+    // and the captions of the patterns seen so far; the fonts of the FontSpecs seen so far.
+    ItemPictures* m_loadPictures = nullptr;
+    size_t m_loadRow = 0;
     std::optional<DateTimeLocale> m_loadLocale;
-    bool m_loading = false;
+    QDateTime m_loadTime;
+    QHash<QString, QString> m_loadCaptions;
+    QHash<QString, QFont> m_loadFonts;
 
-    // Where LoadScene put the window; kept in twips so that an unmoved window writes back what it read.
-    QRect m_requestedPixels;
+    // Where LoadScene put the client area; kept in twips so that an unmoved window writes back what
+    // it read.
+    QRect m_requestedClient;
     std::optional<QRectF> m_requestedTwips;
 
-    QPointer<DesignElement> m_dragSource;
+    ElementRef m_dragSource;
 
     WindowMover m_mover{this, kBorderPixels};
 

@@ -1,20 +1,86 @@
 #include "editor/Designmode.h"
 
-#include "editor/DesignSurface.h"
 #include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/graphics/OleColours.h"
 #include "platform/graphics/PictureLoader.h"
 #include "platform/graphics/Twips.h"
 #include "scene/ColourText.h"
 #include "scene/DateTimeFormat.h"
+#include "scene/FontSpec.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/ElementFont.h"
+#include "sceneview/SceneCanvas.h"
 
 #include <QDateTime>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace zem {
+
+namespace {
+
+// Rows are built a batch at a time, so that a file of any size is never all in memory at once; each
+// batch's pictures decode on worker threads while the next batch is read. (Smaller batches, to start
+// decoding sooner, measured slower: each batch starts its own workers.)
+constexpr size_t kBatchRows = 4096;
+
+enum class RowFamily { None, Pictures, Labels };
+
+RowFamily familyOf(const ItemRecord& row)
+{
+    if (!row.itmType)
+        return RowFamily::None;
+    switch (ItemType(*row.itmType)) {
+    case ItemType::Hotspot:
+    case ItemType::Picture:
+    case ItemType::Animation:
+        return RowFamily::Pictures;
+    case ItemType::Text:
+    case ItemType::TimeDate:
+        return RowFamily::Labels;
+    }
+    return RowFamily::None;
+}
+
+} // namespace
+
+// Rows read and not built yet: the batch being read, and the one read before it, whose pictures
+// are decoding. Rows that can make no element (an unknown type, or a family whose 16-bit indices
+// are used up) are not kept: building them would do nothing.
+struct Designmode::ReadRows {
+    std::vector<ItemRecord> reading;
+    std::vector<ItemRecord> ready;
+    std::unique_ptr<ItemPictures> readyPictures;
+    int pictureRows = 0;
+    int labelRows = 0;
+
+    bool keep(const ItemRecord& row)
+    {
+        const RowFamily family = familyOf(row);
+        if (family == RowFamily::None)
+            return false;
+        int& count = family == RowFamily::Pictures ? pictureRows : labelRows;
+        if (count == std::numeric_limits<qint16>::max())
+            return false;
+        ++count;
+        return true;
+    }
+    bool readingIsFull() const { return reading.size() >= kBatchRows; }
+    // The batch read becomes the one whose pictures decode; the one before it is handed back.
+    void pass(std::vector<ItemRecord>* built, std::unique_ptr<ItemPictures>* builtPictures)
+    {
+        *built = std::move(ready);
+        *builtPictures = std::move(readyPictures);
+        ready = std::move(reading);
+        reading = {};
+        readyPictures = ready.empty() ? nullptr : std::make_unique<ItemPictures>(ready, false);
+    }
+};
 
 bool Designmode::LoadScene()
 {
@@ -30,20 +96,7 @@ bool Designmode::LoadScene()
         return fail(error);
     m_datapic = {global->bgPic.value_or(QByteArray()), QByteArray(), QByteArray()};
 
-    // Only SceneTop decides whether the scene has a stored rectangle; a missing companion keeps
-    // the default for that one value.
-    if (global->sceneTop) {
-        const QRect def = m_requestedPixels;
-        const QRectF twips(global->sceneLeft ? double(*global->sceneLeft) : pixelsToTwips(def.left()),
-                           double(*global->sceneTop),
-                           global->sceneWidth ? double(*global->sceneWidth) : pixelsToTwips(def.width()),
-                           global->sceneHeight ? double(*global->sceneHeight) : pixelsToTwips(def.height()));
-        m_requestedTwips = twips;
-        m_requestedPixels = QRect(twipsToPixels(twips.left()), twipsToPixels(twips.top()),
-                                  qMax(minimumWidth(), twipsToPixels(twips.width())),
-                                  qMax(minimumHeight(), twipsToPixels(twips.height())));
-        setGeometry(m_requestedPixels);
-    }
+    placeWindow(*global);
 
     if (global->bgColor && !global->bgColor->isEmpty()) {
         // A colour that is no number keeps the default rather than ending the editor.
@@ -53,52 +106,64 @@ bool Designmode::LoadScene()
 
     showBackgroundPicture(*global);
 
-    std::vector<ItemRecord> items;
-    if (!m_store->readItems(&items, &error))
-        return fail(error);
-    // The pictures loadItem will ask for, decoded together on worker threads.
-    std::vector<PictureSource> sources;
-    std::vector<std::array<int, 3>> itemSlots(items.size(), {-1, -1, -1});
-    for (size_t i = 0; i < items.size(); ++i) {
-        const ItemRecord& item = items[i];
-        if (!item.itmType)
-            continue;
-        const ItemType type = ItemType(*item.itmType);
-        const int slotCount = type == ItemType::Picture ? 1 : type == ItemType::Animation ? 3 : 0;
-        for (int slot = 0; slot < slotCount; ++slot) {
-            const PictureSlot picture = item.pictureSlot(slot);
-            PictureSource source;
-            if (picture.isEmbedded()) {
-                source.bytes = picture.picture.value_or(QByteArray());
-                if (source.bytes.isEmpty())
-                    continue;
-            } else {
-                source.isFile = true;
-                source.path = picture.path.value_or(QString());
-                if (source.path.isEmpty())
-                    continue;
-            }
-            itemSlots[i][size_t(slot)] = int(sources.size());
-            sources.push_back(std::move(source));
-        }
-    }
-    m_pictureBatch = std::make_unique<PictureBatch>(std::move(sources));
     m_loadLocale = DateTimeLocale::system();
-    m_loading = true;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const ItemRecord& item = items[i];
-        m_datapic = {item.itmPicture.value_or(QByteArray()), item.itmHPicture.value_or(QByteArray()),
-                     item.itmLPicture.value_or(QByteArray())};
-        m_batchSlots = itemSlots[i];
-        loadItem(item);
+    m_loadTime = QDateTime::currentDateTime();
+    ReadRows rows;
+    const bool read = m_store->visitItems(
+        [this, &rows](ItemRecord& row) {
+            if (rows.keep(row))
+                rows.reading.push_back(std::move(row));
+            if (rows.readingIsFull())
+                loadRows(rows);
+            return true;
+        },
+        &error);
+    // A file that fails part-way shows its error, without the rows read after the last batch.
+    if (read) {
+        loadRows(rows);
+        loadRows(rows);
     }
-    m_batchSlots = {-1, -1, -1};
-    m_pictureBatch.reset();
     m_loadLocale.reset();
-    m_loading = false;
-    m_outline->raise();
+    m_loadFonts.clear();
+    m_loadCaptions.clear();
+    if (!read)
+        return fail(error);
     update();
     return true;
+}
+
+void Designmode::loadRows(ReadRows& rows)
+{
+    std::vector<ItemRecord> built;
+    std::unique_ptr<ItemPictures> pictures;
+    rows.pass(&built, &pictures);
+    m_loadPictures = pictures.get();
+    for (size_t i = 0; i < built.size(); ++i) {
+        const ItemRecord& item = built[i];
+        m_datapic = {item.itmPicture.value_or(QByteArray()), item.itmHPicture.value_or(QByteArray()),
+                     item.itmLPicture.value_or(QByteArray())};
+        m_loadRow = i;
+        loadItem(item);
+    }
+    m_loadPictures = nullptr;
+}
+
+void Designmode::placeWindow(const GlobalRecord& global)
+{
+    // Only SceneTop decides whether the scene has a stored rectangle; a missing companion keeps
+    // the default for that one value. The rectangle is the client area's, as the runtime shows it
+    // on its borderless window; the sizing border lies around it.
+    if (!global.sceneTop)
+        return;
+    const QRect def = m_requestedClient;
+    const QRectF twips(global.sceneLeft ? double(*global.sceneLeft) : pixelsToTwips(def.left()),
+                       double(*global.sceneTop),
+                       global.sceneWidth ? double(*global.sceneWidth) : pixelsToTwips(def.width()),
+                       global.sceneHeight ? double(*global.sceneHeight) : pixelsToTwips(def.height()));
+    m_requestedTwips = twips;
+    m_requestedClient = QRect(twipsToPixels(twips.left()), twipsToPixels(twips.top()),
+                              qMax(1, twipsToPixels(twips.width())), qMax(1, twipsToPixels(twips.height())));
+    setGeometry(m_requestedClient.marginsAdded(borderMargins()));
 }
 
 void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& newAt)
@@ -109,116 +174,147 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
     const QString tag = QString::number(item.key);
     // A new item goes to the spot that was right-clicked; a picture element keeps its template's
     // size there until its picture gives it one.
-    auto place = [&](DesignElement* e, bool sizedByPicture) {
+    auto place = [&](Family family, qint16 index, bool sizedByPicture) {
         if (!newAt)
-            placeElement(e, item);
+            placeElement(family, index, item);
         else if (sizedByPicture)
-            e->moveTwips(newAt->x(), newAt->y());
+            moveTwips(family, index, newAt->x(), newAt->y());
         else
-            e->setTwipsGeometry(newAt->x(), newAt->y(), item.itmWidth ? double(*item.itmWidth) : e->twipsWidth(),
-                                item.itmHeight ? double(*item.itmHeight) : e->twipsHeight());
+            setTwipsGeometry(family, index,
+                             QRectF(newAt->x(), newAt->y(),
+                                    item.itmWidth ? double(*item.itmWidth) : twipsGeometry(family, index).width(),
+                                    item.itmHeight ? double(*item.itmHeight) : twipsGeometry(family, index).height()));
+    };
+    // Assistive technology reads a picture element by its kind and Key (the editor shows no tooltips).
+    auto name = [&](Family family, qint16 index) {
+        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s};
+        m_canvas->setElementName(int(family), index, kinds[int(type)] + u" (Key "_s + tag + u')');
     };
     switch (type) {
     case ItemType::Hotspot:
     case ItemType::Picture: {
-        DesignElement* e = createElement(Family::objimage, nextImageIndex());
-        if (!e)
+        const qint16 index = nextImageIndex();
+        if (!createElement(Family::objimage, index))
             return;
-        place(e, type == ItemType::Picture);
+        place(Family::objimage, index, type == ItemType::Picture);
         if (type == ItemType::Picture)
-            givePicture(e, item.pictureSlot(0), 0);
-        e->setVisible(true);
-        e->setTag(tag);
+            givePicture(Family::objimage, index, item.pictureSlot(0), 0);
+        name(Family::objimage, index);
+        m_canvas->setElementVisible(int(Family::objimage), index, true);
+        m_canvas->setElementTag(int(Family::objimage), index, tag);
         return;
     }
     case ItemType::Animation: {
         const qint16 index = nextImageIndex();
-        DesignElement* main = createElement(Family::objimage, index);
-        DesignElement* over = createElement(Family::objhimage, index);
-        DesignElement* active = createElement(Family::objlimage, index);
-        if (!main || !over || !active)
+        if (!createElement(Family::objimage, index) || !createElement(Family::objhimage, index) ||
+            !createElement(Family::objlimage, index))
             return;
-        place(main, true);
-        place(over, true);
-        place(active, true);
-        givePicture(main, item.pictureSlot(0), 0);
-        main->setVisible(true);
-        main->setTag(tag);
+        for (const Family family : {Family::objimage, Family::objhimage, Family::objlimage})
+            place(family, index, true);
+        givePicture(Family::objimage, index, item.pictureSlot(0), 0);
+        name(Family::objimage, index);
+        m_canvas->setElementVisible(int(Family::objimage), index, true);
+        m_canvas->setElementTag(int(Family::objimage), index, tag);
         // A new item's state elements only keep the three families in step; they get their pictures
         // and tags when the scene is next loaded.
         if (newAt)
             return;
-        givePicture(over, item.pictureSlot(1), 1);
-        givePicture(active, item.pictureSlot(2), 2);
-        over->setTag(tag);
-        active->setTag(tag);
+        givePicture(Family::objhimage, index, item.pictureSlot(1), 1);
+        givePicture(Family::objlimage, index, item.pictureSlot(2), 2);
+        m_canvas->setElementTag(int(Family::objhimage), index, tag);
+        m_canvas->setElementTag(int(Family::objlimage), index, tag);
         return;
     }
     case ItemType::Text:
     case ItemType::TimeDate: {
-        DesignElement* e = createElement(Family::objlabel, nextLabelIndex());
-        if (!e)
+        const qint16 index = nextLabelIndex();
+        if (!createElement(Family::objlabel, index))
             return;
-        place(e, false);
-        applyLabel(e, type, item);
-        e->setTag(tag);
-        e->setVisible(true);
+        place(Family::objlabel, index, false);
+        applyLabel(index, type, item);
+        name(Family::objlabel, index);
+        m_canvas->setElementTag(int(Family::objlabel), index, tag);
+        m_canvas->setElementVisible(int(Family::objlabel), index, true);
         return;
     }
     }
 }
 
-void Designmode::placeElement(DesignElement* element, const ItemRecord& item)
+void Designmode::placeElement(Family family, qint16 index, const ItemRecord& item)
 {
     // Only ItmLeft decides; a Null among the other three keeps the template's value for it.
     if (!item.itmLeft)
         return;
-    element->setTwipsGeometry(*item.itmLeft, item.itmTop ? double(*item.itmTop) : element->twipsTop(),
-                              item.itmWidth ? double(*item.itmWidth) : element->twipsWidth(),
-                              item.itmHeight ? double(*item.itmHeight) : element->twipsHeight());
+    const QRectF was = twipsGeometry(family, index);
+    setTwipsGeometry(family, index,
+                     QRectF(*item.itmLeft, item.itmTop ? double(*item.itmTop) : was.top(),
+                            item.itmWidth ? double(*item.itmWidth) : was.width(),
+                            item.itmHeight ? double(*item.itmHeight) : was.height()));
 }
 
-void Designmode::givePicture(DesignElement* element, const PictureSlot& slot, int holder)
+void Designmode::givePicture(Family family, qint16 index, const PictureSlot& slot, int holder)
 {
     if (slot.isEmbedded()) {
         // Bytes that are no picture leave the element empty, as an empty embedded picture does.
-        const Picture picture = pictureOf(holder, PictureSource{false, QString(), slot.picture.value_or(QByteArray())});
-        element->setPicture(picture.loaded() ? picture.image : QImage());
+        const ItemPictures::Result picture =
+            pictureOf(holder, PictureSource{false, QString(), slot.picture.value_or(QByteArray())});
+        setPicture(family, index, picture.loaded() ? picture.picture : CanvasPicture());
         return;
     }
     const QString path = slot.path.value_or(QString());
-    const Picture picture = pictureOf(holder, PictureSource{true, path, QByteArray()});
+    const ItemPictures::Result picture = pictureOf(holder, PictureSource{true, path, QByteArray()});
     if (picture.failed()) {
         MessageBox::show(messageOwner(), u"Picture not found: "_s + path);
         return;
     }
     if (picture.loaded())
-        element->setPicture(picture.image);
+        setPicture(family, index, picture.picture);
 }
 
-Picture Designmode::pictureOf(int holder, const PictureSource& source)
+ItemPictures::Result Designmode::pictureOf(int holder, const PictureSource& source)
 {
-    const int at = m_batchSlots[size_t(holder)];
-    if (m_pictureBatch && at >= 0)
-        return m_pictureBatch->take(at);
-    return source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+    if (m_loadPictures)
+        return m_loadPictures->take(m_loadRow, holder, source);
+    const Picture picture = source.isFile ? loadPictureFile(source.path) : loadPictureBytes(source.bytes);
+    return {picture.status, picture.error, CanvasPicture::decoded(CanvasPicture::forDisplay(picture.image))};
 }
 
-void Designmode::applyLabel(DesignElement* element, ItemType type, const ItemRecord& item)
+void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
 {
+    const int family = int(Family::objlabel);
     // Values that do not convert keep the element's.
     if (item.itmTextColor) {
-        if (const std::optional<OleColour> colour = parseColourText(*item.itmTextColor))
-            element->setForeColour(*colour);
+        if (const std::optional<OleColour> colour = parseColourText(*item.itmTextColor)) {
+            if (const std::optional<QColor> resolved = resolveOleColour(*colour))
+                m_canvas->setElementTextColour(family, index, *resolved);
+        }
     }
-    if (item.itmFont)
-        element->setFontSpec(*item.itmFont);
+    if (item.itmFont) {
+        // While loading, every label starts from the template's font: one font per FontSpec.
+        auto found = m_loadLocale ? m_loadFonts.constFind(*item.itmFont) : m_loadFonts.constEnd();
+        if (found != m_loadFonts.constEnd()) {
+            m_canvas->setElementFont(family, index, *found);
+        } else if (const std::optional<FontSpec> parsed = parseFontSpec(*item.itmFont)) {
+            const QFont font = fontForSpec(*parsed, element(Family::objlabel, index)->font());
+            if (m_loadLocale)
+                m_loadFonts.insert(*item.itmFont, font);
+            m_canvas->setElementFont(family, index, font);
+        }
+    }
     if (type == ItemType::Text) {
-        element->setCaption(item.itmString.value_or(QString()));
-    } else {
+        m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
+    } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.
-        element->setCaption(FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()),
-                                           m_loadLocale ? *m_loadLocale : DateTimeLocale::system()));
+        m_canvas->setElementText(
+            family, index,
+            FormatDateTime(QDateTime::currentDateTime(), item.itmString.value_or(QString()), DateTimeLocale::system()));
+    } else {
+        // A scene's time/date items show the moment it was loaded, formatted once per pattern.
+        const QString pattern = item.itmString.value_or(QString());
+        auto found = m_loadCaptions.constFind(pattern);
+        if (found == m_loadCaptions.constEnd())
+            found = m_loadCaptions.insert(pattern, FormatDateTime(m_loadTime, pattern, *m_loadLocale));
+        m_canvas->setElementText(family, index, *found);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "editor/Designmode.h"
 
-#include "editor/DesignSurface.h"
 #include "editor/DropPlacement.h"
 #include "editor/EditorContext.h"
 #include "editor/menuhost.h"
 #include "platform/graphics/Twips.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/CanvasMouse.h"
+#include "sceneview/SceneCanvas.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -15,14 +17,32 @@ namespace zem {
 
 namespace {
 
-DesignElement* elementOf(QWidget* widget, QWidget* surface)
+// Mouse buttons and modifier keys as the handlers take them: 1 left, 2 right, 4 middle;
+// shift 1, control 2, alt 4.
+int buttonCode(Qt::MouseButton button)
 {
-    while (widget && widget != surface) {
-        if (auto* element = qobject_cast<DesignElement*>(widget))
-            return element;
-        widget = widget->parentWidget();
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
-    return nullptr;
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers)
+{
+    int code = 0;
+    if (modifiers & Qt::ShiftModifier)
+        code |= 1;
+    if (modifiers & Qt::ControlModifier)
+        code |= 2;
+    if (modifiers & Qt::AltModifier)
+        code |= 4;
+    return code;
 }
 
 } // namespace
@@ -43,134 +63,185 @@ void Designmode::Form_MouseUp(int Button, int, float X, float Y)
     m_menuhost->showMenu(m_menuhost->mnupopup());
 }
 
-void Designmode::Form_DragDrop(DesignElement* Source, float X, float Y)
+void Designmode::Form_DragDrop(const ElementRef& Source, float X, float Y)
 {
     if (!Source)
         return;
     const QPointF corner = dropOnBackground(QPointF(X, Y), QPointF(m_context.GrabX, m_context.GrabY));
-    Source->moveTwips(corner.x(), corner.y());
+    moveTwips(Source.family(), Source.index(), corner.x(), corner.y());
 }
 
-void Designmode::elementMouseDown(DesignElement* element, int button, int shift, float x, float y)
+QPointF Designmode::canvasPosition(const CanvasMouse& mouse) const
 {
-    switch (element->family()) {
-    case Family::objimage:
-        return objimage_MouseDown(element->index(), button, shift, x, y);
-    case Family::objhimage:
-        return objhimage_MouseDown(element->index(), button, shift, x, y);
-    case Family::objlimage:
-        return objlimage_MouseDown(element->index(), button, shift, x, y);
-    case Family::objlabel:
-        return objlabel_MouseDown(element->index(), button, shift, x, y);
+    // The event's own position keeps its fraction of a pixel (a scaled screen); its global one may
+    // have lost it on the way.
+    if (mouse.onBackground())
+        return mouse.position;
+    return mouse.position + QPointF(m_canvas->elementById(mouse.elementId)->pos());
+}
+
+QPointF Designmode::twipsInElement(const CanvasMouse& mouse) const
+{
+    // Relative to the element's place in twips, which its pixels only show rounded.
+    return canvasPosition(mouse) * kTwipsPerPixel - twipsGeometry(Family(mouse.family), qint16(mouse.index)).topLeft();
+}
+
+void Designmode::canvasPressed(const CanvasMouse& mouse)
+{
+    // The second press of a double-click is a press like the first (it may start a drag); the
+    // default action assistive technology asks for holds no button and does nothing here.
+    if (mouse.buttons == Qt::NoButton)
+        return;
+    const int button = buttonCode(mouse.button);
+    const int shift = shiftCode(mouse.modifiers);
+    if (mouse.onBackground()) {
+        const QPointF t = mouse.position * kTwipsPerPixel;
+        m_mover.pressed(mouse.globalPosition.toPoint());
+        Form_MouseDown(button, shift, float(t.x()), float(t.y()));
+        return;
     }
+    const QPointF t = twipsInElement(mouse);
+    elementMouseDown(Family(mouse.family), qint16(mouse.index), button, shift, float(t.x()), float(t.y()));
 }
 
-void Designmode::elementMouseUp(DesignElement* element, int button, int shift, float x, float y,
-                                const QPointF& globalPos)
+void Designmode::canvasMoved(const CanvasMouse& mouse)
 {
+    // The border's sizing pointer is not the canvas's.
+    if (mouse.buttons == Qt::NoButton && cursor().shape() != Qt::ArrowCursor)
+        unsetCursor();
+    if (mouse.onBackground()) {
+        m_mover.dragged(mouse.globalPosition.toPoint());
+        return;
+    }
+    if (!m_dragSource || m_dragSource != elementRef(Family(mouse.family), qint16(mouse.index)))
+        return;
+    // An outline of the element's size follows the pointer; the element itself waits for the drop.
+    const QPoint p = canvasPosition(mouse).toPoint();
+    const QRect at(p.x() - twipsToPixels(m_context.GrabX), p.y() - twipsToPixels(m_context.GrabY), 0, 0);
+    m_canvas->setDragOutline(QRect(at.topLeft(), element(m_dragSource.family(), m_dragSource.index())->size()));
+}
+
+void Designmode::canvasReleased(const CanvasMouse& mouse)
+{
+    const int button = buttonCode(mouse.button);
+    const int shift = shiftCode(mouse.modifiers);
+    if (mouse.onBackground()) {
+        const QPointF t = mouse.position * kTwipsPerPixel;
+        m_mover.released();
+        Form_MouseUp(button, shift, float(t.x()), float(t.y()));
+        return;
+    }
+    const Family family = Family(mouse.family);
+    const qint16 index = qint16(mouse.index);
     // A left release ends a drag, wherever the pointer is; it is no click of its own.
     if (button == 1) {
-        if (m_dragSource == element)
-            finishDrag(globalPos);
+        if (m_dragSource && m_dragSource == elementRef(family, index))
+            finishDrag(canvasPosition(mouse));
         return;
     }
-    switch (element->family()) {
+    const QPointF t = twipsInElement(mouse);
+    elementMouseUp(family, index, button, shift, float(t.x()), float(t.y()));
+}
+
+void Designmode::elementMouseDown(Family family, qint16 index, int button, int shift, float x, float y)
+{
+    switch (family) {
     case Family::objimage:
-        return objimage_MouseUp(element->index(), button, shift, x, y);
+        return objimage_MouseDown(index, button, shift, x, y);
     case Family::objhimage:
-        return objhimage_MouseUp(element->index(), button, shift, x, y);
+        return objhimage_MouseDown(index, button, shift, x, y);
     case Family::objlimage:
-        return objlimage_MouseUp(element->index(), button, shift, x, y);
+        return objlimage_MouseDown(index, button, shift, x, y);
     case Family::objlabel:
-        return objlabel_MouseUp(element->index(), button, shift, x, y);
+        return objlabel_MouseDown(index, button, shift, x, y);
     }
 }
 
-void Designmode::elementMouseMove(DesignElement* element, const QPoint& globalPos)
+void Designmode::elementMouseUp(Family family, qint16 index, int button, int shift, float x, float y)
 {
-    if (!m_dragSource || m_dragSource != element)
-        return;
-    const QPoint p = m_surface->mapFromGlobal(globalPos);
-    m_outline->move(p.x() - twipsToPixels(m_context.GrabX), p.y() - twipsToPixels(m_context.GrabY));
-    if (!m_outline->isVisible()) {
-        m_outline->raise();
-        m_outline->show();
+    switch (family) {
+    case Family::objimage:
+        return objimage_MouseUp(index, button, shift, x, y);
+    case Family::objhimage:
+        return objhimage_MouseUp(index, button, shift, x, y);
+    case Family::objlimage:
+        return objlimage_MouseUp(index, button, shift, x, y);
+    case Family::objlabel:
+        return objlabel_MouseUp(index, button, shift, x, y);
+    }
+}
+
+void Designmode::elementDragDrop(Family family, qint16 index, const ElementRef& source, float x, float y)
+{
+    switch (family) {
+    case Family::objimage:
+        return objimage_DragDrop(index, source, x, y);
+    case Family::objhimage:
+        return objhimage_DragDrop(index, source, x, y);
+    case Family::objlimage:
+        return objlimage_DragDrop(index, source, x, y);
+    case Family::objlabel:
+        return objlabel_DragDrop(index, source, x, y);
     }
 }
 
 void Designmode::onElementMouseDown(Family which, qint16 index, int button, float x, float y)
 {
-    if (button != 1)
-        return;
-    DesignElement* e = element(which, index);
-    if (!e)
+    if (button != 1 || !element(which, index))
         return;
     m_context.GrabX = x;
     m_context.GrabY = y;
-    m_dragSource = e;
-    // The outline takes the element's size; the element itself stays until the drop.
-    m_outline->setGeometry(e->geometry());
+    m_dragSource = elementRef(which, index);
 }
 
 void Designmode::onElementMouseUp(Family which, qint16 index, int button)
 {
     if (button != 2)
         return;
-    DesignElement* e = element(which, index);
+    const CanvasElement* e = element(which, index);
     if (!e)
         return;
     m_context.CurrentKey = e->tag();
     m_context.CurrentIndex = index;
-    m_context.CurrentElement = e;
+    m_context.CurrentElement = elementRef(which, index);
     m_menuhost->showMenu(m_menuhost->oc());
 }
 
-void Designmode::onElementDragDrop(Family which, qint16 index, DesignElement* source, float x, float y)
+void Designmode::onElementDragDrop(Family which, qint16 index, const ElementRef& source, float x, float y)
 {
-    DesignElement* target = element(which, index);
-    if (!source || !target)
+    if (!source || !element(which, index))
         return;
     const QPointF corner =
-        dropOnElement(target->twipsGeometry().topLeft(), QPointF(x, y), QPointF(m_context.GrabX, m_context.GrabY));
-    source->moveTwips(corner.x(), corner.y());
+        dropOnElement(twipsGeometry(which, index).topLeft(), QPointF(x, y), QPointF(m_context.GrabX, m_context.GrabY));
+    moveTwips(source.family(), source.index(), corner.x(), corner.y());
 }
 
-void Designmode::finishDrag(const QPointF& globalPos)
+void Designmode::finishDrag(const QPointF& canvasPos)
 {
-    QPointer<DesignElement> source = m_dragSource;
+    const ElementRef source = m_dragSource;
     cancelDrag();
     if (!source)
         return;
-    // The drop point keeps its fraction of a pixel (a scaled screen); the pixel under it decides
-    // what it was dropped on.
-    const QPointF exact = m_surface->mapFromGlobal(globalPos);
-    const QPoint p(qFloor(exact.x()), qFloor(exact.y()));
-    if (!m_surface->rect().contains(p))
+    // The pixel under the drop point decides what it was dropped on.
+    const QPoint p(qFloor(canvasPos.x()), qFloor(canvasPos.y()));
+    if (!m_canvas->rect().contains(p))
         return; // outside the client area: nothing moves
-    if (QGuiApplication::topLevelAt(m_surface->mapToGlobal(p)) != windowHandle())
+    if (QGuiApplication::topLevelAt(m_canvas->mapToGlobal(p)) != windowHandle())
         return; // over another window
-    const QPointF twips = exact * kTwipsPerPixel;
-    if (DesignElement* target = elementOf(m_surface->childAt(p), m_surface)) {
-        const float x = float(twips.x() - target->twipsLeft());
-        const float y = float(twips.y() - target->twipsTop());
-        switch (target->family()) {
-        case Family::objimage:
-            return objimage_DragDrop(target->index(), source, x, y);
-        case Family::objhimage:
-            return objhimage_DragDrop(target->index(), source, x, y);
-        case Family::objlimage:
-            return objlimage_DragDrop(target->index(), source, x, y);
-        case Family::objlabel:
-            return objlabel_DragDrop(target->index(), source, x, y);
-        }
+    const QPointF twips = canvasPos * kTwipsPerPixel;
+    if (const CanvasElement* target = m_canvas->elementAt(p)) {
+        const Family family = Family(target->family());
+        const qint16 index = qint16(target->index());
+        const QPointF corner = twipsGeometry(family, index).topLeft();
+        return elementDragDrop(family, index, source, float(twips.x() - corner.x()), float(twips.y() - corner.y()));
     }
     Form_DragDrop(source, float(twips.x()), float(twips.y()));
 }
 
 void Designmode::cancelDrag()
 {
-    m_dragSource = nullptr;
-    m_outline->hide();
+    m_dragSource = {};
+    m_canvas->setDragOutline(std::nullopt);
 }
 
 void Designmode::objimage_MouseDown(qint16 Index, int Button, int, float X, float Y)
@@ -181,7 +252,7 @@ void Designmode::objimage_MouseUp(qint16 Index, int Button, int, float, float)
 {
     onElementMouseUp(Family::objimage, Index, Button);
 }
-void Designmode::objimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y)
+void Designmode::objimage_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y)
 {
     onElementDragDrop(Family::objimage, Index, Source, X, Y);
 }
@@ -193,7 +264,7 @@ void Designmode::objhimage_MouseUp(qint16 Index, int Button, int, float, float)
 {
     onElementMouseUp(Family::objhimage, Index, Button);
 }
-void Designmode::objhimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y)
+void Designmode::objhimage_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y)
 {
     onElementDragDrop(Family::objhimage, Index, Source, X, Y);
 }
@@ -205,7 +276,7 @@ void Designmode::objlimage_MouseUp(qint16 Index, int Button, int, float, float)
 {
     onElementMouseUp(Family::objlimage, Index, Button);
 }
-void Designmode::objlimage_DragDrop(qint16 Index, DesignElement* Source, float X, float Y)
+void Designmode::objlimage_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y)
 {
     onElementDragDrop(Family::objlimage, Index, Source, X, Y);
 }
@@ -217,7 +288,7 @@ void Designmode::objlabel_MouseUp(qint16 Index, int Button, int, float, float)
 {
     onElementMouseUp(Family::objlabel, Index, Button);
 }
-void Designmode::objlabel_DragDrop(qint16 Index, DesignElement* Source, float X, float Y)
+void Designmode::objlabel_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y)
 {
     onElementDragDrop(Family::objlabel, Index, Source, X, Y);
 }

@@ -20,9 +20,9 @@ void Designmode::showItem(const ItemDialogMode& mode, const SavedItem& saved)
         return;
     // A changed picture replaces the element's, also by none when it cannot be read.
     auto showSlot = [&](Family family, int slot) {
-        if (DesignElement* e = element(family, index)) {
-            e->setPicture(QImage());
-            givePicture(e, saved.row.pictureSlot(slot), slot);
+        if (element(family, index)) {
+            setPicture(family, index, CanvasPicture());
+            givePicture(family, index, saved.row.pictureSlot(slot), slot);
         }
     };
     switch (saved.type) {
@@ -44,8 +44,8 @@ void Designmode::showItem(const ItemDialogMode& mode, const SavedItem& saved)
         return;
     case ItemType::Text:
     case ItemType::TimeDate:
-        if (DesignElement* e = element(Family::objlabel, index))
-            applyLabel(e, saved.type, saved.row);
+        if (element(Family::objlabel, index))
+            applyLabel(index, saved.type, saved.row);
         return;
     }
 }

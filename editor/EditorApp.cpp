@@ -2,11 +2,9 @@
 
 #include "editor/IntroPicture.h"
 #include "platform/dialogs/MessageBox.h"
-#include "scene/NativePath.h"
 
 #include <QApplication>
 #include <QProxyStyle>
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -42,25 +40,6 @@ void setUpEditorApplication(QApplication& app)
     QApplication::setStyle(new EditorStyle);
     // The editor ends through its own windows' close handlers, never because some window was hidden.
     app.setQuitOnLastWindowClosed(false);
-}
-
-QString commandLineTail(int argc, char** argv)
-{
-    QStringList parts;
-    for (int i = 1; i < argc; ++i)
-        parts << decodeNativePath(QByteArray(argv[i]));
-    return parts.join(u' ');
-}
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace zem

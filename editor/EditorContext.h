@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPointer>
+#include "editor/ElementRef.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace zem {
 
-class DesignElement;
 class PropertyDialogs;
 class SceneEditLock;
 class ShellBackend;
@@ -20,11 +20,11 @@ struct EditorContext {
     EditorContext(const EditorContext&) = delete;
     EditorContext& operator=(const EditorContext&) = delete;
 
-    QString ScenePath;                      // the scene file being edited
-    QString CurrentKey;                     // Key of the item whose menu was opened last, or "N" when adding
-    qint16 CurrentIndex = 0;                // that item's element index in its family
-    QPointer<DesignElement> CurrentElement; // that element (null once it is gone)
-    float NewItemX = 0;                     // last right-click on the background, client twips
+    QString ScenePath;         // the scene file being edited
+    QString CurrentKey;        // Key of the item whose menu was opened last, or "N" when adding
+    qint16 CurrentIndex = 0;   // that item's element index in its family
+    ElementRef CurrentElement; // that element (null once it is gone)
+    float NewItemX = 0;        // last right-click on the background, client twips
     float NewItemY = 0;
     float GrabX = 0; // where the dragged element was grabbed, twips inside it
     float GrabY = 0;

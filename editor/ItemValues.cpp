@@ -1,6 +1,6 @@
 #include "editor/ItemValues.h"
 
-#include "editor/EditorApp.h"
+#include "platform/app/CommandLine.h"
 #include "platform/graphics/PictureLoader.h"
 #include "scene/SceneSchema.h"
 
@@ -72,7 +72,7 @@ void writeTextFields(ItemWrite& write, const ItemDialogValues& values)
 {
     ItemRecord& r = write.record;
     if (values.type == ItemType::Text) {
-        r.itmString = trimBlanks(values.text);
+        r.itmString = trimSpaces(values.text);
         r.itmFont = composeFontSpec(values.textFont);
         r.itmTextColor = composeColourText(values.textColour);
         r.itmHTextColor = composeColourText(values.hiliteColour);
@@ -312,7 +312,7 @@ std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, f
         break;
     }
     writeActionFields(write, values);
-    r.itmTooltip = trimBlanks(values.tooltip);
+    r.itmTooltip = trimSpaces(values.tooltip);
     write.fields.insert(ItemField::ItmTooltip);
     if (const QString tooLong = checkTextLengths(write); !tooLong.isEmpty()) {
         *error = tooLong;
@@ -358,7 +358,7 @@ std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, QStrin
         break;
     }
     writeActionFields(write, values);
-    r.itmTooltip = trimBlanks(values.tooltip);
+    r.itmTooltip = trimSpaces(values.tooltip);
     write.fields.insert(ItemField::ItmTooltip);
     if (const QString tooLong = checkTextLengths(write); !tooLong.isEmpty()) {
         *error = tooLong;

@@ -1,7 +1,7 @@
 #include "editor/JetSceneCopy.h"
 
-#include "editor/EditorApp.h"
 #include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneFiles.h"
@@ -33,7 +33,7 @@ std::optional<QString> sceneFileToEdit(QWidget* parent, const QString& path)
 
     const QString target = FileDialog::getSaveFileName(parent, jetCopyDialogTitle(), frmIntro::sceneFileFilter(),
                                                        u"zem"_s, QFileInfo(absolute).absolutePath());
-    if (trimBlanks(target).isEmpty())
+    if (trimSpaces(target).isEmpty())
         return std::nullopt;
     QString error;
     if (!convertJetScene(absolute, target, &error)) {

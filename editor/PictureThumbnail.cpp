@@ -1,6 +1,6 @@
 #include "editor/PictureThumbnail.h"
 
-#include "editor/EditorApp.h"
+#include "platform/app/CommandLine.h"
 #include "platform/graphics/PictureLoader.h"
 #include "scene/SceneTypes.h"
 
@@ -71,7 +71,7 @@ void PictureThumbnail::load()
 {
     const QString text = m_pathBox->text();
     const bool embedded = text == embeddedPlaceholder();
-    const QString path = trimBlanks(text);
+    const QString path = trimSpaces(text);
     const QByteArray bytes = m_embedded;
     auto promise = std::make_shared<QPromise<QImage>>();
     m_watcher.setFuture(promise->future());

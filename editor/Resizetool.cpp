@@ -1,6 +1,5 @@
 #include "editor/Resizetool.h"
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
@@ -71,16 +70,16 @@ Resizetool::Resizetool(EditorContext& context, QWidget* owner)
 
 void Resizetool::Form_Load()
 {
-    const DesignElement* element = m_context.CurrentElement;
+    const ElementRef& element = m_context.CurrentElement;
     if (!element)
         return;
-    m_text1[0]->setText(QString::number(element->twipsHeight()));
-    m_text1[1]->setText(QString::number(element->twipsWidth()));
+    m_text1[0]->setText(QString::number(element.twipsGeometry().height()));
+    m_text1[1]->setText(QString::number(element.twipsGeometry().width()));
 }
 
 void Resizetool::Command1_Click()
 {
-    DesignElement* element = m_context.CurrentElement;
+    const ElementRef& element = m_context.CurrentElement;
     if (!element)
         return;
     const QString invalid = u"The value entered is not valid.  Please use integers only."_s;
@@ -90,10 +89,10 @@ void Resizetool::Command1_Click()
         designmode && designmode->store() ? designmode->store()->formatVersion() : kOldestSceneFormatVersion;
     // Height first, then width; each failure gets its own message.
     const std::optional<qint32> height = parseSizeEntry(m_text1[0]->text(), format);
-    if (!height || !element->setTwipsHeight(*height))
+    if (!height || !element.setTwipsHeight(*height))
         MessageBox::show(this, invalid);
     const std::optional<qint32> width = parseSizeEntry(m_text1[1]->text(), format);
-    if (!width || !element->setTwipsWidth(*width))
+    if (!width || !element.setTwipsWidth(*width))
         MessageBox::show(this, invalid);
 }
 

@@ -1,10 +1,10 @@
 #include "editor/Sceneprops.h"
 
 #include "editor/ColourSwatch.h"
-#include "editor/EditorApp.h"
 #include "editor/EditorContext.h"
 #include "editor/ItemValues.h"
 #include "editor/PictureThumbnail.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/FontColorDialogs.h"
@@ -179,7 +179,7 @@ bool Sceneprops::save()
     GlobalRecord row;
     GlobalFields fields{GlobalField::SceneInfo, GlobalField::BGColor};
     // The info field holds some text or nothing; it refuses empty text.
-    const QString info = trimBlanks(m_text1->toPlainText());
+    const QString info = trimSpaces(m_text1->toPlainText());
     if (!info.isEmpty())
         row.sceneInfo = info;
     const OleColour colour = m_picture1->colour();
@@ -189,7 +189,7 @@ bool Sceneprops::save()
     // written, so a file that is missing or no picture leaves the row and the surface as they were.
     bool pictureWritten = true;
     const QString typed = m_text2->text();
-    const QString path = trimBlanks(typed);
+    const QString path = trimSpaces(typed);
     const bool embed = m_check1->isChecked();
     QString error;
     if (typed == embeddedPlaceholder() && embed) {

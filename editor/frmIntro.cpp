@@ -6,6 +6,7 @@
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
 #include "editor/SceneEditLock.h"
+#include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -115,7 +116,7 @@ void frmIntro::Form_Load()
 {
     if (!m_tail.isEmpty()) {
         // A tail of blanks only is taken too: it becomes the empty path, which fails to open.
-        openDesignmode(trimBlanks(m_tail));
+        openDesignmode(trimSpaces(m_tail));
         return;
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -138,7 +139,7 @@ void frmIntro::StartNewScene()
 {
     m_mydlg.DialogTitle = u"Name your new scene file"_s;
     const QString fileName = FileDialog::getSaveFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
-    if (trimBlanks(fileName).isEmpty())
+    if (trimSpaces(fileName).isEmpty())
         return;
     QString error;
     if (!CreateSceneFile(fileName, &error)) {
@@ -154,7 +155,7 @@ void frmIntro::StartExistingScene()
 {
     m_mydlg.DialogTitle = u"Select scene file"_s;
     const QString fileName = FileDialog::getOpenFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
-    if (trimBlanks(fileName).isEmpty())
+    if (trimSpaces(fileName).isEmpty())
         return;
     openDesignmode(fileName);
 }

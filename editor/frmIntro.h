@@ -22,7 +22,7 @@ struct EditorContext;
 class frmIntro : public QWidget {
     Q_OBJECT
 public:
-    // The command-line tail as commandLineTail() gives it (untrimmed).
+    // The command-line tail as commandLineText() gives it (untrimmed).
     frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent = nullptr);
     ~frmIntro() override;
 

@@ -1,7 +1,6 @@
 #include "editor/itmprop.h"
 
 #include "editor/ColourSwatch.h"
-#include "editor/DesignElement.h"
 #include "editor/EditorApp.h"
 #include "editor/EditorContext.h"
 #include "editor/FontSample.h"
@@ -14,7 +13,9 @@
 #include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/OleColours.h"
 #include "scene/DateTimeFormat.h"
+#include "scene/FontSpec.h"
 #include "scene/SceneStore.h"
+#include "sceneview/ElementFont.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -416,7 +417,7 @@ void itmprop::loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QS
     const std::optional<FontSpec> parsed = fontText ? parseFontSpec(*fontText) : std::nullopt;
     if (!parsed)
         return;
-    const QFont font = fontFromSpec(*parsed, sample->font());
+    const QFont font = fontForSpec(*parsed, sample->font());
     sample->setFont(font);
     sample->setText(parsed->name);
     if (alsoTo)

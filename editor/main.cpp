@@ -4,6 +4,7 @@
 #include "editor/ModalPropertyDialogs.h"
 #include "editor/TerminationSignal.h"
 #include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
@@ -37,10 +38,10 @@ QString helpText()
 int main(int argc, char** argv)
 {
     // QApplication takes its own options out of argv; the scene path is the whole original tail.
-    const QString tail = zem::commandLineTail(argc, argv);
+    const QString tail = zem::commandLineText(zem::argumentsFromArgv(argc, argv));
     zem::settleHomeFolder();
     // Answered before anything else, so that they need no display.
-    if (zem::InfoOptions::handle(zem::trimBlanks(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
+    if (zem::InfoOptions::handle(zem::trimSpaces(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))
         return 0;
     const zem::QpaChoice::Outcome platform = zem::QpaChoice::applyToProcess(u"ZEMEdit"_s);
     QApplication app(argc, argv);

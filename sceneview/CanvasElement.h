@@ -21,6 +21,7 @@ public:
     int index() const { return m_index; }
     const QString& tag() const { return m_tag; }
     const QString& toolTip() const { return m_toolTip; }
+    const QString& name() const { return m_name; }
     bool isVisible() const { return m_visible && !m_removed; }
     bool isRemoved() const { return m_removed; }
 
@@ -48,6 +49,7 @@ private:
     int m_index = 0;
     QString m_tag;
     QString m_toolTip;
+    QString m_name;
     QRect m_rect;
     CanvasPicture m_picture;
     QString m_text;

@@ -38,7 +38,9 @@ QString ElementAccessible::text(QAccessible::Text t) const
         return {};
     switch (t) {
     case QAccessible::Name:
-        return e->toolTip().isEmpty() && e->isText() ? e->text() : e->toolTip();
+        if (!e->toolTip().isEmpty())
+            return e->toolTip();
+        return e->isText() && !e->text().isEmpty() ? e->text() : e->name();
     case QAccessible::Description:
         return e->isText() ? e->text() : QString();
     default:

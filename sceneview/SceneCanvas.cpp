@@ -45,7 +45,15 @@ int SceneCanvas::addFamily(const QString& name, CanvasFamily::Kind kind, const Q
 
 int SceneCanvas::createElement(int familyId)
 {
+    return createElement(familyId, m_families[size_t(familyId)].count());
+}
+
+int SceneCanvas::createElement(int familyId, int index)
+{
     CanvasFamily& family = m_families[size_t(familyId)];
+    if (index < family.count())
+        return -1;
+    family.m_ids.resize(size_t(index), -1);
     const CanvasElement& templ = m_elements[size_t(family.m_ids.front())];
     CanvasElement element = templ;
     element.m_id = int(m_elements.size());
@@ -249,6 +257,16 @@ void SceneCanvas::setElementBorder(int family, int index, bool border)
 void SceneCanvas::setElementRole(int family, int index, QAccessible::Role role)
 {
     at(family, index).m_role = role;
+}
+
+void SceneCanvas::setElementName(int family, int index, const QString& name)
+{
+    CanvasElement& element = at(family, index);
+    if (element.m_name == name)
+        return;
+    element.m_name = name;
+    if (element.isVisible())
+        notifyAccessibleNameChanged(this, element);
 }
 
 void SceneCanvas::setBackground(const QColor& colour, const QImage& picture)
@@ -467,12 +485,34 @@ void SceneCanvas::paintElement(QPainter& painter, CanvasElement& element)
                 painter.save();
                 painter.setClipRect(element.m_rect, Qt::IntersectClip);
             }
-            painter.drawStaticText(element.m_rect.topLeft(), element.m_layout);
+            // Qt 6.4 draws a static text's underline and strike-out short by the painter's offset
+            // in its window (a canvas inside a border, as the editor's): the caption is drawn in
+            // the window's own coordinates instead, where it comes out as at the window's corner.
+            const QTransform world = painter.worldTransform();
+            const QTransform device = painter.deviceTransform();
+            if (device.type() == QTransform::TxTranslate && world.type() <= QTransform::TxTranslate) {
+                const QPointF at = device.map(QPointF(element.m_rect.topLeft()));
+                painter.setWorldTransform(
+                    QTransform::fromTranslate(world.dx() - device.dx(), world.dy() - device.dy()));
+                painter.drawStaticText(at, element.m_layout);
+                painter.setWorldTransform(world);
+            } else {
+                painter.drawStaticText(element.m_rect.topLeft(), element.m_layout);
+            }
             if (clip)
                 painter.restore();
         }
     } else if (!element.m_picture.isNull()) {
+        // A box made smaller than its picture (the editor's Resize) shows the picture cut, unscaled.
+        const QSize size = element.m_picture.size();
+        const bool clip = size.width() > element.m_rect.width() || size.height() > element.m_rect.height();
+        if (clip) {
+            painter.save();
+            painter.setClipRect(element.m_rect, Qt::IntersectClip);
+        }
         painter.drawImage(element.m_rect.topLeft(), element.m_picture.image());
+        if (clip)
+            painter.restore();
     }
     if (element.m_border) {
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1));

@@ -35,6 +35,9 @@ public:
     // Adds the next element of the family, a hidden copy of its template on top of every other
     // element; returns its index.
     int createElement(int family);
+    // The same at a given index, for families kept in step with another: the indices skipped name no
+    // element. -1 (nothing made) when the family has given that index or a higher one already.
+    int createElement(int family, int index);
     // The element leaves the canvas; its index is not given again.
     void removeElement(int family, int index);
     // Every element but the templates leaves the canvas, and each family counts from 1 again: for
@@ -56,6 +59,9 @@ public:
     void setElementTag(int family, int index, const QString& tag);
     void setElementBorder(int family, int index, bool border);
     void setElementRole(int family, int index, QAccessible::Role role);
+    // What assistive technology calls an element that has no tooltip and, being a picture or an
+    // empty caption, no text to be read either.
+    void setElementName(int family, int index, const QString& name);
 
     void setBackground(const QColor& colour, const QImage& picture);
     QColor backgroundColour() const { return m_backColour; }

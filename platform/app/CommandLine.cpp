@@ -1,6 +1,18 @@
 #include "platform/app/CommandLine.h"
 
+#include "scene/NativePath.h"
+
+#include <QByteArray>
+
 namespace zem {
+
+QStringList argumentsFromArgv(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(decodeNativePath(QByteArray(argv[i])));
+    return arguments;
+}
 
 QString commandLineText(const QStringList& arguments)
 {

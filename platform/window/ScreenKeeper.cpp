@@ -53,41 +53,52 @@ void ScreenKeeper::screensChanged()
     m_pending.start();
 }
 
-void ScreenKeeper::place(const QRect& stored)
+void ScreenKeeper::place(const QRect& stored, const QMargins& frame)
 {
+    m_frame = frame;
     m_stored = stored;
     m_moved = false;
     m_placed = fitOnScreens(stored, availableScreenAreas());
-    placeTopLevel(m_window, m_placed);
+    placeInside(m_placed);
+}
+
+QRect ScreenKeeper::inside() const
+{
+    return m_window->geometry().marginsRemoved(m_frame);
+}
+
+void ScreenKeeper::placeInside(const QRect& inside)
+{
+    placeTopLevel(m_window, inside.marginsAdded(m_frame));
 }
 
 bool ScreenKeeper::movedByUser() const
 {
     // Once moved, always moved: a window the user put back by hand is still the user's.
-    if (!m_moved && m_window->geometry() != m_placed)
+    if (!m_moved && inside() != m_placed)
         m_moved = true;
     return m_moved;
 }
 
 QRect ScreenKeeper::rectangleToStore() const
 {
-    return movedByUser() ? m_window->geometry() : m_stored;
+    return movedByUser() ? inside() : m_stored;
 }
 
 void ScreenKeeper::check()
 {
     if (m_moved) {
-        const QRect now = m_window->geometry();
+        const QRect now = inside();
         const QRect fitted = fitOnScreens(now, availableScreenAreas());
         if (fitted != now)
-            placeTopLevel(m_window, fitted);
+            placeInside(fitted);
         return;
     }
     const QRect fitted = fitOnScreens(m_stored, availableScreenAreas());
     if (fitted == m_placed)
         return;
     m_placed = fitted;
-    placeTopLevel(m_window, fitted);
+    placeInside(fitted);
 }
 
 } // namespace zem

@@ -77,21 +77,21 @@ void placeTopLevel(QWidget* window, const QRect& outerPixels)
     keeper->setTarget(outerPixels.topLeft());
 }
 
-void placeOnScreen(QWidget* window, const QRect& storedPixels)
+void placeOnScreen(QWidget* window, const QRect& storedPixels, const QMargins& frame)
 {
     if (!window)
         return;
     ScreenKeeper* keeper = ScreenKeeper::of(window);
     if (!keeper)
         keeper = new ScreenKeeper(window);
-    keeper->place(storedPixels);
+    keeper->place(storedPixels, frame);
 }
 
-QRect rectangleToStore(const QWidget* window)
+QRect rectangleToStore(const QWidget* window, const QMargins& frame)
 {
     if (const ScreenKeeper* keeper = ScreenKeeper::of(window))
         return keeper->rectangleToStore();
-    return window ? window->geometry() : QRect();
+    return window ? window->geometry().marginsRemoved(frame) : QRect();
 }
 
 } // namespace zem

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -19,11 +20,14 @@ void placeTopLevel(QWidget* window, const QRect& outerPixels);
 // Places a top-level window at the outer rectangle a scene file stores (storedPixels), unless less
 // than kMinimumOnScreenPixels square of it would lie on any screen's available area: then on the
 // nearest screen, at its size (ScreenFit.h). Checked again whenever screens change (ScreenKeeper.h).
-void placeOnScreen(QWidget* window, const QRect& storedPixels);
+// With a frame, the stored rectangle is what lies inside it (the editor's client area, within its
+// sizing border): that is what goes on the screen, and the window is it grown by the frame.
+void placeOnScreen(QWidget* window, const QRect& storedPixels, const QMargins& frame = {});
 
-// What to store as the outer rectangle of a window placed by placeOnScreen: the stored rectangle
-// while the window is where the placement put it, so that a placement moved onto a screen counts as
-// unmoved; its geometry once the user moved or sized it, or when it was never placed that way.
-QRect rectangleToStore(const QWidget* window);
+// What to store as the rectangle of a window placed by placeOnScreen: the stored rectangle while
+// the window is where the placement put it, so that a placement moved onto a screen counts as
+// unmoved; its geometry, less the frame, once the user moved or sized it, or when it was never
+// placed that way.
+QRect rectangleToStore(const QWidget* window, const QMargins& frame = {});
 
 } // namespace zem

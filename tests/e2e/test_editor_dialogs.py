@@ -17,6 +17,10 @@ WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 TEAL = (0, 128, 128)
 BORDER = 4  # the design window's sizing border, in pixels
+# The scenes here lie at the screen's corner; the design window's client area shows them there, its
+# sizing border around it (partly off the screen).
+ORIGIN = 0
+DESIGN_WINDOW = (-BORDER, -BORDER, 400 + 2 * BORDER, 300 + 2 * BORDER)
 
 # Places inside the Item Properties dialog, in pixels from its client corner (the dialog has a fixed
 # size, so they hold wherever it opens).
@@ -93,7 +97,7 @@ class Dialog:
 def add_item(s, editor, scene, x, y, fill):
     """Right-click on the design surface at client pixel (x, y), "Add new Object...", fill, Save."""
     count = len(zt.query(scene, "SELECT Key FROM Items"))
-    click(s, BORDER + x, BORDER + y, button=3)
+    click(s, ORIGIN + x, ORIGIN + y, button=3)
     zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
     for key in ("Down", "Down", "Return"):
         s.key(key)
@@ -146,9 +150,9 @@ def items_of_every_kind(window_manager):
         s.move_mouse(700, 700)
 
         editor = s.start([zt.program("ZEMEdit"), scene])
-        zt.wait_until(lambda: next((w for w in s.windows(pid=editor.pid) if s.geometry(w) == (0, 0, 400, 300)),
+        zt.wait_until(lambda: next((w for w in s.windows(pid=editor.pid) if s.geometry(w) == DESIGN_WINDOW),
                                    None), what="design window")
-        s.wait_pixel(BORDER + 200, BORDER + 150, NAVY)
+        s.wait_pixel(ORIGIN + 200, ORIGIN + 150, NAVY)
 
         def hotspot(dlg):
             dlg.type_into(LAUNCH_PATH, "zem-recorder")
@@ -186,16 +190,16 @@ def items_of_every_kind(window_manager):
         add_item(s, editor, scene, 20, 20, hotspot)
         add_item(s, editor, scene, 120, 20, picture)
         # The new element shows on the design surface at once.
-        s.wait_pixel(BORDER + 120 + 15, BORDER + 20 + 10, GREEN)
+        s.wait_pixel(ORIGIN + 120 + 15, ORIGIN + 20 + 10, GREEN)
         add_item(s, editor, scene, 200, 20, animation)
-        s.wait_pixel(BORDER + 200 + 10, BORDER + 20 + 10, BLUE)
+        s.wait_pixel(ORIGIN + 200 + 10, ORIGIN + 20 + 10, BLUE)
         add_item(s, editor, scene, 20, 150, text)
         add_item(s, editor, scene, 20, 220, time_date)
-        zt.wait_until(lambda: any_pixel(s.screenshot(), (BORDER + 20, BORDER + 220, 140, 17), YELLOW),
+        zt.wait_until(lambda: any_pixel(s.screenshot(), (ORIGIN + 20, ORIGIN + 220, 140, 17), YELLOW),
                       what="the time/date label on the design surface")
 
         # "Exit" on the background menu.
-        click(s, BORDER + 300, BORDER + 250, button=3)
+        click(s, ORIGIN + 300, ORIGIN + 250, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
         s.key("Up")
         s.key("Return")
@@ -270,10 +274,10 @@ def test_scene_properties_from_the_dialog_to_the_runtime():
             "SceneLeft": 0, "SceneTop": 0, "SceneWidth": 6000, "SceneHeight": 4500, "BGColor": zt.colour_text(NAVY)})
         s.move_mouse(700, 700)
         editor = s.start([zt.program("ZEMEdit"), scene])
-        zt.wait_until(lambda: next((w for w in s.windows(pid=editor.pid) if s.geometry(w) == (0, 0, 400, 300)),
+        zt.wait_until(lambda: next((w for w in s.windows(pid=editor.pid) if s.geometry(w) == DESIGN_WINDOW),
                                    None), what="design window")
-        s.wait_pixel(BORDER + 200, BORDER + 150, NAVY)
-        click(s, BORDER + 200, BORDER + 150, button=3)
+        s.wait_pixel(ORIGIN + 200, ORIGIN + 150, NAVY)
+        click(s, ORIGIN + 200, ORIGIN + 150, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
         s.key("Down")
         s.key("Return")
@@ -286,13 +290,13 @@ def test_scene_properties_from_the_dialog_to_the_runtime():
         zt.wait_until(lambda: dlg.window not in s.windows(pid=editor.pid), what="the dialog to close")
 
         # The design surface changes at once; the row holds the file's bytes.
-        s.wait_pixel(BORDER + 30, BORDER + 20, YELLOW)
-        s.wait_pixel(BORDER + 300, BORDER + 200, dark_red)
+        s.wait_pixel(ORIGIN + 30, ORIGIN + 20, YELLOW)
+        s.wait_pixel(ORIGIN + 300, ORIGIN + 200, dark_red)
         with open(yellow, "rb") as f:
             row = zt.query(scene, "SELECT SceneInfo, BGColor, BGEmbedded, BGPath, BGPic FROM Global")
             check(row == [("My scene", zt.colour_text(dark_red), -1, "", f.read())], "Global: %r" % (row[0][:4],))
 
-        click(s, BORDER + 300, BORDER + 250, button=3)
+        click(s, ORIGIN + 300, ORIGIN + 250, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
         s.key("Up")
         s.key("Return")

@@ -47,9 +47,10 @@ def test_start_form_creates_a_scene():
         s.key("Up")
         s.key("Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
-        # The client area of 5205 x 3930 twips inside a 60-twip border, at the screen's corner.
+        # The scene's rectangle is the client area: 5205 x 3930 twips at (60, 60), inside the 60-twip
+        # border of a window at the screen's corner.
         check(zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global") ==
-              [(0, 0, 5325, 4050)], "the first layout")
+              [(60, 60, 5205, 3930)], "the first layout")
 
 
 def test_start_form_closed_ends_editor():

@@ -92,13 +92,14 @@ def test_scene_shown_as_the_runtime_shows_it():
         check(message_text(s, box) == "Picture not found: " + missing, "the missing picture is reported")
         s.key("Return")
         zt.wait_until(lambda: window_gone(s, box), what="message box to close")
-        wait_design_window(s, editor.pid, (100, 80, 400, 300))
-        ox, oy = 100 + BORDER, 80 + BORDER
+        # The client area lies where the runtime's window lay, the sizing border around it.
+        wait_design_window(s, editor.pid, (100 - BORDER, 80 - BORDER, 400 + 2 * BORDER, 300 + 2 * BORDER))
+        ox, oy = 100, 80
         s.wait_pixel(ox + 30, oy + 20, YELLOW)
         editor_shot = s.screenshot()
         s.save_screenshot("editor")
 
-        # The same colours at the same client points: background picture and colour, a hotspot's
+        # The same colours at the same screen points: background picture and colour, a hotspot's
         # inside, pictures at their natural size (never stretched), an embedded picture, and an
         # animation in its inactive state.
         points = [(30, 20), (380, 280), (125, 100), (215, 30), (250, 70), (310, 30), (360, 110)]
@@ -142,8 +143,8 @@ def drag_delete_and_exit(window_manager):
              "ItmTextColor": zt.colour_text(WHITE), "ItmFont": "DejaVu Sans|False|False|10|False|False"},
         ])
         editor = s.start([zt.program("ZEMEdit"), scene])
-        wait_design_window(s, editor.pid, (0, 0, 400, 300))
-        ox, oy = BORDER, BORDER
+        wait_design_window(s, editor.pid, (-BORDER, -BORDER, 400 + 2 * BORDER, 300 + 2 * BORDER))
+        ox, oy = 0, 0
         s.wait_pixel(ox + 30, oy + 40, GREEN)
 
         def drag(x0, y0, x1, y1):

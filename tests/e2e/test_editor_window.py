@@ -1,6 +1,7 @@
-"""ZEMEdit's design window, end to end, with and without a window manager: placed at the scene's
-rectangle, moved by dragging its background and sized by its border, and that rectangle written back
-when it closes, by "Exit" or by a termination signal."""
+"""ZEMEdit's design window, end to end, with and without a window manager: its client area placed at
+the scene's rectangle with the sizing border around it, moved by dragging its background and sized by
+its border, and the client area's rectangle written back when it closes, by "Exit" or by a
+termination signal."""
 
 import os
 import signal
@@ -39,15 +40,16 @@ def move_and_size(window_manager):
     with zt.session(window_manager=window_manager) as s:
         scene = scene_at(s, "window.zem")
         editor = s.start([zt.program("ZEMEdit"), scene])
-        window = wait_rect(s, editor.pid, (100, 80, 400, 300))
+        # The stored rectangle is the client area; the window is it grown by the border.
+        window = wait_rect(s, editor.pid, (100 - BORDER, 80 - BORDER, 400 + 2 * BORDER, 300 + 2 * BORDER))
         s.wait_pixel(100 + 200, 80 + 150, NAVY)
 
         # Its background moves it, like a title bar.
         drag(s, 300, 200, 345, 230)
-        zt.wait_until(lambda: s.geometry(window) == (145, 110, 400, 300), what="the window to move")
+        zt.wait_until(lambda: s.geometry(window) == (141, 106, 408, 308), what="the window to move")
         # Its bottom-right corner sizes it.
-        drag(s, 145 + 399, 110 + 299, 145 + 429, 110 + 314)
-        zt.wait_until(lambda: s.geometry(window) == (145, 110, 430, 315), what="the window to grow")
+        drag(s, 141 + 407, 106 + 307, 141 + 437, 106 + 322)
+        zt.wait_until(lambda: s.geometry(window) == (141, 106, 438, 323), what="the window to grow")
 
         # Exit from the background menu.
         s.move_mouse_to(300, 250)
@@ -61,10 +63,10 @@ def move_and_size(window_manager):
 
         # Opened again, the window comes up where it was left.
         editor = s.start([zt.program("ZEMEdit"), scene])
-        window = wait_rect(s, editor.pid, (145, 110, 430, 315))
+        window = wait_rect(s, editor.pid, (141, 106, 438, 323))
         # A termination signal closes it the normal way: the layout is written.
         drag(s, 300, 200, 270, 185)
-        zt.wait_until(lambda: s.geometry(window) == (115, 95, 430, 315), what="the window to move again")
+        zt.wait_until(lambda: s.geometry(window) == (111, 91, 438, 323), what="the window to move again")
         editor.send_signal(signal.SIGTERM)
         s.wait_exit(editor)
         got = stored_rect(scene)
@@ -85,7 +87,7 @@ def test_untouched_scene_keeps_its_rectangle():
         scene = zt.write_scene(os.path.join(s.tmp, "odd.zem"), {
             "SceneLeft": 1507, "SceneTop": 1201, "SceneWidth": 6004, "SceneHeight": 4499})
         editor = s.start([zt.program("ZEMEdit"), scene])
-        wait_rect(s, editor.pid, (100, 80, 400, 300))
+        wait_rect(s, editor.pid, (96, 76, 408, 308))
         editor.send_signal(signal.SIGTERM)
         s.wait_exit(editor)
         check(stored_rect(scene) == (1507, 1201, 6004, 4499), "unchanged: %s" % (stored_rect(scene),))

@@ -12,6 +12,9 @@ from zemtest import check, wait_until
 CLOCK = (250, 250, 40)
 BG = (20, 40, 120)
 FONT = "DejaVu Sans|True|False|14|False|False"
+# The design window's sizing border, in device-independent pixels: its client area, inside the
+# border, is where the runtime's window is.
+BORDER = 4
 
 
 def scene(s, name, left, top, width=300, height=200):
@@ -59,7 +62,8 @@ def check_monitors_come_and_go(window_manager):
         # The editor opens it there too, and writes back what it read.
         editor = s.start([zt.program("ZEMEdit"), path])
         design = window_of(s, editor)
-        wait_until(lambda: s.geometry(design)[:2] == (340, 100), what="the design window on the left monitor")
+        wait_until(lambda: s.geometry(design)[:2] == (340 - BORDER, 100 - BORDER),
+                   what="the design window on the left monitor")
         editor.send_signal(signal.SIGTERM)
         s.wait_exit(editor)
         check(stored(path) == (12000, 1500, 4500, 3000), "the stored place is kept: %s" % (stored(path),))
@@ -94,7 +98,8 @@ def test_made_at_1x_shown_at_2x():
 
         editor = s.start([zt.program("ZEMEdit"), path], env=env)
         design = window_of(s, editor)
-        wait_until(lambda: s.geometry(design)[:2] == (680, 624), what="the design window at scale 2")
+        wait_until(lambda: s.geometry(design)[:2] == (680 - 2 * BORDER, 624 - 2 * BORDER),
+                   what="the design window at scale 2")
         editor.send_signal(signal.SIGTERM)
         s.wait_exit(editor)
         check(stored(path) == (13500, 10500, 4500, 3000), "the stored place is kept: %s" % (stored(path),))
@@ -112,14 +117,16 @@ def test_far_beyond_the_screen_and_moved_in_the_editor():
 
         editor = s.start([zt.program("ZEMEdit"), path])
         design = window_of(s, editor)
-        x, y, w, h = wait_until(lambda: (lambda g: g if g[:2] == (980, 300) else None)(s.geometry(design)),
-                                what="the design window at the right edge")
+        # Its client area as the runtime's window, the border around it partly beyond the edge.
+        x, y, w, h = wait_until(
+            lambda: (lambda g: g if g[:2] == (980 - BORDER, 300 - BORDER) else None)(s.geometry(design)),
+            what="the design window at the right edge")
         s.move_mouse_to(x + 150, y + 150)
         s.press(1)
         for i in range(1, 11):
             s.move_mouse_to(x + 150 - 10 * i, y + 150 + 5 * i)
         s.release(1)
-        wait_until(lambda: s.geometry(design)[:2] == (880, 350), what="the design window to move")
+        wait_until(lambda: s.geometry(design)[:2] == (880 - BORDER, 350 - BORDER), what="the design window to move")
         editor.send_signal(signal.SIGTERM)
         s.wait_exit(editor)
         left, top = stored(path)[:2]

@@ -45,6 +45,11 @@ def wait_geometry(s, pid, rect):
                          what="window at %s" % (rect,))
 
 
+# The design window of scene_at's scene: its client area is the scene's rectangle, the sizing border
+# of 4 px around it.
+DESIGN_WINDOW = (100 - 4, 100 - 4, 300 + 8, 200 + 8)
+
+
 def scene_at(path, items=()):
     """A format-1 scene of 300 x 200 px at (100, 100), navy, with a red picture at its client (20, 20)."""
     return zt.write_scene(path, {
@@ -67,7 +72,7 @@ def test_runtime_keeps_showing_while_the_editor_writes():
 
         # The editor upgrades the file and writes its layout while the runtime has it open.
         editor = s.start([zt.program("ZEMEdit"), scene])
-        wait_geometry(s, editor.pid, (100, 100, 300, 200))
+        wait_geometry(s, editor.pid, DESIGN_WINDOW)
         check(zt.query(scene, "PRAGMA user_version") == [(2,)], "the editor upgraded the file")
         editor.send_signal(signal.SIGTERM)
         check(s.wait_exit(editor) == 0, "the editor ends normally")
@@ -90,7 +95,7 @@ def test_second_editor_is_refused_and_a_killed_one_leaves_no_lock():
     with zt.session() as s:
         scene = scene_at(os.path.join(s.tmp, "edited.zem"))
         first = s.start([zt.program("ZEMEdit"), scene])
-        wait_geometry(s, first.pid, (100, 100, 300, 200))
+        wait_geometry(s, first.pid, DESIGN_WINDOW)
 
         second = s.start([zt.program("ZEMEdit"), scene])
         box = wait_new_window(s, second.pid, [])
@@ -106,7 +111,7 @@ def test_second_editor_is_refused_and_a_killed_one_leaves_no_lock():
         first.send_signal(signal.SIGKILL)
         s.wait_exit(first)
         third = s.start([zt.program("ZEMEdit"), scene])
-        wait_geometry(s, third.pid, (100, 100, 300, 200))
+        wait_geometry(s, third.pid, DESIGN_WINDOW)
         check(len(s.windows(pid=third.pid)) == 1, "no message: the file is free again")
         third.send_signal(signal.SIGTERM)
         check(s.wait_exit(third) == 0, "the third editor ends normally")
@@ -217,7 +222,7 @@ def test_unusual_homes():
                       "%s: the missing pictures in %s: %r" % (name, log, entries))
 
             editor = s.start(as_user(s, [editor_program, edited]), env=env)
-            wait_geometry(s, editor.pid, (100, 100, 300, 200))
+            wait_geometry(s, editor.pid, DESIGN_WINDOW)
             editor.send_signal(signal.SIGTERM)
             check(s.wait_exit(editor) == 0, "%s: the editor ends normally" % name)
             _, err = s.output(editor)

@@ -3,7 +3,6 @@
 // fitting. At the default font each has its form size. Registered once more with QT_SCALE_FACTOR=2
 // and 1.5.
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/FontSample.h"
 #include "editor/Resizetool.h"
@@ -57,8 +56,6 @@ private:
     std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<SceneFixture> m_fixture;
     std::unique_ptr<Designmode> m_designmode;
-    QWidget m_surface;
-    std::unique_ptr<DesignElement> m_element;
 };
 
 void TestDialogLayout::init()
@@ -70,15 +67,14 @@ void TestDialogLayout::init()
     m_test->context().ScenePath = m_fixture->createScene();
     m_designmode = std::make_unique<Designmode>(m_test->context());
     QVERIFY(m_designmode->Form_Load());
-    m_element = std::make_unique<DesignElement>(Family::objimage, 1, nullptr, &m_surface);
-    m_element->setTwipsGeometry(100, 200, 750, 375);
-    m_test->context().CurrentElement = m_element.get();
+    QVERIFY(m_designmode->createElement(Family::objimage, 1));
+    m_designmode->setTwipsGeometry(Family::objimage, 1, QRectF(100, 200, 750, 375));
+    m_test->context().CurrentElement = m_designmode->elementRef(Family::objimage, 1);
 }
 
 void TestDialogLayout::cleanup()
 {
     m_designmode.reset();
-    m_element.reset();
     EditorTestEnvironment::tearDown();
     m_fixture.reset();
     m_test.reset();

@@ -2,7 +2,6 @@
 // ways an edited picture slot is saved, and what happens when a save cannot be done.
 
 #include "editor/ColourSwatch.h"
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/ItemValues.h"
 #include "editor/TimeDateFormats.h"
@@ -11,6 +10,7 @@
 #include "platform/dialogs/FontColorDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
 #include "tests/editor/DialogTestSupport.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
@@ -137,7 +137,11 @@ private:
     std::unique_ptr<itmprop> openEdit(qint32 key);
     // Save, and the design window showing what it wrote, as the menu command does.
     void save(itmprop* dialog);
-    DesignElement* elementOf(Family family, qint32 key);
+    const CanvasElement* elementOf(Family family, qint32 key);
+    QRectF twipsOf(const CanvasElement* e) const
+    {
+        return m_designmode->twipsGeometry(Family(e->family()), qint16(e->index()));
+    }
     QString picture(const QString& name, const QSize& size, const QColor& colour);
 
     std::unique_ptr<SceneFixture> m_fixture;
@@ -187,10 +191,10 @@ void TestItmpropSave::save(itmprop* dialog)
         m_designmode->showItem(dialog->mode(), *dialog->saved());
 }
 
-DesignElement* TestItmpropSave::elementOf(Family family, qint32 key)
+const CanvasElement* TestItmpropSave::elementOf(Family family, qint32 key)
 {
-    for (qint16 index : m_designmode->family(family).indices()) {
-        DesignElement* e = m_designmode->element(family, index);
+    for (qint16 index : m_designmode->indices(family)) {
+        const CanvasElement* e = m_designmode->element(family, index);
         if (index != 0 && e && e->tag() == QString::number(key))
             return e;
     }
@@ -203,7 +207,7 @@ std::unique_ptr<itmprop> TestItmpropSave::openEdit(qint32 key)
         openSurface();
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, key);
     const bool label = row && (row->itmType == qint16(ItemType::Text) || row->itmType == qint16(ItemType::TimeDate));
-    DesignElement* e = elementOf(label ? Family::objlabel : Family::objimage, key);
+    const CanvasElement* e = elementOf(label ? Family::objlabel : Family::objimage, key);
     context().DialogReady = false; // as "Properties..." leaves it
     const ItemDialogMode mode = ItemDialogMode::edit(QString::number(key), e ? e->index() : 0);
     auto dialog = std::make_unique<itmprop>(context(), mode, m_designmode.get());
@@ -246,10 +250,10 @@ void TestItmpropSave::newHotspotStoresOnlyItsFields()
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
     QCOMPARE(describeRow(*row), untouchedHotspotAt1500x900());
-    DesignElement* e = elementOf(Family::objimage, 1);
+    const CanvasElement* e = elementOf(Family::objimage, 1);
     QVERIFY(e);
-    QCOMPARE(e->twipsGeometry(), QRectF(1500, 900, 1000, 1000));
-    QVERIFY(e->isVisibleTo(m_designmode.get()));
+    QCOMPARE(twipsOf(e), QRectF(1500, 900, 1000, 1000));
+    QVERIFY(e->isVisible());
     QCOMPARE(context().ImageCount, qint16(1));
 }
 
@@ -273,10 +277,10 @@ void TestItmpropSave::untouchedTextItem()
     QCOMPARE(parts[3].toDouble(), font.pointSizeF()); // "." as the separator
     QCOMPARE((QSize(row->itmWidth.value_or(0), row->itmHeight.value_or(0))), QSize(2200, 255));
 
-    DesignElement* e = elementOf(Family::objlabel, 1);
+    const CanvasElement* e = elementOf(Family::objlabel, 1);
     QVERIFY(e);
-    QCOMPARE(e->caption(), u"Sample Text"_s);
-    QCOMPARE(e->twipsGeometry(), QRectF(150, 300, 2200, 255));
+    QCOMPARE(e->text(), u"Sample Text"_s);
+    QCOMPARE(twipsOf(e), QRectF(150, 300, 2200, 255));
     QCOMPARE(e->font().family(), font.family());
     QCOMPARE(context().LabelCount, qint16(1));
 }
@@ -398,10 +402,10 @@ void TestItmpropSave::newEmbeddedPicture()
     QCOMPARE(row->itmPicEmbedded, std::optional<bool>(true));
     QCOMPARE(row->itmPicture, std::optional<QByteArray>(fileBytes(file)));
     QCOMPARE(row->itmPath, std::optional<QString>());
-    DesignElement* e = elementOf(Family::objimage, 1);
+    const CanvasElement* e = elementOf(Family::objimage, 1);
     QVERIFY(e);
     QCOMPARE(e->picture().size(), QSize(7, 4));
-    QCOMPARE(e->twipsGeometry(), QRectF(600, 300, 105, 60)); // the picture's own size
+    QCOMPARE(twipsOf(e), QRectF(600, 300, 105, 60)); // the picture's own size
 }
 
 void TestItmpropSave::actions_data()
@@ -526,13 +530,13 @@ void TestItmpropSave::editSlots()
              (QList<std::optional<qint16>>{qint16(150), qint16(150)}));
     // Each picture goes to its own element: the surface shows the new inactive picture, never the
     // activate picture in its place.
-    DesignElement* e = elementOf(Family::objimage, 3);
+    const CanvasElement* e = elementOf(Family::objimage, 3);
     QVERIFY(e);
     QCOMPARE(e->picture().size(), QSize(5, 5));
-    DesignElement* active = m_designmode->element(Family::objlimage, e->index());
+    const CanvasElement* active = m_designmode->element(Family::objlimage, e->index());
     QVERIFY(active);
     QCOMPARE(active->picture().size(), QSize(6, 4));
-    QVERIFY(!active->isVisibleTo(m_designmode.get()));
+    QVERIFY(!active->isVisible());
 }
 
 void TestItmpropSave::untouchedAnimationLeavesTheSurface()
@@ -546,7 +550,7 @@ void TestItmpropSave::untouchedAnimationLeavesTheSurface()
     item.itmLPath = m_fixture->path(u"gone-active.png"_s); // its flag Null: linked too
     m_fixture->addItem(m_scene, item);
     openSurface();
-    DesignElement* e = elementOf(Family::objimage, 3);
+    const CanvasElement* e = elementOf(Family::objimage, 3);
     QVERIFY(e);
     QCOMPARE(e->picture().size(), QSize(6, 4));
     // The file changes after loading: a save that reloaded the picture would show it.
@@ -583,17 +587,17 @@ void TestItmpropSave::newAnimationShowsOnlyItsInactivePicture()
     QCOMPARE(texts(MessageBox::takeRecords()), QStringList());
     QVERIFY(m_fixture->item(m_scene, 1));
 
-    DesignElement* main = elementOf(Family::objimage, 1);
+    const CanvasElement* main = elementOf(Family::objimage, 1);
     QVERIFY(main);
-    QCOMPARE(main->twipsGeometry(), QRectF(600, 300, 90, 60));
-    QVERIFY(main->isVisibleTo(m_designmode.get()));
+    QCOMPARE(twipsOf(main), QRectF(600, 300, 90, 60));
+    QVERIFY(main->isVisible());
     for (Family state : {Family::objhimage, Family::objlimage}) {
-        DesignElement* e = m_designmode->element(state, main->index());
+        const CanvasElement* e = m_designmode->element(state, main->index());
         QVERIFY(e);
-        QCOMPARE(e->twipsGeometry(), QRectF(600, 300, 375, 375)); // the template's size, at the place
-        QVERIFY(!e->hasPicture());
+        QCOMPARE(twipsOf(e), QRectF(600, 300, 375, 375)); // the template's size, at the place
+        QVERIFY(e->canvasPicture().isNull());
         QVERIFY(e->tag().isEmpty());
-        QVERIFY(!e->isVisibleTo(m_designmode.get()));
+        QVERIFY(!e->isVisible());
     }
     QCOMPARE(context().ImageCount, qint16(1));
 }
@@ -610,7 +614,7 @@ void TestItmpropSave::modeComesFromItsArgument()
     save(edit.get());
     QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1)); // no key taken
-    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"after"_s);
+    QCOMPARE(elementOf(Family::objlabel, 6)->text(), u"after"_s);
 
     std::unique_ptr<itmprop> add = openAdd(150, 150);
     QVERIFY(add);
@@ -764,13 +768,13 @@ void TestItmpropSave::refusedUpdateInEditMode()
     QVERIFY2(shown[0].contains(u"Nothing was saved."_s), qPrintable(shown[0]));
     QCOMPARE(finished.size(), 0);
     QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"before"_s));
-    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"before"_s);
+    QCOMPARE(elementOf(Family::objlabel, 6)->text(), u"before"_s);
 
     // Once the file is free, the same Save goes through.
     save(d.get());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_fixture->item(m_scene, 6)->itmString, std::optional<QString>(u"after"_s));
-    QCOMPARE(elementOf(Family::objlabel, 6)->caption(), u"after"_s);
+    QCOMPARE(elementOf(Family::objlabel, 6)->text(), u"after"_s);
 }
 
 void TestItmpropSave::rowGoneBeforeSave()

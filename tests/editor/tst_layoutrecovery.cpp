@@ -4,13 +4,13 @@
 // A real full disk is a small tmpfs in a mount namespace of this program's own, made in main() while
 // the program has only one thread; where that cannot be done, that case says why it skips.
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/LayoutRecovery.h"
 #include "editor/frmIntro.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
+#include "sceneview/CanvasElement.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -146,9 +146,9 @@ void TestLayoutRecovery::openAndMove(const QString& path)
     Designmode* d = m_intro->designmode();
     QVERIFY(d);
     QVERIFY(MessageBox::takeRecords().isEmpty());
-    d->element(Family::objimage, 1)->moveTwips(40000, 1200);
-    d->element(Family::objimage, 2)->moveTwips(-600, 1500);
-    d->element(Family::objlabel, 1)->moveTwips(2100, 2200);
+    d->moveTwips(Family::objimage, 1, 40000, 1200);
+    d->moveTwips(Family::objimage, 2, -600, 1500);
+    d->moveTwips(Family::objlabel, 1, 2100, 2200);
 }
 
 QString TestLayoutRecovery::closeAndTakeMessage()
@@ -258,9 +258,9 @@ void TestLayoutRecovery::diskFullOnTheConnection()
     m_intro->Form_Load();
     Designmode* d = m_intro->designmode();
     QVERIFY(d);
-    for (qint16 index : d->objimage().indices()) {
-        DesignElement* e = d->element(Family::objimage, index);
-        e->setTwipsGeometry(100000 + e->tag().toInt(), 200000, 300000, 400000);
+    for (qint16 index : d->indices(Family::objimage)) {
+        const int key = d->element(Family::objimage, index)->tag().toInt();
+        d->setTwipsGeometry(Family::objimage, index, QRectF(100000 + key, 200000, 300000, 400000));
     }
     sqlite3* db = d->store()->handle();
     QCOMPARE(sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -1,11 +1,11 @@
 // Writing the layout back when the design surface closes.
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -24,6 +24,8 @@ private slots:
 
     void writesWindowAndElements();
     void unmovedSceneWritesWhatItRead();
+    void sceneRectangleIsTheClientArea_data();
+    void sceneRectangleIsTheClientArea();
     void emptyGlobalWritesNothing();
     void elementOutOfRangeSkipsOnlyItsRow();
     void elementBeyond16BitsIsWrittenInFormat2();
@@ -94,17 +96,18 @@ void TestLayoutSave::writesWindowAndElements()
     auto d = openScene();
     QVERIFY(d);
     d->move(20, 30);
-    d->resize(400, 300);
-    d->Form_DragDrop(d->element(Family::objimage, 1), -90, 600); // grab 0, 0: negative is kept
-    d->element(Family::objlabel, 1)->setTwipsGeometry(45, 60, 3000, 510);
+    d->resize(408, 308);
+    d->Form_DragDrop(d->elementRef(Family::objimage, 1), -90, 600); // grab 0, 0: negative is kept
+    d->setTwipsGeometry(Family::objlabel, 1, QRectF(45, 60, 3000, 510));
     // Only the animation's main element counts; its hidden state elements are never written.
-    d->element(Family::objimage, 3)->moveTwips(4500, 450);
-    d->element(Family::objhimage, 3)->moveTwips(9000, 9000);
+    d->moveTwips(Family::objimage, 3, 4500, 450);
+    d->moveTwips(Family::objhimage, 3, 9000, 9000);
     d->close();
 
+    // The client area's rectangle on the screen: inside the sizing border.
     const GlobalRecord g = m_fixture->global(m_scene);
-    QCOMPARE(g.sceneLeft, qint16(300));
-    QCOMPARE(g.sceneTop, qint16(450));
+    QCOMPARE(g.sceneLeft, qint16(360));
+    QCOMPARE(g.sceneTop, qint16(510));
     QCOMPARE(g.sceneWidth, qint16(6000));
     QCOMPARE(g.sceneHeight, qint16(4500));
     QCOMPARE(stored(1), QRectF(-90, 600, 750, 750));
@@ -144,11 +147,50 @@ void TestLayoutSave::unmovedSceneWritesWhatItRead()
     QCOMPARE(stored(5), QRectF(1007, 2003, 1009, 1011));
 }
 
+void TestLayoutSave::sceneRectangleIsTheClientArea_data()
+{
+    QTest::addColumn<std::optional<qint32>>("left");
+    QTest::addColumn<QRect>("window"); // where the design window goes, sizing border included
+    QTest::addColumn<QRectF>("written");
+    // Never closed in the editor: the default client area, 5205 x 3930 twips at (60, 60).
+    QTest::newRow("new scene") << std::optional<qint32>() << QRect(0, 0, 355, 270) << QRectF(60, 60, 5205, 3930);
+    // 60000 twips lie beyond this 800-pixel screen: the client area comes onto its right edge, the
+    // border around it, and the unmoved window writes back what it read.
+    QTest::newRow("beyond 16 bits, off the screen")
+        << std::optional<qint32>(60000) << QRect(396, 96, 408, 308) << QRectF(60000, 1500, 6000, 4500);
+}
+
+void TestLayoutSave::sceneRectangleIsTheClientArea()
+{
+    QFETCH(std::optional<qint32>, left);
+    QFETCH(QRect, window);
+    QFETCH(QRectF, written);
+    if (left) {
+        GlobalRecord g;
+        g.sceneLeft = *left;
+        g.sceneTop = 1500;
+        g.sceneWidth = 6000;
+        g.sceneHeight = 4500;
+        m_fixture->setGlobal(
+            m_scene, g,
+            {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight});
+    }
+    auto d = openScene();
+    QVERIFY(d);
+    QCOMPARE(d->geometry(), window);
+    QCOMPARE(d->canvas()->geometry(), QRect(4, 4, window.width() - 8, window.height() - 8));
+    d->close();
+    const GlobalRecord g = m_fixture->global(m_scene);
+    QCOMPARE(QRectF(g.sceneLeft.value_or(-1), g.sceneTop.value_or(-1), g.sceneWidth.value_or(-1),
+                    g.sceneHeight.value_or(-1)),
+             written);
+}
+
 void TestLayoutSave::emptyGlobalWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->Form_DragDrop(d->element(Family::objimage, 1), 3000, 3000);
+    d->Form_DragDrop(d->elementRef(Family::objimage, 1), 3000, 3000);
     // The Global row disappears while the editor runs.
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &db), SQLITE_OK);
@@ -165,8 +207,8 @@ void TestLayoutSave::elementOutOfRangeSkipsOnlyItsRow()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->element(Family::objimage, 1)->moveTwips(40000, 300);
-    d->element(Family::objlabel, 1)->moveTwips(600, 900);
+    d->moveTwips(Family::objimage, 1, 40000, 300);
+    d->moveTwips(Family::objlabel, 1, 600, 900);
     d->close();
     QCOMPARE(stored(1), QRectF(150, 300, 750, 750));
     QCOMPARE(stored(4), QRectF(600, 900, 2200, 255));
@@ -179,7 +221,7 @@ void TestLayoutSave::elementBeyond16BitsIsWrittenInFormat2()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->element(Family::objimage, 1)->moveTwips(40000, 300);
+    d->moveTwips(Family::objimage, 1, 40000, 300);
     d->close();
     QCOMPARE(stored(1), QRectF(40000, 300, 750, 750));
     QVERIFY(MessageBox::takeRecords().isEmpty());
@@ -192,7 +234,7 @@ void TestLayoutSave::deletedRowIsSkipped()
     bool found = false;
     QString error;
     QVERIFY(m_fixture->open(m_scene)->deleteItem(2, &found, &error));
-    d->element(Family::objimage, 3)->moveTwips(600, 600);
+    d->moveTwips(Family::objimage, 3, 600, 600);
     d->close();
     QVERIFY(!m_fixture->item(m_scene, 2));
     QCOMPARE(stored(3), QRectF(600, 600, 300, 150)); // a higher index is still written
@@ -204,8 +246,8 @@ void TestLayoutSave::windowOutOfRangeWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->move(2500, 0); // 37500 twips
-    d->element(Family::objimage, 1)->moveTwips(600, 600);
+    d->move(2500, 0); // 37560 twips, the border inside the window's corner
+    d->moveTwips(Family::objimage, 1, 600, 600);
     d->close();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);

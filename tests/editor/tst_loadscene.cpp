@@ -1,17 +1,21 @@
 // Loading a scene onto the design surface: window, background and one element per item.
 
-#include "editor/DesignElement.h"
-#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/Twips.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
+#include <QAccessible>
 #include <QDate>
+#include <QFile>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -31,6 +35,8 @@ private slots:
     void storedWindowAndBackground();
     void everyItemType();
     void missingPicturesAreReported();
+    void elementsReachAssistiveTechnology();
+    void largeScenesLoadRowByRowInOrder();
     void unreadableSceneEndsEditor();
 
 private:
@@ -63,15 +69,31 @@ void TestLoadScene::newSceneKeepsDefaults()
     d.showOnScreen();
     // Client 5205 x 3930 twips at (60, 60): the outer corner at the screen's corner.
     QCOMPARE(d.geometry(), QRect(0, 0, 355, 270));
-    QCOMPARE(d.surface()->geometry(), QRect(4, 4, 347, 262));
+    QCOMPARE(d.canvas()->geometry(), QRect(4, 4, 347, 262));
+    QCOMPARE(d.sceneTwips(), QRectF(60, 60, 5205, 3930));
     QCOMPARE(d.backgroundColour(), *systemColour(15));
     QVERIFY(d.backgroundPicture().isNull());
     QCOMPARE(context().ImageCount, qint16(0));
     QCOMPARE(context().LabelCount, qint16(0));
-    for (Family f : {Family::objimage, Family::objhimage, Family::objlimage, Family::objlabel})
-        QVERIFY(d.family(f).indices().isEmpty());
-    QVERIFY(!d.element(Family::objimage, 0)->isVisible());
-    QCOMPARE(d.element(Family::objlabel, 0)->caption(), u"Label1"_s);
+    // The families and their hidden templates, at their places.
+    const std::pair<Family, QRectF> templates[] = {
+        {Family::objimage, {120, 1080, 375, 375}},
+        {Family::objhimage, {600, 1080, 375, 375}},
+        {Family::objlimage, {1080, 1080, 375, 375}},
+        {Family::objlabel, {120, 720, 2295, 255}},
+    };
+    for (const auto& [f, twips] : templates) {
+        QCOMPARE(d.canvas()->family(int(f)).name(),
+                 (QStringList{u"objimage"_s, u"objhimage"_s, u"objlimage"_s, u"objlabel"_s}[int(f)]));
+        QVERIFY(d.indices(f).isEmpty());
+        const CanvasElement* templ = d.element(f, 0);
+        QVERIFY(templ);
+        QVERIFY(!templ->isVisible());
+        QCOMPARE(d.twipsGeometry(f, 0), twips);
+        QCOMPARE(templ->geometry(), twipsToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
+        QCOMPARE(templ->hasBorder(), f != Family::objlabel);
+    }
+    QCOMPARE(d.element(Family::objlabel, 0)->text(), u"Label1"_s);
     QVERIFY(messageTexts().isEmpty());
 }
 
@@ -106,7 +128,10 @@ void TestLoadScene::storedWindowAndBackground()
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
-    QCOMPARE(d.geometry(), QRect(100, 80, 400, 300));
+    // The stored rectangle is the client area's, where the runtime shows the scene; the sizing
+    // border lies around it.
+    QCOMPARE(d.canvas()->geometry().translated(d.pos()), QRect(100, 80, 400, 300));
+    QCOMPARE(d.geometry(), QRect(96, 76, 408, 308));
     QCOMPARE(d.backgroundColour(), colour);
     QCOMPARE(d.backgroundPicture().size(), QSize(30, 20));
     QCOMPARE(d.backgroundPicture().pixelColor(5, 5), QColor(Qt::blue));
@@ -158,10 +183,10 @@ void TestLoadScene::everyItemType()
     QVERIFY(d.Form_Load());
     d.showOnScreen();
 
-    QCOMPARE(d.objimage().indices(), (QList<qint16>{1, 2, 3, 4, 5}));
-    QCOMPARE(d.objhimage().indices(), QList<qint16>{4});
-    QCOMPARE(d.objlimage().indices(), QList<qint16>{4});
-    QCOMPARE(d.objlabel().indices(), (QList<qint16>{1, 2, 3}));
+    QCOMPARE(d.indices(Family::objimage), (QList<qint16>{1, 2, 3, 4, 5}));
+    QCOMPARE(d.indices(Family::objhimage), QList<qint16>{4});
+    QCOMPARE(d.indices(Family::objlimage), QList<qint16>{4});
+    QCOMPARE(d.indices(Family::objlabel), (QList<qint16>{1, 2, 3}));
     QCOMPARE(context().ImageCount, qint16(5));
     QCOMPARE(context().LabelCount, qint16(3));
 
@@ -186,27 +211,32 @@ void TestLoadScene::everyItemType()
         {Family::objlabel, 3, u"9"_s, {150, 150, 2200, 255}, true, false},
     };
     for (const Expected& e : expected) {
-        const DesignElement* element = d.element(e.family, e.index);
+        const CanvasElement* element = d.element(e.family, e.index);
         QVERIFY(element);
         QCOMPARE(element->tag(), e.tag);
-        QCOMPARE(element->twipsGeometry(), e.twips);
+        QCOMPARE(d.twipsGeometry(e.family, e.index), e.twips);
         QCOMPARE(element->geometry(), twipsToPixels(e.twips.x(), e.twips.y(), e.twips.width(), e.twips.height()));
         QCOMPARE(element->isVisible(), e.visible);
-        QCOMPARE(element->hasPicture(), e.picture);
+        QCOMPARE(!element->canvasPicture().isNull(), e.picture);
+        // Picture elements have the thin border; labels none.
+        QCOMPARE(element->hasBorder(), e.family != Family::objlabel);
     }
     QCOMPARE(d.element(Family::objimage, 2)->picture().pixelColor(3, 3), QColor(Qt::red));
+    // Elements stack in creation order, later above earlier.
+    QVERIFY(d.element(Family::objlabel, 1)->id() > d.element(Family::objimage, 3)->id());
+    QVERIFY(d.element(Family::objimage, 5)->id() > d.element(Family::objlimage, 4)->id());
 
-    const DesignElement* label = d.element(Family::objlabel, 1);
-    QCOMPARE(label->caption(), u"Hello"_s);
-    QCOMPARE(label->foreColour(), QColor(0, 255, 0));
+    const CanvasElement* label = d.element(Family::objlabel, 1);
+    QCOMPARE(label->text(), u"Hello"_s);
+    QCOMPARE(label->textColour(), QColor(0, 255, 0));
     QVERIFY(label->font().bold());
     QVERIFY(label->font().underline());
     QCOMPARE(label->font().pointSizeF(), 12.0);
-    QCOMPARE(d.element(Family::objlabel, 2)->caption(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(d.element(Family::objlabel, 2)->text(), QString::number(QDate::currentDate().year()));
     // Values that do not convert keep the template's, and the row still loads.
-    const DesignElement* kept = d.element(Family::objlabel, 3);
-    QCOMPARE(kept->caption(), u"Still here"_s);
-    QCOMPARE(kept->foreColour(), d.element(Family::objlabel, 0)->foreColour());
+    const CanvasElement* kept = d.element(Family::objlabel, 3);
+    QCOMPARE(kept->text(), u"Still here"_s);
+    QCOMPARE(kept->textColour(), d.element(Family::objlabel, 0)->textColour());
     QCOMPARE(kept->font(), d.element(Family::objlabel, 0)->font());
 
     QVERIFY(messageTexts().isEmpty());
@@ -243,15 +273,111 @@ void TestLoadScene::missingPicturesAreReported()
              (QStringList{u"Picture not found: "_s + missingBackground, u"Picture not found: "_s + missingPicture,
                           u"Picture not found: "_s + missingOver, u"Picture not found: "_s + notAPicture}));
     // Each element stays, at its stored place, without the picture that failed.
-    const DesignElement* failed = d.element(Family::objimage, 1);
+    const CanvasElement* failed = d.element(Family::objimage, 1);
     QVERIFY(failed->isVisible());
-    QVERIFY(!failed->hasPicture());
-    QCOMPARE(failed->twipsGeometry(), QRectF(300, 300, 10, 10));
-    QVERIFY(d.element(Family::objimage, 2)->hasPicture());
-    QVERIFY(!d.element(Family::objhimage, 2)->hasPicture());
-    QVERIFY(!d.element(Family::objlimage, 2)->hasPicture());
+    QVERIFY(failed->canvasPicture().isNull());
+    QCOMPARE(d.twipsGeometry(Family::objimage, 1), QRectF(300, 300, 10, 10));
+    QVERIFY(!d.element(Family::objimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.element(Family::objhimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.element(Family::objlimage, 2)->canvasPicture().isNull());
     QVERIFY(d.backgroundPicture().isNull());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
+}
+
+void TestLoadScene::elementsReachAssistiveTechnology()
+{
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    const QString red = fixture.writePicture(u"red.png"_s, QSize(20, 10), Qt::red);
+    fixture.addItem(scene, hotspotItem(1, 0, 0, 300, 300));
+    fixture.addItem(scene, pictureItem(2, 600, 0, red));
+    ItemRecord animation = pictureItem(3, 1200, 0, red);
+    animation.itmType = qint16(ItemType::Animation);
+    fixture.addItem(scene, animation);
+    fixture.addItem(scene, textItem(4, 0, 600, u"Welcome"_s));
+    fixture.addItem(scene, textItem(5, 0, 1200, QString()));
+    context().ScenePath = scene;
+    Designmode d(context());
+    QVERIFY(d.Form_Load());
+    d.showOnScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+
+    // The editor shows no tooltips: a picture element is read by its kind and Key, a label by its
+    // caption (or, empty, as a picture is). The hidden state elements are not there.
+    QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(d.canvas());
+    QVERIFY(canvas);
+    QStringList names;
+    QList<QAccessible::Role> roles;
+    for (int i = 0; i < canvas->childCount(); ++i) {
+        names << canvas->child(i)->text(QAccessible::Name);
+        roles << canvas->child(i)->role();
+    }
+    QCOMPARE(names, (QStringList{u"Hotspot (Key 1)"_s, u"Picture (Key 2)"_s, u"Animation (Key 3)"_s, u"Welcome"_s,
+                                 u"Text (Key 5)"_s}));
+    QCOMPARE(roles, (QList<QAccessible::Role>{QAccessible::Graphic, QAccessible::Graphic, QAccessible::Graphic,
+                                              QAccessible::StaticText, QAccessible::StaticText}));
+    QCOMPARE(canvas->child(1)->rect(), QRect(d.canvas()->mapToGlobal(QPoint(40, 0)), QSize(20, 10)));
+}
+
+void TestLoadScene::largeScenesLoadRowByRowInOrder()
+{
+    // More rows than one batch, and more picture items than a family has indices: the items past
+    // the last index make no element, and later labels still load, each with its place and tag.
+    SceneFixture fixture;
+    const QString scene = fixture.createScene();
+    const QString missing = fixture.path(u"gone.png"_s);
+    constexpr int kHotspots = 32767 + 3;
+    {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(scene).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db,
+                                    "INSERT INTO Items (Key, ItmType, ItmLeft, ItmTop, ItmWidth, ItmHeight, "
+                                    "ItmPicEmbedded, ItmPath, ItmString) "
+                                    "VALUES (?1, ?2, ?1 % 100 * 15, 0, 150, 150, 0, ?3, ?4)",
+                                    -1, &insert, nullptr),
+                 SQLITE_OK);
+        auto row = [&](int key, int type, const QString& path, const QString& text) {
+            const QByteArray p = path.toUtf8();
+            const QByteArray t = text.toUtf8();
+            sqlite3_bind_int(insert, 1, key);
+            sqlite3_bind_int(insert, 2, type);
+            sqlite3_bind_text(insert, 3, p.constData(), int(p.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        };
+        int key = 1;
+        for (; key <= kHotspots; ++key) {
+            if (key == 4097) // the first row of the second batch
+                row(key, 1, missing + u"-4097"_s, QString());
+            else if (key == 30000)
+                row(key, 7, QString(), QString()); // makes nothing, and takes no index
+            else
+                row(key, key == 4096 ? 1 : 0, key == 4096 ? missing + u"-4096"_s : QString(), QString());
+        }
+        row(key, 3, QString(), u"after"_s);
+        row(key + 1, 1, missing + u"-past"_s, QString()); // past the last index: not looked for
+        sqlite3_finalize(insert);
+        QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    context().ScenePath = scene;
+    Designmode d(context());
+    QVERIFY(d.Form_Load());
+    QCOMPARE(messageTexts(), (QStringList{u"Picture not found: "_s + missing + u"-4096"_s,
+                                          u"Picture not found: "_s + missing + u"-4097"_s}));
+    QCOMPARE(context().ImageCount, qint16(32767));
+    QCOMPARE(context().LabelCount, qint16(1));
+    QCOMPARE(d.element(Family::objimage, 4096)->tag(), u"4096"_s);
+    QCOMPARE(d.element(Family::objimage, 29999)->tag(), u"29999"_s);
+    QCOMPARE(d.element(Family::objimage, 30000)->tag(), u"30001"_s);
+    QCOMPARE(d.element(Family::objimage, 32767)->tag(), QString::number(kHotspots - 2));
+    QCOMPARE(d.twipsGeometry(Family::objimage, 32767), QRectF((kHotspots - 2) % 100 * 15, 0, 150, 150));
+    QCOMPARE(d.element(Family::objlabel, 1)->text(), u"after"_s);
+    QCOMPARE(d.element(Family::objlabel, 1)->tag(), QString::number(kHotspots + 1));
+    QVERIFY(d.element(Family::objimage, 32767)->isVisible());
 }
 
 void TestLoadScene::unreadableSceneEndsEditor()

@@ -1,8 +1,6 @@
 // Dragging elements, moving the window, the two context menus and their commands.
 
 #include "about/frmAbout.h"
-#include "editor/DesignElement.h"
-#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
 #include "editor/DropPlacement.h"
 #include "editor/EditorApp.h"
@@ -11,6 +9,8 @@
 #include "editor/menuhost.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -59,6 +59,10 @@ private:
     // Three hotspots (keys 1, 2, 3) and a label (key 4).
     std::unique_ptr<Designmode> openScene();
     static QStringList captions(QMenu* menu);
+    // Where an element of the objimage family is, in twips.
+    static QRectF image(const Designmode& d, qint16 index) { return d.twipsGeometry(Family::objimage, index); }
+    // A mouse event on the canvas at a canvas position, which may lie between pixels.
+    static void sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at);
 
     std::unique_ptr<SceneFixture> m_fixture;
     QString m_scene;
@@ -102,6 +106,13 @@ QStringList TestPlacement::captions(QMenu* menu)
     return result;
 }
 
+void TestPlacement::sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, d.canvas()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(d.canvas(), &event);
+}
+
 void TestPlacement::dropArithmetic_data()
 {
     QTest::addColumn<QPointF>("grab");
@@ -129,50 +140,54 @@ void TestPlacement::dropHandlers()
 {
     auto d = openScene();
     QVERIFY(d);
-    DesignElement* one = d->element(Family::objimage, 1);
-    DesignElement* two = d->element(Family::objimage, 2);
+    const ElementRef one = d->elementRef(Family::objimage, 1);
 
     d->objimage_MouseDown(1, 1, 0, 30, 45);
     QCOMPARE(context().GrabX, 30.0f);
     QCOMPARE(context().GrabY, 45.0f);
+    QCOMPARE(d->dragSource(), one);
     d->Form_DragDrop(one, 1000, 2000);
-    QCOMPARE(one->twipsGeometry(), QRectF(970, 1955, 750, 750));
+    QCOMPARE(image(*d, 1), QRectF(970, 1955, 750, 750));
+    // The canvas shows it rounded to pixels, as the runtime would.
+    QCOMPARE(d->element(Family::objimage, 1)->geometry(), QRect(65, 130, 50, 50));
 
     // Onto another element, at (1000, 2000) on the background: 1500 + (-500) - 30 ...
     d->objimage_DragDrop(2, one, 1000 - 1500, 2000 - 1500);
-    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(970, 1955));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(970, 1955));
     // Onto itself: moved by the distance the pointer travelled.
     d->objimage_DragDrop(1, one, 30 + 90, 45 - 60);
-    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(1060, 1895));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(1060, 1895));
     // Near the left edge: negative, and kept.
     d->Form_DragDrop(one, 10, 20);
-    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(-20, -25));
-    QCOMPARE(two->twipsGeometry().topLeft(), QPointF(1500, 1500));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(-20, -25));
+    QCOMPARE(image(*d, 2).topLeft(), QPointF(1500, 1500));
 }
 
 void TestPlacement::dragWithTheMouse()
 {
     auto d = openScene();
     QVERIFY(d);
-    DesignElement* one = d->element(Family::objimage, 1);
+    const CanvasElement* one = d->element(Family::objimage, 1);
     QCOMPARE(one->geometry(), QRect(10, 20, 50, 50));
 
     // Grabbed 2, 3 pixels inside: 30, 45 twips. Dropped at pixel 67, 134 = 1005, 2010 twips.
-    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(12, 23));
     QCOMPARE(context().GrabX, 30.0f);
     QCOMPARE(context().GrabY, 45.0f);
-    QCOMPARE(d->dragSource(), one);
-    QTest::mouseMove(d->surface(), QPoint(67, 134));
+    QCOMPARE(d->dragSource(), d->elementRef(Family::objimage, 1));
+    QVERIFY(!d->canvas()->dragOutline());
+    QTest::mouseMove(d->canvas(), QPoint(67, 134));
     // An outline of the element's size follows the pointer; the element waits for the drop.
-    const auto outlines = d->surface()->findChildren<DragOutline*>();
-    QCOMPARE(outlines.size(), 1);
-    QVERIFY(outlines[0]->isVisible());
-    QCOMPARE(outlines[0]->geometry(), QRect(65, 131, 50, 50));
+    QCOMPARE(d->canvas()->dragOutline(), std::optional<QRect>(QRect(65, 131, 50, 50)));
     QCOMPARE(one->geometry(), QRect(10, 20, 50, 50));
+    // Drawn above every element, as the canvas draws it.
+    const QImage shot = d->canvas()->grab().toImage();
+    QCOMPARE(shot.pixelColor(66, 140), QColor(Qt::black));
 
-    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(67, 134));
-    QCOMPARE(one->twipsGeometry(), QRectF(975, 1965, 750, 750));
-    QVERIFY(!outlines[0]->isVisible());
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(67, 134));
+    QCOMPARE(image(*d, 1), QRectF(975, 1965, 750, 750));
+    QCOMPARE(one->geometry(), QRect(65, 131, 50, 50));
+    QVERIFY(!d->canvas()->dragOutline());
     QVERIFY(!d->dragSource());
     QVERIFY(!d->menus()->oc()->isVisible());
 }
@@ -182,59 +197,77 @@ void TestPlacement::dropKeepsFractionsOfAPixel()
     // A scaled screen reports the pointer between pixels; (1000, 2000) twips is such a point.
     auto d = openScene();
     QVERIFY(d);
-    DesignElement* one = d->element(Family::objimage, 1);
-    DesignElement* two = d->element(Family::objimage, 2);
-    two->moveTwips(900, 1800); // now under (1000, 2000)
+    d->moveTwips(Family::objimage, 2, 900, 1800); // now under (1000, 2000)
     const QPointF drop(1000 / 15.0, 2000 / 15.0);
-    for (DesignElement* under : {static_cast<DesignElement*>(nullptr), two}) {
-        if (!under)
-            two->hide();
-        else
-            two->show();
-        one->moveTwips(150, 300);
-        QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
-        const QPointF global = d->surface()->mapToGlobal(drop);
-        QMouseEvent release(QEvent::MouseButtonRelease, one->mapFromGlobal(global), global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(one, &release);
-        QCOMPARE(one->twipsGeometry(), QRectF(970, 1955, 750, 750));
+    for (const bool under : {false, true}) {
+        d->canvas()->setElementVisible(int(Family::objimage), 2, under);
+        d->moveTwips(Family::objimage, 1, 150, 300);
+        sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12, 23));
+        sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, drop);
+        QCOMPARE(image(*d, 1), QRectF(970, 1955, 750, 750));
     }
+    // Grabbed between pixels of an element that is itself between pixels: relative to its twips.
+    d->moveTwips(Family::objimage, 1, 157, 300); // shown at pixel 10
+    sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12.5, 23));
+    QCOMPARE(context().GrabX, 187.5f - 157);
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(12.5, 23));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(157, 300));
 }
 
 void TestPlacement::dragOntoAnotherElement()
 {
     auto d = openScene();
     QVERIFY(d);
-    DesignElement* one = d->element(Family::objimage, 1);
-    DesignElement* label = d->element(Family::objlabel, 1);
     // Pixel 110, 120 lies on hotspot 2 (100, 100, 50 x 50); the corner goes where the pointer says.
-    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
-    QTest::mouseMove(d->surface(), QPoint(110, 120));
-    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(110, 120));
-    QCOMPARE(one->twipsGeometry().topLeft(), QPointF(1650 - 30, 1800 - 45));
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(12, 23));
+    QTest::mouseMove(d->canvas(), QPoint(110, 120));
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(110, 120));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(1650 - 30, 1800 - 45));
 
     // A label dragged onto itself moves by the distance travelled.
-    const QPointF before = label->twipsGeometry().topLeft();
-    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseMove(label, QPoint(9, 7));
-    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(9, 7));
-    QCOMPARE(label->twipsGeometry().topLeft(), before + QPointF(60, 30));
+    const QRect label = d->element(Family::objlabel, 1)->geometry();
+    const QPointF before = d->twipsGeometry(Family::objlabel, 1).topLeft();
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, label.topLeft() + QPoint(5, 5));
+    QTest::mouseMove(d->canvas(), label.topLeft() + QPoint(9, 7));
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, label.topLeft() + QPoint(9, 7));
+    QCOMPARE(d->twipsGeometry(Family::objlabel, 1).topLeft(), before + QPointF(60, 30));
+
+    // A double-click's second press starts a drag as the first did.
+    d->moveTwips(Family::objimage, 1, 150, 300);
+    sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12, 23));
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(12, 23));
+    sendMouse(*d, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(12, 23));
+    QCOMPARE(d->dragSource(), d->elementRef(Family::objimage, 1));
+    sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, QPointF(52, 23));
+    QCOMPARE(d->canvas()->dragOutline(), std::optional<QRect>(QRect(50, 20, 50, 50)));
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(52, 23));
+    QCOMPARE(image(*d, 1).topLeft(), QPointF(150 + 600, 300));
+    // What assistive technology asks of an element (its default action) starts nothing.
+    d->canvas()->activateElement(d->element(Family::objimage, 1)->id());
+    QVERIFY(!d->dragSource());
+
+    // A hidden state element is no drop target: the drop goes to what shows there.
+    QVERIFY(d->createElement(Family::objhimage, 2));
+    d->setTwipsGeometry(Family::objhimage, 2, QRectF(0, 0, 6000, 6000));
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(110, 120));
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(200, 200));
+    QCOMPARE(d->twipsGeometry(Family::objimage, 2).topLeft(), QPointF(1500 + 90 * 15, 1500 + 80 * 15));
 }
 
 void TestPlacement::releaseOutsideMovesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    DesignElement* one = d->element(Family::objimage, 1);
-    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
-    QTest::mouseMove(d->surface(), QPoint(-40, 30));
-    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(-40, 30));
-    QCOMPARE(one->twipsGeometry(), QRectF(150, 300, 750, 750));
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(12, 23));
+    QTest::mouseMove(d->canvas(), QPoint(-40, 30));
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(-40, 30));
+    QCOMPARE(image(*d, 1), QRectF(150, 300, 750, 750));
     QVERIFY(!d->dragSource());
+    QVERIFY(!d->canvas()->dragOutline());
     // On the sizing border is outside the client area too.
-    QTest::mousePress(one, Qt::LeftButton, {}, QPoint(2, 3));
-    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, QPoint(-2, 30));
-    QCOMPARE(one->twipsGeometry(), QRectF(150, 300, 750, 750));
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(12, 23));
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(-2, 30));
+    QCOMPARE(image(*d, 1), QRectF(150, 300, 750, 750));
 }
 
 void TestPlacement::backgroundMovesWindow()
@@ -243,13 +276,19 @@ void TestPlacement::backgroundMovesWindow()
     QVERIFY(d);
     const QPoint start = d->pos();
     // No window manager here: the window follows the pointer itself.
-    const QPoint pointer = d->surface()->mapToGlobal(QPoint(230, 210));
-    QTest::mousePress(d->surface(), Qt::LeftButton, {}, QPoint(200, 200));
-    QTest::mouseMove(d->surface(), QPoint(230, 210));
+    const QPoint pointer = d->canvas()->mapToGlobal(QPoint(230, 210));
+    QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(d->canvas(), QPoint(230, 210));
     // Released where the pointer is now, over the window that moved with it.
-    QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, d->surface()->mapFromGlobal(pointer));
+    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, d->canvas()->mapFromGlobal(pointer));
     QCOMPARE(d->pos(), start + QPoint(30, 10));
-    QCOMPARE(d->windowTwips().topLeft(), QPointF(450, 150));
+    // The scene's rectangle is the client area's, the border inside the window's corner.
+    QCOMPARE(d->sceneTwips().topLeft(), QPointF(450 + 60, 150 + 60));
+    // The border's sizing pointer does not stay once the pointer is over the canvas.
+    QTest::mouseMove(d.get(), QPoint(1, 100));
+    QCOMPARE(d->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(d->canvas(), QPoint(5, 100));
+    QCOMPARE(d->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(!d->menus()->mnupopup()->isVisible());
 }
 
@@ -262,21 +301,25 @@ void TestPlacement::rightClickMenus()
     QCOMPARE(captions(d->menus()->oc()), (QStringList{u"Resize Object..."_s, u"Properties..."_s, u"-"_s,
                                                       u"Delete this Object"_s, u"-"_s, u"Exit"_s}));
 
-    QTest::mouseClick(d->surface(), Qt::RightButton, {}, QPoint(40, 100));
+    QTest::mouseClick(d->canvas(), Qt::RightButton, {}, QPoint(40, 100));
     QCOMPARE(context().NewItemX, 600.0f);
     QCOMPARE(context().NewItemY, 1500.0f);
     QTRY_VERIFY(d->menus()->mnupopup()->isVisible());
     d->menus()->mnupopup()->hide();
 
-    DesignElement* two = d->element(Family::objimage, 2);
-    QTest::mouseClick(two, Qt::RightButton, {}, QPoint(5, 5));
-    QCOMPARE(context().CurrentKey, u"2"_s);
-    QCOMPARE(context().CurrentIndex, qint16(2));
-    QCOMPARE(context().CurrentElement.data(), two);
-    QTRY_VERIFY(d->menus()->oc()->isVisible());
-    d->menus()->oc()->hide();
+    // On a label and on a picture element alike.
+    for (const Family family : {Family::objlabel, Family::objimage}) {
+        const qint16 index = family == Family::objlabel ? 1 : 2;
+        const CanvasElement* e = d->element(family, index);
+        QTest::mouseClick(d->canvas(), Qt::RightButton, {}, e->pos() + QPoint(5, 5));
+        QCOMPARE(context().CurrentKey, family == Family::objlabel ? u"4"_s : u"2"_s);
+        QCOMPARE(context().CurrentIndex, index);
+        QCOMPARE(context().CurrentElement, d->elementRef(family, index));
+        QTRY_VERIFY(d->menus()->oc()->isVisible());
+        d->menus()->oc()->hide();
+    }
     QCOMPARE(context().NewItemX, 600.0f); // the background's spot is kept
-    QCOMPARE(two->twipsGeometry().topLeft(), QPointF(1500, 1500));
+    QCOMPARE(image(*d, 2).topLeft(), QPointF(1500, 1500));
 }
 
 void TestPlacement::otherButtonsDoNothing()
@@ -359,11 +402,12 @@ void TestPlacement::dialogCommandsShowWhatWasSaved()
     context().NewItemX = 450;
     context().NewItemY = 600;
     m->mnuaddnew_Click();
-    DesignElement* label = d->element(Family::objlabel, 2);
+    const CanvasElement* label = d->element(Family::objlabel, 2);
     QVERIFY(label);
+    QVERIFY(label->isVisible());
     QCOMPARE(label->tag(), u"9"_s);
-    QCOMPARE(label->caption(), u"Added"_s);
-    QCOMPARE(label->twipsGeometry(), QRectF(450, 600, 2200, 255));
+    QCOMPARE(label->text(), u"Added"_s);
+    QCOMPARE(d->twipsGeometry(Family::objlabel, 2), QRectF(450, 600, 2200, 255));
 
     SavedItem changed;
     changed.type = ItemType::Text;
@@ -374,20 +418,19 @@ void TestPlacement::dialogCommandsShowWhatWasSaved()
     context().CurrentKey = u"9"_s;
     context().CurrentIndex = 2;
     m->objprops_Click();
-    QCOMPARE(label->caption(), u"Changed"_s);
-    QCOMPARE(label->twipsGeometry(), QRectF(450, 600, 2200, 255));
+    QCOMPARE(label->text(), u"Changed"_s);
+    QCOMPARE(d->twipsGeometry(Family::objlabel, 2), QRectF(450, 600, 2200, 255));
 
     // Nothing saved: nothing shown.
     m->mnuaddnew_Click();
-    QCOMPARE(d->objlabel().indices(), (QList<qint16>{1, 2}));
+    QCOMPARE(d->indices(Family::objlabel), (QList<qint16>{1, 2}));
 }
 
 void TestPlacement::resizeCommand()
 {
     auto d = openScene();
     QVERIFY(d);
-    DesignElement* three = d->element(Family::objimage, 3);
-    context().CurrentElement = three;
+    context().CurrentElement = d->elementRef(Family::objimage, 3);
     QString seen;
     QTimer::singleShot(0, this, [&seen] {
         auto* tool = qobject_cast<Resizetool*>(QApplication::activeModalWidget());
@@ -400,7 +443,8 @@ void TestPlacement::resizeCommand()
     });
     d->menus()->mnuSize_Click();
     QCOMPARE(seen, u"Resize Object|300|300"_s);
-    QCOMPARE(three->twipsGeometry(), QRectF(3000, 300, 300, 450));
+    QCOMPARE(image(*d, 3), QRectF(3000, 300, 300, 450));
+    QCOMPARE(d->element(Family::objimage, 3)->geometry(), QRect(200, 20, 20, 30));
 }
 
 void TestPlacement::aboutCommand()
@@ -444,7 +488,7 @@ void TestPlacement::deleteRemovesRowAtOnce()
     auto d = openScene();
     QVERIFY(d);
     // Through the menu, as the user does it.
-    QTest::mouseClick(d->element(Family::objimage, 2), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(d->canvas(), Qt::RightButton, {}, QPoint(105, 105));
     QTRY_VERIFY(d->menus()->oc()->isVisible());
     d->menus()->oc()->hide();
     MessageBox::queueAnswer(MsgAnswer::Ok);
@@ -454,7 +498,9 @@ void TestPlacement::deleteRemovesRowAtOnce()
     QVERIFY(!m_fixture->item(m_scene, 2)); // gone from the file before anything closes
     QVERIFY(m_fixture->item(m_scene, 1));
     QVERIFY(!context().CurrentElement);
-    QCOMPARE(d->objimage().indices(), (QList<qint16>{1, 3}));
+    QCOMPARE(d->indices(Family::objimage), (QList<qint16>{1, 3}));
+    // Gone from the canvas: nothing there takes the pointer.
+    QCOMPARE(d->canvas()->elementAt(QPoint(105, 105)), nullptr);
     // The freed index stays free: the next element gets 4.
     QCOMPARE(d->nextImageIndex(), qint16(4));
 
@@ -462,7 +508,7 @@ void TestPlacement::deleteRemovesRowAtOnce()
     context().CurrentKey = u"4"_s;
     context().CurrentIndex = 1;
     d->menus()->objDelete_Click();
-    QVERIFY(d->objlabel().indices().isEmpty());
+    QVERIFY(d->indices(Family::objlabel).isEmpty());
     QVERIFY(!m_fixture->item(m_scene, 4));
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
@@ -492,7 +538,7 @@ void TestPlacement::exitWritesLayoutAndEnds()
         EditorTestEnvironment::setUp();
         auto d = openScene();
         QVERIFY(d);
-        d->Form_DragDrop(d->element(Family::objimage, 1), 600, 900);
+        d->Form_DragDrop(d->elementRef(Family::objimage, 1), 600, 900);
         if (fromElementMenu)
             d->menus()->mnuExit2_Click();
         else
@@ -500,7 +546,7 @@ void TestPlacement::exitWritesLayoutAndEnds()
         QVERIFY(!d->isVisible());
         QCOMPARE(EditorTestEnvironment::endCalls().value(0, -1), 0);
         QCOMPARE(m_fixture->item(m_scene, 1)->itmLeft, qint16(600));
-        QCOMPARE(m_fixture->global(m_scene).sceneWidth, qint16(355 * 15));
+        QCOMPARE(m_fixture->global(m_scene).sceneWidth, qint16(347 * 15));
     }
 }
 

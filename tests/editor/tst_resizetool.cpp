@@ -1,11 +1,12 @@
 // The "Resize Object" dialog: its entries and the one-message-per-bad-entry rule.
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/Resizetool.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "scene/DbMapped.h"
+#include "sceneview/CanvasElement.h"
+#include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -38,10 +39,26 @@ private slots:
 
 private:
     EditorContext& context() { return m_test->context(); }
+    // A design window on an empty scene with one element of the family at index 1, the menu's.
+    std::unique_ptr<Designmode> surfaceWith(Family family, const QRectF& twips);
 
     // First, so that it outlives the windows a test keeps.
     std::unique_ptr<EditorTestContext> m_test;
+    std::unique_ptr<SceneFixture> m_fixture;
 };
+
+std::unique_ptr<Designmode> TestResizetool::surfaceWith(Family family, const QRectF& twips)
+{
+    m_fixture = std::make_unique<SceneFixture>();
+    context().ScenePath = m_fixture->createScene();
+    auto d = std::make_unique<Designmode>(context());
+    if (!d->Form_Load() || !d->createElement(family, 1))
+        return nullptr;
+    d->setTwipsGeometry(family, 1, twips);
+    d->canvas()->setElementVisible(int(family), 1, true);
+    context().CurrentElement = d->elementRef(family, 1);
+    return d;
+}
 
 void TestResizetool::parseSizeEntry_data()
 {
@@ -96,24 +113,21 @@ void TestResizetool::rangeFollowsTheFileFormat()
     context().ScenePath = scene;
     Designmode d(context());
     QVERIFY(d.Form_Load());
-    DesignElement* element = d.element(Family::objimage, 1);
-    QVERIFY(element);
-    context().CurrentElement = element;
+    QVERIFY(d.element(Family::objimage, 1));
+    context().CurrentElement = d.elementRef(Family::objimage, 1);
     Resizetool tool(context(), &d);
     tool.Text1(1)->setText(u"40000"_s);
     tool.Command1_Click();
-    QCOMPARE(element->twipsWidth(), width);
-    QCOMPARE(element->twipsHeight(), 300.0);
+    QCOMPARE(d.twipsGeometry(Family::objimage, 1).width(), width);
+    QCOMPARE(d.twipsGeometry(Family::objimage, 1).height(), 300.0);
     QCOMPARE(MessageBox::takeRecords().size(), messages);
 }
 
 void TestResizetool::layoutAndLoad()
 {
-    QWidget surface;
-    DesignElement element(Family::objimage, 1, nullptr, &surface);
-    element.setTwipsGeometry(100, 200, 750, 375);
-    context().CurrentElement = &element;
-    Resizetool tool(context(), &surface);
+    auto d = surfaceWith(Family::objimage, QRectF(100, 200, 750, 375));
+    QVERIFY(d);
+    Resizetool tool(context(), d.get());
     QCOMPARE(tool.windowTitle(), u"Resize Object"_s);
     QCOMPARE(tool.size(), QSize(216, 61)); // 3240 x 915 twips
     QCOMPARE(tool.Label1(0)->text(), u"Height: "_s);
@@ -134,7 +148,7 @@ void TestResizetool::update_data()
     QTest::addColumn<int>("messages");
     QTest::newRow("both good") << u"600"_s << u"900"_s << QSizeF(900, 600) << 0;
     QTest::newRow("height good, width letters") << u"400"_s << u"wide"_s << QSizeF(750, 400) << 1;
-    QTest::newRow("both bad") << u"tall"_s << u"99999"_s << QSizeF(750, 375) << 2;
+    QTest::newRow("both bad") << u"tall"_s << u"99999999999"_s << QSizeF(750, 375) << 2;
     QTest::newRow("negative refused") << u"-15"_s << u"0"_s << QSizeF(0, 375) << 1;
 }
 
@@ -144,15 +158,14 @@ void TestResizetool::update()
     QFETCH(QString, width);
     QFETCH(QSizeF, size);
     QFETCH(int, messages);
-    QWidget surface;
-    DesignElement element(Family::objlabel, 1, nullptr, &surface);
-    element.setTwipsGeometry(100, 200, 750, 375);
-    context().CurrentElement = &element;
-    Resizetool tool(context(), &surface);
+    auto d = surfaceWith(Family::objlabel, QRectF(100, 200, 750, 375));
+    QVERIFY(d);
+    Resizetool tool(context(), d.get());
     tool.Text1(0)->setText(height);
     tool.Text1(1)->setText(width);
     tool.Command1_Click();
-    QCOMPARE(element.twipsGeometry(), QRectF(QPointF(100, 200), size));
+    QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(QPointF(100, 200), size));
+    QCOMPARE(d->element(Family::objlabel, 1)->geometry(), twipsToPixels(100, 200, size.width(), size.height()));
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), messages);
     for (const MessageBox::Record& box : boxes) {
@@ -164,21 +177,33 @@ void TestResizetool::update()
 
 void TestResizetool::enterUpdatesAndDialogStays()
 {
-    SceneFixture fixture;
-    const QString red = fixture.writePicture(u"red.png"_s, QSize(20, 10), Qt::red);
-    QWidget surface;
-    DesignElement element(Family::objimage, 1, nullptr, &surface);
-    element.setPicture(QImage(red));
-    context().CurrentElement = &element;
-    Resizetool tool(context(), &surface);
+    auto d = surfaceWith(Family::objimage, QRectF(0, 0, 375, 375));
+    QVERIFY(d);
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    d->setPicture(Family::objimage, 1, CanvasPicture::decoded(red));
+    d->setBackgroundColour(QColor(Qt::blue));
+    Resizetool tool(context(), d.get());
     tool.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tool));
     tool.Text1(1)->setText(u"600"_s);
     QTest::keyClick(tool.Text1(1), Qt::Key_Return);
     QVERIFY(tool.isVisible());
     // Only the rectangle changes; the picture is not stretched.
-    QCOMPARE(element.twipsGeometry().size(), QSizeF(600, 150));
-    QCOMPARE(element.picture().size(), QSize(20, 10));
+    QCOMPARE(d->twipsGeometry(Family::objimage, 1).size(), QSizeF(600, 150));
+    QCOMPARE(d->element(Family::objimage, 1)->picture().size(), QSize(20, 10));
+    QImage shot = d->canvas()->grab().toImage();
+    QCOMPARE(shot.pixelColor(25, 5), QColor(Qt::blue));  // beyond the picture, inside the box
+    QCOMPARE(shot.pixelColor(39, 5), QColor(Qt::black)); // the box's border
+    // Made smaller than its picture, the box shows the picture cut, not squeezed.
+    tool.Text1(1)->setText(u"150"_s);
+    tool.Text1(0)->setText(u"75"_s);
+    tool.Command1_Click();
+    shot = d->canvas()->grab().toImage();
+    QCOMPARE(shot.pixelColor(5, 2), QColor(Qt::red));
+    QCOMPARE(shot.pixelColor(9, 2), QColor(Qt::black));
+    QCOMPARE(shot.pixelColor(15, 2), QColor(Qt::blue));
+    QCOMPARE(shot.pixelColor(5, 7), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestResizetool)

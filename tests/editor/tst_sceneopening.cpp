@@ -3,7 +3,6 @@
 // second editor for as long as this one runs, without holding up SQLite or the runtime.
 // Other editors run as child processes: this program started again with --hold-lock.
 
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
 #include "editor/SceneEditLock.h"
 #include "editor/frmIntro.h"
@@ -142,7 +141,7 @@ void TestSceneOpening::formatOneIsUpgradedOnOpen()
     QCOMPARE(rowsOf(scene, "Items"), itemsBefore);
 
     // The wider range is there at once: an element beyond 16 bits is written on close.
-    intro.designmode()->element(Family::objimage, 1)->moveTwips(40000, 200);
+    intro.designmode()->moveTwips(Family::objimage, 1, 40000, 200);
     intro.designmode()->close();
     QCOMPARE(fixture.item(scene, 1)->itmLeft, 40000);
 }
@@ -167,8 +166,8 @@ void TestSceneOpening::refusedUpgradeIsShownAndEditingGoesOn()
     QCOMPARE(rowsOf(scene, "Items"), itemsBefore);
 
     // Edited as format 1: a place within 16 bits is written, one beyond them leaves only that row alone.
-    intro.designmode()->element(Family::objimage, 1)->moveTwips(700, 800);
-    intro.designmode()->element(Family::objimage, 2)->moveTwips(40000, 800);
+    intro.designmode()->moveTwips(Family::objimage, 1, 700, 800);
+    intro.designmode()->moveTwips(Family::objimage, 2, 40000, 800);
     intro.designmode()->close();
     QCOMPARE(fixture.item(scene, 1)->itmLeft, 700);
     QCOMPARE(fixture.item(scene, 2)->itmLeft, 1000);
@@ -198,7 +197,7 @@ void TestSceneOpening::secondEditorIsRefused()
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
 
     // The first editor's layout is still the one that reaches the file.
-    first.designmode()->element(Family::objimage, 1)->moveTwips(900, 100);
+    first.designmode()->moveTwips(Family::objimage, 1, 900, 100);
     first.designmode()->close();
     QCOMPARE(fixture.item(scene, 1)->itmLeft, 900);
 }

@@ -3,6 +3,7 @@
 #include "editor/Designmode.h"
 #include "editor/EditorApp.h"
 #include "editor/frmIntro.h"
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
@@ -78,14 +79,16 @@ void TestStartup::commandLineTail()
     QFETCH(QStringList, args);
     QFETCH(QString, tail);
     QFETCH(QString, trimmed);
+    // The editor's rule: the shared command line from argv, each name with its bytes, trimmed of
+    // spaces only.
     QList<QByteArray> bytes{QByteArrayLiteral("ZEMEdit")};
     for (const QString& a : args)
         bytes << encodeNativePath(a);
     QList<char*> argv;
     for (QByteArray& b : bytes)
         argv << b.data();
-    QCOMPARE(zem::commandLineTail(int(argv.size()), argv.data()), tail);
-    QCOMPARE(trimBlanks(tail), trimmed);
+    QCOMPARE(commandLineText(argumentsFromArgv(int(argv.size()), argv.data())), tail);
+    QCOMPARE(trimSpaces(tail), trimmed);
 }
 
 void TestStartup::commandLineOpensScene_data()

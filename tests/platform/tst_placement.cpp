@@ -138,6 +138,24 @@ private slots:
         QCOMPARE(zem::rectangleToStore(&never), QRect(5, 6, 70, 80));
     }
 
+    // With a frame (the editor's sizing border), the stored rectangle is what lies inside it: that goes
+    // on the screen as it would without a frame, and the frame around it may reach beyond the edge.
+    void frameLiesAroundTheStoredRectangle()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QMargins frame(4, 4, 4, 4);
+        QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        const QRect stored(screen.right() + 4000, 100, 200, 100);
+        zem::placeOnScreen(&window, stored, frame);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect inside(screen.right() + 1 - 200, 100, 200, 100);
+        QTRY_COMPARE(window.geometry(), inside.marginsAdded(frame));
+        QCOMPARE(zem::rectangleToStore(&window, frame), stored);
+        window.move(window.pos() - QPoint(30, 0));
+        QCOMPARE(zem::rectangleToStore(&window, frame), inside.translated(-30, 0));
+    }
+
     void placedBeforeOrAfterShowing_data()
     {
         QTest::addColumn<bool>("showFirst");

@@ -266,8 +266,9 @@ def png_bytes(width, height):
 
 
 def responsive(expect):
-    """As expect; the probe also reports how long a mouse move and a repaint took after loading, and
-    the memory it held, which the output shows (figures, not checks: a freeze ends in the timeout)."""
+    """As expect; the probe also reports how long loading, a mouse move (in the editor also a drag with
+    its outline) and the repaint after it took, and the memory it held, which the output shows
+    (figures, not checks: a freeze ends in the timeout)."""
     def check(result, key):
         print(f"     {key}: load {result.get('loadMs')} ms, mouse move {result.get('moveMs')} ms, "
               f"repaint {result.get('repaintMs')} ms, peak RSS {result.get('peakRssKiB')} KiB")
@@ -532,8 +533,8 @@ CASES = [
     ("name that is not UTF-8", not_utf8_name, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("picture that makes libpng warn", committed("libpng-warning.zem"), opens(), opens(), check_says(0, quiet=True)),
     # Sizes no sound scene reaches: every kind of item, and a million rows.
-    ("100,000 items of every kind", many_items(100_000, 5), responsive(opens()), opens(), check_says(0)),
-    ("1,000,000 Items rows", many_items(1_000_000, 2), responsive(opens()), opens(), check_says(0)),
+    ("100,000 items of every kind", many_items(100_000, 5), responsive(opens()), responsive(opens()), check_says(0)),
+    ("1,000,000 Items rows", many_items(1_000_000, 2), responsive(opens()), responsive(opens()), check_says(0)),
 ]
 
 

@@ -3,15 +3,14 @@
 // killed while Item Properties saves a new item: each row is whole or absent, and NewKey stays above
 // every key in use. The editor runs in a child process: this program started again with --save-child
 // or --add-child.
-#include "editor/DesignElement.h"
 #include "editor/Designmode.h"
-#include "editor/ElementFamily.h"
 #include "editor/ItemDialogMode.h"
 #include "editor/itmprop.h"
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
+#include "sceneview/CanvasElement.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
@@ -64,13 +63,12 @@ int saveChildMain(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(r.text));
         return 3;
     }
-    ElementFamily& family = d.family(Family::objimage);
-    std::printf("loaded %d\n", int(family.indices().size()));
+    const QList<qint16> indices = d.indices(Family::objimage);
+    std::printf("loaded %d\n", int(indices.size()));
     for (;; ++round) {
-        for (qint16 index : family.indices()) {
-            DesignElement* e = family.at(index);
-            e->moveTwips(leftOf(e->tag().toInt(), round), e->twipsTop());
-        }
+        for (qint16 index : indices)
+            d.moveTwips(Family::objimage, index, leftOf(d.element(Family::objimage, index)->tag().toInt(), round),
+                        d.twipsGeometry(Family::objimage, index).top());
         std::printf("saving %d\n", round);
         d.Form_QueryUnload();
         for (const MessageBox::Record& r : MessageBox::takeRecords()) {

@@ -89,10 +89,12 @@ class tst_Canvas : public QObject {
 private slots:
     void familiesCountFromAHiddenTemplate();
     void clearedCanvasBuildsAnew();
+    void familiesKeptInStepLeaveGaps();
     void topmostVisibleElementTakesThePointer();
     void hitTestingScalesToManyElements();
     void picturesKeepNaturalSizeAndHotspotsTheirBox();
     void textsWrapClipAndLeaveTheBackground();
+    void captionsLookTheSameInsideABorder();
     void changesRepaintOnlyTheirRectangles();
     void mouseSignalsNameTheElementWithRelativePositions();
     void tooltipOfTheElementUnderThePointer();
@@ -151,6 +153,28 @@ void tst_Canvas::clearedCanvasBuildsAnew()
     QTRY_VERIFY(watch.paints > 0);
     QCOMPARE(watch.painted, QRegion(c.canvas.rect()));
     QCOMPARE(c.canvas.grab().toImage().pixelColor(25, 125), QColor(Qt::white));
+}
+
+void tst_Canvas::familiesKeptInStepLeaveGaps()
+{
+    // An element made at an index further on: the indices skipped name nothing.
+    Canvas c;
+    QCOMPARE(c.canvas.createElement(c.pictures, 3), 3);
+    const CanvasFamily& family = c.canvas.family(c.pictures);
+    QCOMPARE(family.count(), 4);
+    QCOMPARE(family[1], nullptr);
+    QCOMPARE(family[2], nullptr);
+    QVERIFY(family[3]);
+    QCOMPARE(family[3]->index(), 3);
+    QCOMPARE(family.elementId(2), -1);
+    // Indices are never given twice, nor below the highest.
+    QCOMPARE(c.canvas.createElement(c.pictures, 3), -1);
+    QCOMPARE(c.canvas.createElement(c.pictures, 2), -1);
+    QCOMPARE(c.canvas.createElement(c.pictures), 4);
+    c.canvas.setElementGeometry(c.pictures, 3, QRect(0, 0, 10, 10));
+    c.canvas.setElementVisible(c.pictures, 3, true);
+    QCOMPARE(c.canvas.elementAt(QPoint(5, 5)), family[3]);
+    QCOMPARE(c.canvas.visibleElements().size(), size_t(1));
 }
 
 void tst_Canvas::topmostVisibleElementTakesThePointer()
@@ -231,6 +255,46 @@ void tst_Canvas::textsWrapClipAndLeaveTheBackground()
     // Left-aligned at the top, on a transparent background: the background picture shows around it.
     QCOMPARE(shot.pixelColor(69, 49), QColor(Qt::yellow));
     QVERIFY(inkIn(QRect(10, 10, 8, lineHeight)) > 0);
+}
+
+void tst_Canvas::captionsLookTheSameInsideABorder()
+{
+    // The same captions on a canvas at its window's corner and on one four pixels inside it (the
+    // editor's, within its sizing border): the same pixels, underline and strike-out included.
+    QImage shots[2];
+    for (const int inset : {0, 4}) {
+        QWidget window;
+        window.resize(220 + 2 * inset, 90 + 2 * inset);
+        auto* canvas = new SceneCanvas(&window);
+        canvas->setGeometry(inset, inset, 220, 90);
+        const int texts = canvas->addFamily(u"labelctrl"_s, CanvasFamily::Kind::Text);
+        canvas->setBackground(Qt::black, QImage());
+        const auto caption = [&](const QRect& rect, const QString& text, bool underline, bool strikeOut) {
+            const int i = canvas->createElement(texts);
+            QFont font(u"DejaVu Serif"_s);
+            font.setPointSize(11);
+            font.setItalic(true);
+            font.setUnderline(underline);
+            font.setStrikeOut(strikeOut);
+            canvas->setElementGeometry(texts, i, rect);
+            canvas->setElementFont(texts, i, font);
+            canvas->setElementText(texts, i, text);
+            canvas->setElementTextColour(texts, i, Qt::yellow);
+            canvas->setElementVisible(texts, i, true);
+        };
+        caption(QRect(0, 0, 180, 20), u"Underlined: more text than its one line holds"_s, true, false);
+        caption(QRect(0, 30, 200, 40), u"Struck out, and wrapping onto a second line"_s, false, true);
+        caption(QRect(0, 70, 200, 20), u"Plain"_s, false, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        shots[inset ? 1 : 0] = window.grab().toImage().copy(QRect(inset, inset, 220, 90));
+    }
+    QCOMPARE(shots[1], shots[0]);
+    // The underline runs on under the trailing space of the first line, as at the corner.
+    int underline = 0;
+    for (int x = 0; x < 220; ++x)
+        underline = qMax(underline, shots[0].pixelColor(x, 15) == QColor(Qt::yellow) ? x : 0);
+    QVERIFY(underline > 150);
 }
 
 void tst_Canvas::changesRepaintOnlyTheirRectangles()
@@ -370,6 +434,13 @@ void tst_Canvas::borderAndDragOutlineAreDrawnOnTop()
     QCOMPARE(shot.pixelColor(125, 125), QColor(Qt::green));
     c.canvas.setDragOutline(std::nullopt);
     QCOMPARE(c.canvas.grab().toImage().pixelColor(110, 110), QColor(Qt::green));
+    // A box made smaller than its picture cuts the picture at the box, unscaled.
+    const int cut = c.picture(QRect(200, 10, 10, 10), solid(QSize(30, 30), Qt::red));
+    c.canvas.setElementGeometry(c.pictures, cut, QRect(200, 10, 10, 5));
+    const QImage cutShot = c.canvas.grab().toImage();
+    QCOMPARE(cutShot.pixelColor(209, 14), QColor(Qt::red));
+    QCOMPARE(cutShot.pixelColor(210, 14), QColor(Qt::white));
+    QCOMPARE(cutShot.pixelColor(205, 15), QColor(Qt::white));
 }
 
 void tst_Canvas::accessibleChildrenMirrorVisibleElements()
@@ -396,6 +467,15 @@ void tst_Canvas::accessibleChildrenMirrorVisibleElements()
     QAccessibleInterface* text = iface->child(1);
     QCOMPARE(text->role(), QAccessible::StaticText);
     QCOMPARE(text->text(QAccessible::Name), u"Clock caption"_s); // a caption without tooltip reads as itself
+    // Without tooltip and text, an element reads by the name it was given.
+    const int named = c.picture(QRect(300, 10, 40, 40));
+    c.canvas.setElementName(c.pictures, named, u"Picture (Key 7)"_s);
+    QCOMPARE(iface->child(2)->text(QAccessible::Name), u"Picture (Key 7)"_s);
+    c.canvas.setElementText(c.texts, label, QString());
+    c.canvas.setElementName(c.texts, label, u"Text (Key 8)"_s);
+    QCOMPARE(text->text(QAccessible::Name), u"Text (Key 8)"_s);
+    c.canvas.setElementText(c.texts, label, u"Clock caption"_s);
+    c.canvas.removeElement(c.pictures, named);
     QCOMPARE(iface->childAt(c.canvas.mapToGlobal(QPoint(120, 15)).x(), c.canvas.mapToGlobal(QPoint(120, 15)).y()),
              text);
 

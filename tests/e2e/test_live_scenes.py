@@ -46,7 +46,7 @@ def add_picture_item(live):
         dialog.type_into(PICTURE_PATH, live.pictures["green"])
         dialog.type_into(TOOLTIP, "live")
     x, y = ITEM
-    add_item(live.s, live.editor, live.scene, EDITOR_AT[0] + x, EDITOR_AT[1] + y, fill)
+    add_item(live.s, live.editor, live.scene, *live.editor_point(x, y), fill)
 
 
 def shows_green_item(live):
@@ -98,10 +98,12 @@ def end_editor(pid):
 
 
 def editor_window(s, runtime):
-    """The design window of an editor that ZEMDSK started: not the runtime's, at the scene's place."""
+    """The design window of an editor that ZEMDSK started: not the runtime's, its client area at the
+    scene's place and its sizing border around it."""
+    frame = (-BORDER, -BORDER, SIZE[0] + 2 * BORDER, SIZE[1] + 2 * BORDER)
     for w in s.windows():
         pid = s.xdotool("getwindowpid", w, check=False).strip()
-        if pid and int(pid) != runtime.pid and s.geometry(w) == (0, 0) + SIZE:
+        if pid and int(pid) != runtime.pid and s.geometry(w) == frame:
             return w, int(pid)
     return None
 

@@ -24,6 +24,9 @@ public:
     QAction* mnuaddnew() const { return m_mnuaddnew; }
     QAction* mnuAbout() const { return m_mnuAbout; }
     QAction* mnuExit() const { return m_mnuExit; }
+    // Undo and redo of the design window's last steps, also Ctrl+Z and Ctrl+Shift+Z.
+    QAction* mnuUndo() const { return m_mnuUndo; }
+    QAction* mnuRedo() const { return m_mnuRedo; }
     QAction* mnuSize() const { return m_mnuSize; }
     QAction* objprops() const { return m_objprops; }
     QAction* objDelete() const { return m_objDelete; }
@@ -40,6 +43,8 @@ public:
     void objprops_Click();
     void objDelete_Click();
     void mnuExit2_Click();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
 
 private:
     QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
@@ -52,6 +57,8 @@ private:
     QAction* m_mnuaddnew;
     QAction* m_mnuAbout;
     QAction* m_mnuExit;
+    QAction* m_mnuUndo;
+    QAction* m_mnuRedo;
     QAction* m_mnuSize;
     QAction* m_objprops;
     QAction* m_objDelete;

@@ -186,7 +186,7 @@ def drag_delete_and_exit(window_manager):
         # "Exit" on the background menu writes the layout and ends the editor.
         click(s, ox + 300, oy + 250, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        choose(s, "Up", "Return")
+        choose(s, "Down", "Down", "Down", "Down", "Return")  # "Exit", above Undo and Redo
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         check(zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global") ==
               [(0, 0, 6000, 4500)], "the window's rectangle: %s" % zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global"))

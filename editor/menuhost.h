@@ -25,6 +25,8 @@ public:
     QAction* mnuAbout() const { return m_mnuAbout; }
     QAction* mnuExit() const { return m_mnuExit; }
     QAction* mnuSize() const { return m_mnuSize; }
+    // "Fit to Text": in oc only while it was opened on a text or time/date label.
+    QAction* mnuFit() const { return m_mnuFit; }
     QAction* objprops() const { return m_objprops; }
     QAction* objDelete() const { return m_objDelete; }
     QAction* mnuExit2() const { return m_mnuExit2; }
@@ -37,12 +39,14 @@ public:
     void mnuAbout_Click();
     void mnuExit_Click();
     void mnuSize_Click();
+    void mnuFit_Click();
     void objprops_Click();
     void objDelete_Click();
     void mnuExit2_Click();
 
 private:
     QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
+    void ocAboutToShow();
 
     EditorContext& m_context;
     Designmode* m_designmode;
@@ -53,6 +57,7 @@ private:
     QAction* m_mnuAbout;
     QAction* m_mnuExit;
     QAction* m_mnuSize;
+    QAction* m_mnuFit;
     QAction* m_objprops;
     QAction* m_objDelete;
     QAction* m_mnuExit2;

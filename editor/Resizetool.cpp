@@ -21,6 +21,15 @@ using namespace Qt::StringLiterals;
 
 namespace zem {
 
+namespace {
+
+QString pixelText(qint64 twips)
+{
+    return u"= %1 px"_s.arg(twipsToPixels(double(twips)));
+}
+
+} // namespace
+
 std::optional<qint32> parseSizeEntry(const QString& text, int formatVersion)
 {
     const QString trimmed = text.trimmed();
@@ -112,15 +121,6 @@ int Resizetool::sceneFormat() const
     return designmode && designmode->store() ? designmode->store()->formatVersion() : kOldestSceneFormatVersion;
 }
 
-namespace {
-
-QString pixelText(qint64 twips)
-{
-    return u"= %1 px"_s.arg(twipsToPixels(double(twips)));
-}
-
-} // namespace
-
 void Resizetool::showPixels(int index)
 {
     // Shown as the design surface rounds it; nothing for an entry that is no size.
@@ -131,9 +131,9 @@ void Resizetool::showPixels(int index)
 void Resizetool::reservePixelWidth()
 {
     // Sizes up to 9999 px either way, wider than any screen; a longer entry widens the dialog.
-    const qint64 kWidestUsual = qint64(pixelsToTwips(9999));
+    const qint64 widestUsual = qint64(pixelsToTwips(9999));
     for (QLabel* label : m_pixels)
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(pixelText(-kWidestUsual)));
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(pixelText(-widestUsual)));
 }
 
 void Resizetool::changeEvent(QEvent* event)

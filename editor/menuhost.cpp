@@ -3,15 +3,18 @@
 #include "about/frmAbout.h"
 #include "editor/Designmode.h"
 #include "editor/EditorContext.h"
+#include "editor/FitToText.h"
 #include "editor/PropertyDialogs.h"
 #include "editor/Resizetool.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QDate>
 #include <QMenu>
 #include <QUndoStack>
 
@@ -47,6 +50,9 @@ menuhost::menuhost(EditorContext& context, Designmode* designmode)
 
     m_oc = new QMenu(this);
     m_mnuSize = addCommand(m_oc, u"Resize Object..."_s, &menuhost::mnuSize_Click);
+    m_mnuFit = addCommand(m_oc, u"Fit to Text"_s, &menuhost::mnuFit_Click);
+    m_mnuFit->setVisible(false);
+    connect(m_oc, &QMenu::aboutToShow, this, &menuhost::ocAboutToShow);
     m_objprops = addCommand(m_oc, u"Properties..."_s, &menuhost::objprops_Click);
     m_oc->addSeparator();
     m_objDelete = addCommand(m_oc, u"Delete this Object"_s, &menuhost::objDelete_Click);
@@ -108,6 +114,39 @@ void menuhost::mnuSize_Click()
     m_designmode->startResizeRun();
     Resizetool tool(m_context, m_designmode);
     tool.exec();
+}
+
+void menuhost::ocAboutToShow()
+{
+    // Labels are the text and time/date items; pictures and hotspots have no caption to fit.
+    const ElementRef& element = m_context.CurrentElement;
+    m_mnuFit->setVisible(element && element.family() == Family::objlabel);
+}
+
+void menuhost::mnuFit_Click()
+{
+    const ElementRef& element = m_context.CurrentElement;
+    if (!element || element.family() != Family::objlabel)
+        return;
+    bool isNumber = false;
+    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
+    if (!isNumber)
+        return;
+    QString error;
+    const std::optional<ItemRecord> row = m_designmode->currentItem(key, &error);
+    if (!row) {
+        MessageBox::show(m_designmode, error);
+        return;
+    }
+    const CanvasElement* shown = element.element();
+    // A clock's caption changes: its box holds the widest one its pattern gives.
+    const QString caption = row->itmType == qint16(ItemType::TimeDate)
+                                ? widestTimeDateCaption(row->itmString.value_or(QString()), DateTimeLocale::system(),
+                                                        shown->font(), QDate::currentDate().year())
+                                : shown->text();
+    if (const std::optional<QRectF> fitted =
+            fittedTwipsRect(element.twipsGeometry(), captionSize(caption, shown->font())))
+        m_designmode->setItemGeometriesStep(u"Fit to Text"_s, {{key, *fitted}});
 }
 
 void menuhost::objprops_Click()

@@ -28,6 +28,8 @@ public:
     QAction* mnuUndo() const { return m_mnuUndo; }
     QAction* mnuRedo() const { return m_mnuRedo; }
     QAction* mnuSize() const { return m_mnuSize; }
+    // "Fit to Text": in oc only while it was opened on a text or time/date label.
+    QAction* mnuFit() const { return m_mnuFit; }
     QAction* objprops() const { return m_objprops; }
     QAction* objDelete() const { return m_objDelete; }
     QAction* mnuExit2() const { return m_mnuExit2; }
@@ -40,6 +42,7 @@ public:
     void mnuAbout_Click();
     void mnuExit_Click();
     void mnuSize_Click();
+    void mnuFit_Click();
     void objprops_Click();
     void objDelete_Click();
     void mnuExit2_Click();
@@ -48,6 +51,7 @@ public:
 
 private:
     QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
+    void ocAboutToShow();
 
     EditorContext& m_context;
     Designmode* m_designmode;
@@ -60,6 +64,7 @@ private:
     QAction* m_mnuUndo;
     QAction* m_mnuRedo;
     QAction* m_mnuSize;
+    QAction* m_mnuFit;
     QAction* m_objprops;
     QAction* m_objDelete;
     QAction* m_mnuExit2;

@@ -169,7 +169,8 @@ def drag_delete_and_exit(window_manager):
         for answer, kept in (("Escape", True), ("Return", False)):
             click(s, ox + 205, oy + 205, button=3)
             zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="object menu")
-            choose(s, "Down", "Down", "Down", "Return")
+            # A label's menu has "Fit to Text" after "Resize Object...".
+            choose(s, "Down", "Down", "Down", "Down", "Return")
             box = wait_box(s, editor.pid)
             # Qt names the window after its title and the application's.
             check(s.window_name(box).startswith("Delete object?"), "the question's title")

@@ -101,8 +101,10 @@ std::unique_ptr<Designmode> TestPlacement::openScene()
 QStringList TestPlacement::captions(QMenu* menu)
 {
     QStringList result;
-    for (const QAction* a : menu->actions())
-        result << (a->isSeparator() ? u"-"_s : a->text());
+    for (const QAction* a : menu->actions()) {
+        if (a->isVisible())
+            result << (a->isSeparator() ? u"-"_s : a->text());
+    }
     return result;
 }
 

@@ -238,6 +238,7 @@ private:
     };
     SnapResult snapMoved(const QRectF& pixels, const QList<QRectF>& others, bool enabled) const;
     SnapResult snapResized(const QRectF& pixels, Qt::Edges edges, const QList<QRectF>& others, bool enabled) const;
+    double snapReach() const;
     // The visible items' frames but those of moving.
     QList<QRectF> snapTargets(const QList<qint32>& moving) const;
     void showMovePreview(const QPointF& canvasPos, bool snap);

@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace zem {
@@ -38,6 +40,30 @@ QRectF resizedPixels(const QRectF& start, Qt::Edges edges, const QPointF& travel
 QRect bandRect(const QPointF& from, const QPointF& to)
 {
     return QRect(from.toPoint(), to.toPoint()).normalized();
+}
+
+constexpr double kSnapPixels = 6;
+
+// The rectangles with an edge or centre within reach of one of rect's on either axis: the only ones
+// a snap, or a guide after it, can involve. A move looks at these few instead of every item.
+QList<QRectF> withinReach(const QRectF& rect, const QList<QRectF>& others, double reach)
+{
+    const double xs[] = {rect.left(), rect.center().x(), rect.right()};
+    const double ys[] = {rect.top(), rect.center().y(), rect.bottom()};
+    auto near = [reach](const double(&points)[3], double lo, double hi) {
+        const double mid = (lo + hi) / 2;
+        for (const double p : points) {
+            if (std::abs(p - lo) <= reach || std::abs(p - mid) <= reach || std::abs(p - hi) <= reach)
+                return true;
+        }
+        return false;
+    };
+    QList<QRectF> found;
+    for (const QRectF& r : others) {
+        if (near(xs, r.left(), r.right()) || near(ys, r.top(), r.bottom()))
+            found << r;
+    }
+    return found;
 }
 
 QRectF toPixels(const QRectF& twips)
@@ -122,18 +148,28 @@ void Designmode::prepareMove(qint32 key)
     m_gesture.grid = designGridPixels();
 }
 
+double Designmode::snapReach() const
+{
+    // A grid snap may carry the rectangle up to half a grid step onto a target.
+    return qMax(kSnapPixels, m_gesture.grid / 2.0 + 1);
+}
+
 Designmode::SnapResult Designmode::snapMoved(const QRectF& pixels, const QList<QRectF>& others, bool enabled) const
 {
-    const SnapOutcome snapped =
-        snapMove(pixels, others, QSizeF(m_canvas->size()), SnapOptions{enabled, 6, m_gesture.grid});
+    if (!enabled)
+        return {pixels, {}};
+    const SnapOutcome snapped = snapMove(pixels, withinReach(pixels, others, snapReach()), QSizeF(m_canvas->size()),
+                                         SnapOptions{enabled, kSnapPixels, m_gesture.grid});
     return {snapped.rect, snapped.guides};
 }
 
 Designmode::SnapResult Designmode::snapResized(const QRectF& pixels, Qt::Edges edges, const QList<QRectF>& others,
                                                bool enabled) const
 {
-    const SnapOutcome snapped =
-        snapResize(pixels, edges, others, QSizeF(m_canvas->size()), SnapOptions{enabled, 6, m_gesture.grid});
+    if (!enabled)
+        return {pixels, {}};
+    const SnapOutcome snapped = snapResize(pixels, edges, withinReach(pixels, others, snapReach()),
+                                           QSizeF(m_canvas->size()), SnapOptions{enabled, kSnapPixels, m_gesture.grid});
     return {snapped.rect, snapped.guides};
 }
 

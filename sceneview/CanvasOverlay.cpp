@@ -41,17 +41,19 @@ std::optional<QPair<int, Qt::Edges>> CanvasOverlay::handleAt(const QPoint& point
     return std::nullopt;
 }
 
-QRect CanvasOverlay::bounds() const
+QList<QRect> CanvasOverlay::areas() const
 {
-    QRect all;
+    QList<QRect> all;
+    QRect framed;
     for (const QRect& frame : frames)
-        all |= frame;
-    if (!all.isNull())
-        all.adjust(-kHandleSize, -kHandleSize, kHandleSize, kHandleSize);
+        framed |= frame;
+    if (!framed.isNull())
+        all << framed.adjusted(-kHandleSize - 1, -kHandleSize - 1, kHandleSize + 1, kHandleSize + 1);
     if (band)
-        all |= band->adjusted(-1, -1, 1, 1);
+        all << band->adjusted(-1, -1, 1, 1);
+    // A long horizontal and a long vertical guide repaint two strips, not the rectangle around both.
     for (const QLineF& guide : guides)
-        all |= QRectF(guide.p1(), guide.p2()).normalized().toAlignedRect().adjusted(-1, -1, 2, 2);
+        all << QRectF(guide.p1(), guide.p2()).normalized().toAlignedRect().adjusted(-1, -1, 2, 2);
     return all;
 }
 

@@ -17,8 +17,8 @@ struct CanvasOverlay {
     QList<QLineF> guides;
 
     bool isEmpty() const { return frames.isEmpty() && !band && guides.isEmpty(); }
-    // Everything drawn lies within this rectangle.
-    QRect bounds() const;
+    // Everything drawn lies within these rectangles: the frames' bounds, the band, each guide.
+    QList<QRect> areas() const;
     bool operator==(const CanvasOverlay&) const = default;
 
     // Handles are squares of this many pixels just outside the frame's corners and edge midpoints.

@@ -14,6 +14,7 @@ namespace {
 constexpr int kFewElements = 256;
 constexpr double kLargeExposure = 0.25;
 constexpr int kMaxPendingRects = 48;
+constexpr int kPaintedApart = 32;
 } // namespace
 
 SceneCanvas::SceneCanvas(QWidget* parent) : QWidget(parent)
@@ -339,9 +340,11 @@ void SceneCanvas::setOverlay(const CanvasOverlay& overlay)
 {
     if (overlay == m_overlay)
         return;
-    changed(m_overlay.bounds());
+    for (const QRect& area : m_overlay.areas())
+        changed(area);
     m_overlay = overlay;
-    changed(m_overlay.bounds());
+    for (const QRect& area : m_overlay.areas())
+        changed(area);
 }
 
 void SceneCanvas::paintOverlay(QPainter& painter)
@@ -426,16 +429,27 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
 {
     m_pending = QRegion();
     m_allPending = false;
-    const QRect exposed = event->rect();
     QPainter painter(this);
-    if (m_colourShown) {
-        painter.fillRect(exposed, m_backColour);
-    } else {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(exposed, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // A few scattered rectangles (an outline and the guides of a drag) are painted each on its own
+    // rather than as the rectangle around them all.
+    const QRegion region = event->region();
+    const bool apart = region.rectCount() > 1 && region.rectCount() <= kPaintedApart;
+    for (const QRect& exposed : apart ? region : QRegion(event->rect())) {
+        if (apart) {
+            painter.save();
+            painter.setClipRect(exposed);
+        }
+        if (m_colourShown) {
+            painter.fillRect(exposed, m_backColour);
+        } else {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(exposed, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        paintContent(painter, exposed);
+        if (apart)
+            painter.restore();
     }
-    paintContent(painter, exposed);
     if (m_outline)
         paintOutline(painter, *m_outline);
     if (!m_overlay.isEmpty())

@@ -43,6 +43,8 @@ QRect bandRect(const QPointF& from, const QPointF& to)
 }
 
 constexpr double kSnapPixels = 6;
+// Up to this many selected items show their own frames while they are dragged.
+constexpr int kFramesMoved = 32;
 
 // The rectangles with an edge or centre within reach of one of rect's on either axis: the only ones
 // a snap, or a guide after it, can involve. A move looks at these few instead of every item.
@@ -211,8 +213,13 @@ void Designmode::showMovePreview(const QPointF& canvasPos, bool snap)
     if (m_gesture.kind == Gesture::Kind::Move && m_frameKeys.size() == m_gesture.frames.size()) {
         const QPoint offset = (travel + shift).toPoint();
         overlay.frames.clear();
-        for (const QRect& frame : std::as_const(m_gesture.frames))
-            overlay.frames << frame.translated(offset);
+        // A large selection moves as one frame around it all, which repaints far less than its items'.
+        if (m_gesture.frames.size() > kFramesMoved) {
+            overlay.frames << m_gesture.bounds.toAlignedRect().translated(offset);
+        } else {
+            for (const QRect& frame : std::as_const(m_gesture.frames))
+                overlay.frames << frame.translated(offset);
+        }
     }
     m_canvas->setOverlay(overlay);
 }

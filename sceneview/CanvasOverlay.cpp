@@ -2,6 +2,13 @@
 
 namespace zem {
 
+namespace {
+
+// Up to this many frames repaint along their edges; more repaint the rectangle around them all.
+constexpr int kFramesApart = 4;
+
+} // namespace
+
 QList<CanvasOverlay::Handle> CanvasOverlay::handles(const QRect& frame)
 {
     // Just outside the frame, so that a press anywhere on the item itself still drags it.
@@ -44,11 +51,26 @@ std::optional<QPair<int, Qt::Edges>> CanvasOverlay::handleAt(const QPoint& point
 QList<QRect> CanvasOverlay::areas() const
 {
     QList<QRect> all;
-    QRect framed;
-    for (const QRect& frame : frames)
-        framed |= frame;
-    if (!framed.isNull())
-        all << framed.adjusted(-kHandleSize - 1, -kHandleSize - 1, kHandleSize + 1, kHandleSize + 1);
+    const int reach = kHandleSize + 1;
+    if (frames.size() <= kFramesApart) {
+        // A frame draws only along its edges: a large one need not repaint what lies inside it.
+        for (const QRect& frame : frames) {
+            const QRect outer = frame.adjusted(-reach, -reach, reach, reach);
+            if (frame.width() <= 2 * reach || frame.height() <= 2 * reach) {
+                all << outer;
+                continue;
+            }
+            all << QRect(outer.left(), outer.top(), outer.width(), 2 * reach)
+                << QRect(outer.left(), outer.bottom() - 2 * reach + 1, outer.width(), 2 * reach)
+                << QRect(outer.left(), outer.top(), 2 * reach, outer.height())
+                << QRect(outer.right() - 2 * reach + 1, outer.top(), 2 * reach, outer.height());
+        }
+    } else {
+        QRect framed;
+        for (const QRect& frame : frames)
+            framed |= frame;
+        all << framed.adjusted(-reach, -reach, reach, reach);
+    }
     if (band)
         all << band->adjusted(-1, -1, 1, 1);
     // A long horizontal and a long vertical guide repaint two strips, not the rectangle around both.

@@ -4,7 +4,8 @@
 // Prints one line per run: select_all_ms (Ctrl+A), key_move_ms (one arrow press: every rectangle
 // written in one transaction and shown), undo_ms, redo_ms, drag_move_us (mean of 200 mouse moves of a
 // one-item drag, snapping on: the handler + the repaint it asks for), drag_move_group_us (the same
-// with every item selected), resize_move_us (200 moves of a handle).
+// with every item selected), resize_move_us (200 moves of a handle), delete_ms (Delete with every
+// item selected) and undo_delete_ms (every row written back and its elements built again).
 #include "editor/Designmode.h"
 #include "editor/EditorContext.h"
 #include "editor/ModalPropertyDialogs.h"
@@ -89,15 +90,14 @@ int main(int argc, char** argv)
     window->showOnScreen();
     QApplication::processEvents();
     SceneCanvas* canvas = window->canvas();
-    // The topmost visible element's middle: what the drags grab.
-    const std::vector<int>& visible = canvas->visibleElements();
-    if (visible.empty())
-        return 1;
-    const CanvasElement* top = canvas->elementById(visible.back());
-    const QPointF grab = QRectF(top->geometry()).center();
-    const int items = int(visible.size());
-
     for (int run = 0; run < runs; ++run) {
+        // The topmost visible element's middle: what the drags grab (built anew by the last run's undo).
+        const std::vector<int>& visible = canvas->visibleElements();
+        if (visible.empty())
+            return 1;
+        const CanvasElement* top = canvas->elementById(visible.back());
+        const QPointF grab = QRectF(top->geometry()).center();
+        const int items = int(visible.size());
         window->setSelectedKeys({});
         const Moves one = dragMoves(canvas, grab, 200);
         // A click on the grabbed item leaves it alone selected; its bottom-right handle lies just outside.
@@ -128,13 +128,26 @@ int main(int argc, char** argv)
         const double redoMs = millis(timer);
         window->undoStack()->undo();
 
+        // Delete of everything (the question answered OK), and its undo: every row back with its pictures.
+        timer.restart();
+        window->surfaceKey(Qt::Key_Delete, {}, false);
+        canvas->paintChangesNow();
+        const double deleteMs = millis(timer);
+        timer.restart();
+        window->undoStack()->undo();
+        canvas->paintChangesNow();
+        const double undeleteMs = millis(timer);
+        window->undoStack()->clear();
+
         const auto messages = MessageBox::takeRecords();
-        for (const auto& m : messages)
-            std::fprintf(stderr, "zem_bench_edit: message: %s\n", qPrintable(m.text));
+        for (const auto& m : messages) {
+            if (m.buttons == MsgButtons::Ok) // the delete question is expected
+                std::fprintf(stderr, "zem_bench_edit: message: %s\n", qPrintable(m.text));
+        }
         std::printf("items=%d select_all_ms=%.3f key_move_ms=%.3f undo_ms=%.3f redo_ms=%.3f drag_move_us=%.1f+%.1f "
-                    "drag_move_group_us=%.1f+%.1f resize_move_us=%.1f+%.1f\n",
+                    "drag_move_group_us=%.1f+%.1f resize_move_us=%.1f+%.1f delete_ms=%.3f undo_delete_ms=%.3f\n",
                     items, selectMs, keyMs, undoMs, redoMs, one.handlerUs, one.paintUs, group.handlerUs, group.paintUs,
-                    resize.handlerUs, resize.paintUs);
+                    resize.handlerUs, resize.paintUs, deleteMs, undeleteMs);
         std::fflush(stdout);
     }
     return 0;

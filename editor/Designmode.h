@@ -247,11 +247,15 @@ private:
     // Rows written and shown; removed from the file and the surface. False with the message shown.
     bool insertItems(const std::vector<ItemRecord>& rows);
     bool removeItems(QList<qint32> keys);
+    // The items' elements leave the surface (and the selection).
+    void forgetItems(const QList<qint32>& keys);
     // Shows an item's rectangle on all its elements.
     void showItemTwips(qint32 key, const QRectF& twips);
     // The background colour of a scene that names none.
     QColor defaultBackgroundColour() const;
     std::optional<ItemElement> itemElement(qint32 key) const;
+    // The row's rectangle set to the one the surface shows for it, in whole twips.
+    void takeShownRect(ItemRecord& row) const;
     void updateOverlay();
 
     // The scene's stored rectangle, or the default one, applied to the window: the one place where

@@ -91,14 +91,19 @@ std::optional<ItemRecord> Designmode::currentItem(qint32 key, QString* error)
             *error = u"There is no item with Key %1."_s.arg(key);
         return std::nullopt;
     }
-    if (const std::optional<QRectF> shown = itemTwips(key)) {
-        // Whole twips, as the file keeps them.
-        row->itmLeft = qint32(std::nearbyint(shown->left()));
-        row->itmTop = qint32(std::nearbyint(shown->top()));
-        row->itmWidth = qint32(std::nearbyint(shown->width()));
-        row->itmHeight = qint32(std::nearbyint(shown->height()));
-    }
+    takeShownRect(*row);
     return row;
+}
+
+void Designmode::takeShownRect(ItemRecord& row) const
+{
+    if (const std::optional<QRectF> shown = itemTwips(row.key)) {
+        // Whole twips, as the file keeps them.
+        row.itmLeft = qint32(std::nearbyint(shown->left()));
+        row.itmTop = qint32(std::nearbyint(shown->top()));
+        row.itmWidth = qint32(std::nearbyint(shown->width()));
+        row.itmHeight = qint32(std::nearbyint(shown->height()));
+    }
 }
 
 std::optional<QPointF> Designmode::pointerTwips() const

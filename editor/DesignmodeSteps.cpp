@@ -11,6 +11,7 @@
 #include "scene/ColourText.h"
 #include "scene/SceneStore.h"
 
+#include <QSet>
 #include <QUndoStack>
 
 using namespace Qt::StringLiterals;
@@ -131,11 +132,24 @@ bool Designmode::removeItems(QList<qint32> keys)
         MessageBox::show(this, error);
         return false;
     }
+    forgetItems(keys);
+    return true;
+}
+
+void Designmode::forgetItems(const QList<qint32>& keys)
+{
+    // Out of the selection in one go, rather than one frame update per item removed.
+    const QSet<qint32> gone(keys.begin(), keys.end());
+    QList<qint32> kept;
+    for (const qint32 key : std::as_const(m_selection)) {
+        if (!gone.contains(key))
+            kept << key;
+    }
+    setSelectedKeys(kept);
     for (const qint32 key : keys) {
         if (const std::optional<ItemElement> shown = itemElement(key))
             removeElement(shown->family, shown->index);
     }
-    return true;
 }
 
 bool Designmode::addItemsStep(const QString& text, const std::vector<ItemRecord>& rows)
@@ -202,7 +216,8 @@ void Designmode::deleteItemsStep(QList<qint32> keys)
             MessageBox::show(this, u"Internal Error: Key "_s + QString::number(key) + u" not found..."_s);
             return;
         }
-        rows.push_back(*currentItem(key, &error));
+        takeShownRect(*row);
+        rows.push_back(std::move(*row));
     }
     QString error;
     if (!m_store->deleteItems(std::vector<qint32>(keys.begin(), keys.end()), &error)) {
@@ -210,10 +225,7 @@ void Designmode::deleteItemsStep(QList<qint32> keys)
         endProgram(1);
         return;
     }
-    for (const qint32 key : keys) {
-        if (const std::optional<ItemElement> shown = itemElement(key))
-            removeElement(shown->family, shown->index);
-    }
+    forgetItems(keys);
     m_undo->push(new EditStep(
         u"Delete"_s, [this, keys] { return removeItems(keys); },
         [this, rows, keys] {

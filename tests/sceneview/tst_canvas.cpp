@@ -100,6 +100,7 @@ private slots:
     void tooltipOfTheElementUnderThePointer();
     void pointerShapeFollowsTheElement();
     void borderAndDragOutlineAreDrawnOnTop();
+    void overlayIsDrawnOnTopAndRepaintsOnlyItsPieces();
     void accessibleChildrenMirrorVisibleElements();
     void withoutItsColourTheBackgroundStaysClear();
     void opaqueRegionIsWhatIsDrawn();
@@ -441,6 +442,50 @@ void tst_Canvas::borderAndDragOutlineAreDrawnOnTop()
     QCOMPARE(cutShot.pixelColor(209, 14), QColor(Qt::red));
     QCOMPARE(cutShot.pixelColor(210, 14), QColor(Qt::white));
     QCOMPARE(cutShot.pixelColor(205, 15), QColor(Qt::white));
+}
+
+void tst_Canvas::overlayIsDrawnOnTopAndRepaintsOnlyItsPieces()
+{
+    Canvas c;
+    c.picture(QRect(100, 100, 60, 60), solid(QSize(60, 60), Qt::green));
+    const int far = c.picture(QRect(300, 200, 20, 20), solid(QSize(20, 20), Qt::red));
+    QVERIFY(c.show());
+    QTest::qWait(50);
+    PaintWatch watch(&c.canvas);
+
+    // A frame around the picture with its handles just outside, and a vertical and a horizontal guide.
+    CanvasOverlay overlay;
+    overlay.frames << QRect(100, 100, 60, 60);
+    overlay.guides << QLineF(50, 0, 50, 299) << QLineF(0, 250, 399, 250);
+    c.canvas.setOverlay(overlay);
+    QTRY_VERIFY(watch.paints > 0);
+    QVERIFY(!watch.painted.contains(QPoint(130, 130))); // inside the frame
+    QVERIFY(!watch.painted.contains(QPoint(200, 150))); // between the pieces
+    const QImage shot = c.canvas.grab().toImage();
+    QCOMPARE(shot.pixelColor(163, 163), QColor(Qt::white)); // the bottom-right handle
+    QCOMPARE(shot.pixelColor(130, 130), QColor(Qt::green));
+    QCOMPARE(shot.pixelColor(50, 10), QColor(Qt::magenta));
+    QCOMPARE(overlay.handleAt(QPoint(163, 163)),
+             (std::optional<QPair<int, Qt::Edges>>({0, Qt::RightEdge | Qt::BottomEdge})));
+    QCOMPARE(overlay.handleAt(QPoint(130, 96)), (std::optional<QPair<int, Qt::Edges>>({0, Qt::TopEdge})));
+    QVERIFY(!overlay.handleAt(QPoint(130, 130)));
+
+    // Scattered rectangles are painted each on its own, and right: what lies under each, nothing else.
+    QImage partial(c.canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    partial.fill(Qt::yellow);
+    const QRegion apart = QRegion(QRect(305, 205, 4, 4)) + QRegion(QRect(120, 120, 4, 4));
+    // Rendered at the region's own place in the image.
+    c.canvas.render(&partial, apart.boundingRect().topLeft(), apart);
+    QCOMPARE(partial.pixelColor(306, 206), QColor(Qt::red));
+    QCOMPARE(partial.pixelColor(121, 121), QColor(Qt::green));
+    QCOMPARE(partial.pixelColor(200, 150), QColor(Qt::yellow));
+    c.canvas.setElementVisible(c.pictures, far, false);
+    partial.fill(Qt::yellow);
+    c.canvas.render(&partial, apart.boundingRect().topLeft(), apart);
+    QCOMPARE(partial.pixelColor(306, 206), QColor(Qt::white));
+
+    c.canvas.setOverlay({});
+    QCOMPARE(c.canvas.grab().toImage().pixelColor(50, 10), QColor(Qt::white));
 }
 
 void tst_Canvas::accessibleChildrenMirrorVisibleElements()

@@ -58,6 +58,11 @@ struct SavedScene;
 // DesignmodeLoad.cpp loads the scene, DesignmodeElements.cpp changes elements, DesignmodeShow.cpp
 // shows what a dialog saved, DesignmodePlacement.cpp drags and drops elements and opens the context
 // menus; WindowMover moves and sizes the window by hand.
+//
+// Items are selected by Key (DesignmodeSelection.cpp), moved, resized and rubber-banded with the
+// mouse (DesignmodeGestures.cpp) and moved, deleted and opened with keys (DesignmodeKeys.cpp). Every
+// change of an item or of the scene is an undo step that writes the file at once, and so do its undo
+// and redo (DesignmodeSteps.cpp); moves and resizes are also part of the layout written on close.
 class Designmode : public QWidget {
     Q_OBJECT
 public:

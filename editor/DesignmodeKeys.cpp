@@ -67,6 +67,16 @@ bool Designmode::surfaceKey(int key, Qt::KeyboardModifiers modifiers, bool autoR
     case Qt::Key_Escape:
         if (held != Qt::NoModifier)
             return false;
+        // During a drag it calls the drag off, everything back where it was; otherwise it clears the
+        // selection.
+        if (m_dragSource || m_gesture.kind != Gesture::Kind::None) {
+            if (m_gesture.kind == Gesture::Kind::Resize) {
+                for (const auto& [k, r] : std::as_const(m_gesture.start))
+                    showItemTwips(k, r);
+            }
+            cancelDrag();
+            return true;
+        }
         setSelectedKeys({});
         return true;
     case Qt::Key_A: {

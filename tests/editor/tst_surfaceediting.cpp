@@ -261,6 +261,22 @@ void TestSurfaceEditing::dragMovesTheSelection()
     drag(*d, QPointF(215, 35), QPointF(500, 35), Qt::AltModifier);
     QCOMPARE(stored(3), QRect(3150, 450, 300, 300));
     QCOMPARE(d->undoStack()->count(), 2);
+
+    // Escape calls a drag off, and a handle resize shown so far with it; the selection stays.
+    mouse(*d, QEvent::MouseButtonPress, QPointF(215, 35), Qt::AltModifier);
+    mouse(*d, QEvent::MouseMove, QPointF(260, 80), Qt::AltModifier);
+    key(*d, Qt::Key_Escape);
+    QVERIFY(!d->canvas()->dragOutline());
+    mouse(*d, QEvent::MouseButtonRelease, QPointF(260, 80), Qt::AltModifier);
+    mouse(*d, QEvent::MouseButtonPress, QPointF(232, 52), Qt::AltModifier); // its bottom-right handle
+    mouse(*d, QEvent::MouseMove, QPointF(260, 80), Qt::AltModifier);
+    QVERIFY(d->itemTwips(3)->width() > 300);
+    key(*d, Qt::Key_Escape);
+    mouse(*d, QEvent::MouseButtonRelease, QPointF(260, 80), Qt::AltModifier);
+    QCOMPARE(d->itemTwips(3), std::optional<QRectF>(QRectF(3150, 450, 300, 300)));
+    QCOMPARE(stored(3), QRect(3150, 450, 300, 300));
+    QCOMPARE(d->undoStack()->count(), 2);
+    QCOMPARE(d->selectedKeys(), QList<qint32>{3});
 }
 
 void TestSurfaceEditing::dragSnapsToANeighbour_data()

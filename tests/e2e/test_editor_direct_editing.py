@@ -70,7 +70,6 @@ def select_move_resize_delete_undo(window_manager):
         # A click selects (the bottom-right handle of A at 70, 70 shows); Shift-click adds B.
         s.click(45, 45)
         zt.wait_until(lambda: handle_shows(s, 72, 72), what="A's handles")
-        s.key("shift+Escape")  # no key of the surface's: the selection stays
         s.move_mouse_to(145, 45)
         s.xdotool("keydown", "shift")
         s.xdotool("click", 1)

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUndoStack>
 
 #include <limits>
 
@@ -74,6 +75,7 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     connect(m_canvas, &SceneCanvas::mouseMoved, this, &Designmode::canvasMoved);
     connect(m_canvas, &SceneCanvas::mouseReleased, this, &Designmode::canvasReleased);
 
+    m_undo = new QUndoStack(this);
     m_menuhost = new menuhost(m_context, this);
 
     m_requestedClient = QRect(kBorderPixels, kBorderPixels, kDefaultClientWidth, kDefaultClientHeight);

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QMargins>
+#include <QPair>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -27,6 +28,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QUndoStack;
 
 namespace zem {
 
@@ -97,6 +100,25 @@ public:
     void objlabel_MouseUp(qint16 Index, int Button, int Shift, float X, float Y);
     void objlabel_DragDrop(qint16 Index, const ElementRef& Source, float X, float Y);
 
+    // Items by Key; the selection frame and handles follow it.
+    QList<qint32> selectedKeys() const { return m_selection; }
+    void setSelectedKeys(const QList<qint32>& keys);
+    // This window's undo steps.
+    QUndoStack* undoStack() const { return m_undo; }
+    // Every field of an item's row as the surface now shows it (its rectangle as shown, in twips).
+    // nullopt with *error on failure.
+    std::optional<ItemRecord> currentItem(qint32 key, QString* error);
+    // Adds complete rows (keys already taken with SceneStore::takeNewKey) as one undo step named text:
+    // written at once in one transaction with every field, shown, and selected. Undo deletes them, redo
+    // re-inserts them with the same keys. False (nothing written, the message already shown) on failure.
+    bool addItemsStep(const QString& text, const std::vector<ItemRecord>& rows);
+    // Sets item rectangles (client twips) as one undo step named text: shown and written at once.
+    bool setItemGeometriesStep(const QString& text, const QList<QPair<qint32, QRectF>>& twips);
+    // Where the pointer is over the design surface, in client twips; nullopt when it is not over it.
+    std::optional<QPointF> pointerTwips() const;
+    // An item's rectangle as shown, client twips; nullopt when the surface shows no such item.
+    std::optional<QRectF> itemTwips(qint32 key) const;
+
     // Writes the layout (never cancels the close); then Form_Unload ends the program.
     void Form_QueryUnload();
     void Form_Unload();
@@ -160,6 +182,24 @@ protected:
 
 private:
     struct ReadRows;
+    // The element that shows an item: objlabel, or objimage with an animation's state elements of the
+    // same index beside it.
+    struct ItemElement {
+        Family family;
+        qint16 index;
+    };
+    friend class GeometryStep;
+
+    // Writes the rectangles at once and shows them; false (nothing changed, the message shown) when
+    // the file refuses them.
+    bool applyItemGeometries(const QList<QPair<qint32, QRectF>>& twips);
+    // Rows written and shown; removed from the file and the surface. False with the message shown.
+    bool insertItems(const std::vector<ItemRecord>& rows);
+    bool removeItems(const QList<qint32>& keys);
+    // Shows an item's rectangle on all its elements.
+    void showItemTwips(qint32 key, const QRectF& twips);
+    std::optional<ItemElement> itemElement(qint32 key) const;
+    void updateOverlay();
 
     // The scene's stored rectangle, or the default one, applied to the window: the one place where
     // LoadScene decides where the window goes.
@@ -216,6 +256,10 @@ private:
     std::optional<QRectF> m_requestedTwips;
 
     ElementRef m_dragSource;
+
+    QHash<qint32, ItemElement> m_itemElements; // by Key
+    QList<qint32> m_selection;
+    QUndoStack* m_undo = nullptr;
 
     WindowMover m_mover{this, kBorderPixels};
 

@@ -45,7 +45,17 @@ bool Designmode::removeElement(Family family, qint16 index)
     const ElementRef removed(this, family, index);
     if (m_dragSource == removed)
         cancelDrag();
+    bool isKey = false;
+    const qint32 key = element(family, index)->tag().toInt(&isKey);
     m_canvas->removeElement(int(family), index);
+    if (isKey && family != Family::objhimage && family != Family::objlimage) {
+        const auto shown = m_itemElements.constFind(key);
+        if (shown != m_itemElements.constEnd() && shown->family == family && shown->index == index) {
+            m_itemElements.erase(shown);
+            if (m_selection.removeAll(key) > 0)
+                updateOverlay();
+        }
+    }
     return true;
 }
 

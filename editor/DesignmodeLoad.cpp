@@ -202,6 +202,7 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
         name(Family::objimage, index);
         m_canvas->setElementVisible(int(Family::objimage), index, true);
         m_canvas->setElementTag(int(Family::objimage), index, tag);
+        m_itemElements.insert(item.key, {Family::objimage, index});
         return;
     }
     case ItemType::Animation: {
@@ -215,6 +216,7 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
         name(Family::objimage, index);
         m_canvas->setElementVisible(int(Family::objimage), index, true);
         m_canvas->setElementTag(int(Family::objimage), index, tag);
+        m_itemElements.insert(item.key, {Family::objimage, index});
         // A new item's state elements only keep the three families in step; they get their pictures
         // and tags when the scene is next loaded.
         if (newAt)
@@ -235,6 +237,7 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
         name(Family::objlabel, index);
         m_canvas->setElementTag(int(Family::objlabel), index, tag);
         m_canvas->setElementVisible(int(Family::objlabel), index, true);
+        m_itemElements.insert(item.key, {Family::objlabel, index});
         return;
     }
     }

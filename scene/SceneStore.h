@@ -89,6 +89,15 @@ public:
     bool saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements, LayoutOutcome* outcome,
                     QString* error);
 
+    // Edits of the design surface, each written at once in one transaction; the whole edit or nothing.
+    // Adds every row with every field; a key already present refuses the lot.
+    bool addItems(const std::vector<ItemRecord>& items, QString* error);
+    // Deletes the rows with these keys; a key with no row is passed over.
+    bool deleteItems(const std::vector<qint32>& keys, QString* error);
+    // Writes the rectangles of these items, rounded to whole twips as saveLayout rounds them. A value
+    // outside the file's range refuses the lot, *error naming the item; a key with no row is passed over.
+    bool writeItemRects(const std::vector<ElementRect>& rects, QString* error);
+
     // PRAGMA quick_check; the problems it lists, empty when the file is sound.
     bool quickCheck(QStringList* problems, QString* error);
 

@@ -532,4 +532,163 @@ bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<Element
     return true;
 }
 
+bool SceneStore::addItems(const std::vector<ItemRecord>& items, QString* error)
+{
+    const QString verb = u"Cannot add an item to"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    ItemFields itemFields;
+    for (int i = 0; i < kItemFieldCount; ++i)
+        itemFields.insert(ItemField(i));
+    for (const ItemRecord& item : items) {
+        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty()) {
+            *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
+            return false;
+        }
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    QByteArray placeholders;
+    for (int i = 1; i <= kItemFieldCount; ++i)
+        placeholders += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
+    const QByteArray sql = "INSERT INTO Items (" + itemColumnList() + ") VALUES (" + placeholders + ")";
+    SqliteStatement insert(m_db, sql.constData());
+    if (!insert.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    for (const ItemRecord& item : items) {
+        // Checked here as well as by the Main index, which a file from another tool may lack.
+        qint64 rowid = 0;
+        bool found = false;
+        if (!findRowid(m_db, kFirstItemRowid, item.key, &rowid, &found)) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+        if (found) {
+            *error = u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key);
+            return false;
+        }
+        bool bound = true;
+        for (int i = 0; bound && i < kItemFieldCount; ++i)
+            bound = bindItemField(insert, i + 1, item, ItemField(i));
+        if (!bound || insert.step() != SQLITE_DONE) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+        insert.reset();
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
+bool SceneStore::deleteItems(const std::vector<qint32>& keys, QString* error)
+{
+    const QString verb = u"Cannot delete an item from"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    SqliteStatement remove(m_db, "DELETE FROM Items WHERE rowid = ?1");
+    if (!remove.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    for (const qint32 key : keys) {
+        qint64 rowid = 0;
+        bool found = false;
+        if (!findRowid(m_db, kFirstItemRowid, key, &rowid, &found)) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+        if (!found)
+            continue;
+        remove.reset();
+        if (!remove.bindInt(1, rowid) || remove.step() != SQLITE_DONE) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
+bool SceneStore::writeItemRects(const std::vector<ElementRect>& rects, QString* error)
+{
+    const QString verb = u"Cannot move an item in"_s;
+    if (m_mode == Mode::ReadOnly) {
+        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
+        return false;
+    }
+    const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), m_formatVersion);
+    struct Whole {
+        qint32 key, left, top, width, height;
+    };
+    std::vector<Whole> whole;
+    whole.reserve(rects.size());
+    for (const ElementRect& r : rects) {
+        const std::optional<qint32> left = wholeTwips(r.left, range);
+        const std::optional<qint32> top = wholeTwips(r.top, range);
+        const std::optional<qint32> width = wholeTwips(r.width, range);
+        const std::optional<qint32> height = wholeTwips(r.height, range);
+        if (!left || !top || !width || !height) {
+            *error = u"%1 %2: the position or size of the item with Key %3 lies outside %4 to %5 twips."_s
+                         .arg(verb, quotedPath(m_path))
+                         .arg(r.key)
+                         .arg(range.min)
+                         .arg(range.max);
+            return false;
+        }
+        whole.push_back({r.key, *left, *top, *width, *height});
+    }
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    SqliteStatement update(m_db, "UPDATE Items SET ItmTop = ?1, ItmLeft = ?2, ItmWidth = ?3, ItmHeight = ?4 "
+                                 "WHERE rowid = ?5");
+    if (!update.isValid()) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    for (const Whole& r : whole) {
+        qint64 rowid = 0;
+        bool found = false;
+        if (!findRowid(m_db, kFirstItemRowid, r.key, &rowid, &found)) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+        if (!found)
+            continue;
+        update.reset();
+        if (!update.bindInt(1, r.top) || !update.bindInt(2, r.left) || !update.bindInt(3, r.width) ||
+            !update.bindInt(4, r.height) || !update.bindInt(5, rowid) || update.step() != SQLITE_DONE) {
+            *error = sqliteErrorText(m_db, m_path, verb);
+            return false;
+        }
+    }
+    if (transaction.commit() != SQLITE_OK) {
+        *error = sqliteErrorText(m_db, m_path, verb);
+        return false;
+    }
+    return true;
+}
+
 } // namespace zem

@@ -335,6 +335,59 @@ void SceneCanvas::setDragOutline(const std::optional<QRect>& rect)
         changed(*m_outline);
 }
 
+void SceneCanvas::setOverlay(const CanvasOverlay& overlay)
+{
+    if (overlay == m_overlay)
+        return;
+    changed(m_overlay.bounds());
+    m_overlay = overlay;
+    changed(m_overlay.bounds());
+}
+
+void SceneCanvas::paintOverlay(QPainter& painter)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    const QColor accent = palette().color(QPalette::Highlight);
+    for (const QLineF& guide : m_overlay.guides) {
+        painter.setPen(QPen(Qt::magenta, 1));
+        painter.drawLine(guide);
+    }
+    if (m_overlay.band) {
+        QColor fill = accent;
+        fill.setAlpha(48);
+        painter.fillRect(*m_overlay.band, fill);
+        painter.setPen(QPen(accent, 1));
+        painter.drawRect(QRectF(*m_overlay.band).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    for (const QRect& frame : m_overlay.frames) {
+        // A dashed frame just outside the element, so that its own pixels stay visible.
+        painter.setPen(QPen(accent, 1, Qt::DashLine));
+        painter.drawRect(QRectF(frame).adjusted(-0.5, -0.5, 0.5, 0.5));
+        painter.setPen(QPen(Qt::black, 1));
+        for (const CanvasOverlay::Handle& handle : CanvasOverlay::handles(frame)) {
+            painter.fillRect(handle.rect, Qt::white);
+            painter.drawRect(QRectF(handle.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+    painter.restore();
+}
+
+std::vector<const CanvasElement*> SceneCanvas::elementsIn(const QRect& rect) const
+{
+    std::vector<const CanvasElement*> found;
+    const QRect area = rect.normalized();
+    for (const int id : m_grid.candidates(area)) {
+        const CanvasElement& element = m_elements[size_t(id)];
+        if (!element.isVisible())
+            continue;
+        if (element.m_rect.intersects(area))
+            found.push_back(&element);
+    }
+    return found;
+}
+
 void SceneCanvas::visibilityChanged(const CanvasElement& element)
 {
     m_visibleStale = true;
@@ -385,6 +438,8 @@ void SceneCanvas::paintEvent(QPaintEvent* event)
     paintContent(painter, exposed);
     if (m_outline)
         paintOutline(painter, *m_outline);
+    if (!m_overlay.isEmpty())
+        paintOverlay(painter);
     m_recentLayouts.clear();
     if (!m_painted) {
         m_painted = true;

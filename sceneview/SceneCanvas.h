@@ -3,6 +3,7 @@
 #include "sceneview/CanvasElement.h"
 #include "sceneview/CanvasFamily.h"
 #include "sceneview/CanvasMouse.h"
+#include "sceneview/CanvasOverlay.h"
 #include "sceneview/ElementGrid.h"
 
 #include <QHash>
@@ -85,6 +86,12 @@ public:
     // an element is dragged; nullopt hides it.
     void setDragOutline(const std::optional<QRect>& rect);
     std::optional<QRect> dragOutline() const { return m_outline; }
+    // Selection frames with their handles, a rubber band and guides, above every element and the
+    // drag outline.
+    void setOverlay(const CanvasOverlay& overlay);
+    const CanvasOverlay& overlay() const { return m_overlay; }
+    // The visible elements whose rectangles touch rect, in stacking order.
+    std::vector<const CanvasElement*> elementsIn(const QRect& rect) const;
 
     // Paints what changed since the last paint at once, before returning.
     void paintChangesNow();
@@ -124,6 +131,7 @@ private:
     void paintContent(QPainter& painter, const QRect& exposed);
     void paintElement(QPainter& painter, CanvasElement& element);
     static void paintOutline(QPainter& painter, const QRect& outline);
+    void paintOverlay(QPainter& painter);
     void layOut(CanvasElement& element);
     // Where a laid-out caption's text is drawn, within its box.
     static QRect inkRect(const CanvasElement& element);
@@ -140,6 +148,7 @@ private:
     QRegion m_pending;         // what changed since the last paint
     bool m_allPending = false; // the whole canvas is to be repainted
     std::optional<QRect> m_outline;
+    CanvasOverlay m_overlay;
     int m_grab = -1; // the element a held button was pressed on; -1 the background
     bool m_grabbing = false;
     int m_cursorFamily = -2; // the family whose pointer shows; -1 the background's

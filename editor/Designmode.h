@@ -34,6 +34,7 @@ class QUndoStack;
 namespace zem {
 
 class CanvasElement;
+class ItemTransfer;
 class ItemDialogMode;
 class SceneCanvas;
 class SceneStore;
@@ -166,6 +167,8 @@ public:
 
     SceneStore* store() const { return m_store.get(); }
     menuhost* menus() const { return m_menuhost; }
+    // Copy, paste, duplicate and drops.
+    ItemTransfer* transfer() const { return m_transfer; }
 
     // The scene's rectangle as the layout save writes it: the client area on the screen, in twips.
     QRectF sceneTwips() const;
@@ -236,6 +239,7 @@ private:
     EditorContext& m_context;
     SceneCanvas* m_canvas = nullptr;
     menuhost* m_menuhost = nullptr;
+    ItemTransfer* m_transfer = nullptr;
     // Each family's elements' places and sizes in twips, by index.
     std::array<std::vector<QRectF>, 4> m_twips;
     std::unique_ptr<SceneStore> m_store;

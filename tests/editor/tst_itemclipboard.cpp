@@ -114,6 +114,7 @@ private slots:
     void throughMimeData();
     void refusals_data();
     void refusals();
+    void everyDamageIsHandled();
 };
 
 void TestItemClipboard::roundTrip_data()
@@ -214,6 +215,23 @@ void TestItemClipboard::refusals()
     QVERIFY(!ItemClipboard::decode(payload, &error));
     QVERIFY2(error.contains(phrase), qPrintable(error));
     QVERIFY(error.startsWith(u"The items on the clipboard cannot be pasted"_s));
+}
+
+void TestItemClipboard::everyDamageIsHandled()
+{
+    // Every cut is refused; every byte changed is refused or read, within the limits, never past the end.
+    const QByteArray good = ItemClipboard::encode({fullItem(), bareItem(4), fullItem()});
+    QString error;
+    for (qsizetype n = 0; n < good.size(); ++n)
+        QVERIFY2(!ItemClipboard::decode(good.left(n), &error), qPrintable(QString::number(n)));
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        for (const char value : {'\x00', '\x01', '\x7f', '\xff'}) {
+            QByteArray damaged = good;
+            damaged[i] = value;
+            if (const auto items = ItemClipboard::decode(damaged, &error))
+                QCOMPARE(items->size(), size_t(3));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestItemClipboard)

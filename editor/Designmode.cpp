@@ -71,6 +71,8 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     }
     m_canvas->setElementText(int(Family::objlabel), 0, u"Label1"_s);
     m_canvas->setElementTextColour(int(Family::objlabel), 0, systemColour(18).value_or(Qt::black));
+    // The surface's keys reach the window through the canvas, which takes the focus when clicked.
+    m_canvas->setFocusPolicy(Qt::StrongFocus);
     connect(m_canvas, &SceneCanvas::mousePressed, this, &Designmode::canvasPressed);
     connect(m_canvas, &SceneCanvas::mouseDoubleClicked, this, &Designmode::canvasPressed);
     connect(m_canvas, &SceneCanvas::mouseMoved, this, &Designmode::canvasMoved);

@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QMargins>
 #include <QPair>
@@ -146,7 +147,8 @@ public:
     QRectF twipsGeometry(Family family, qint16 index) const;
     void setTwipsGeometry(Family family, qint16 index, const QRectF& twips);
     void moveTwips(Family family, qint16 index, double left, double top);
-    // Sizes below zero are refused (false) and leave the element as it was.
+    // Sizes below zero are refused (false) and leave the element as it was. An item's element takes
+    // the size as an undo step written at once; the changes of one Resize dialog make one step.
     bool setTwipsWidth(Family family, qint16 index, double width);
     bool setTwipsHeight(Family family, qint16 index, double height);
     // A picture element takes the picture's natural size (15 twips a pixel) and never stretches it;
@@ -175,7 +177,22 @@ public:
     // The client area LoadScene asked for, in screen pixels.
     QRect requestedClientPixels() const { return m_requestedClient; }
 
+    // The keyboard of the design surface: arrows move the selection (Shift ten times as far), Delete
+    // deletes it, Enter opens Item Properties for one item, Escape clears it, Ctrl+A selects all.
+    // False when the key is none of these.
+    bool surfaceKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    // Asks once, then deletes the items (rows and elements) as one undo step. A row that is gone
+    // gets the internal-error message and nothing is deleted.
+    void deleteItemsStep(const QList<qint32>& keys);
+    // The undo steps of the property dialogs: the row (or Global row) before the dialog and what it saved.
+    void addedItemStep(qint32 key);
+    void itemPropertiesStep(const ItemRecord& before, qint32 key);
+    void scenePropertiesStep(const GlobalRecord& before, const SavedScene& saved);
+    // The Resize dialog's changes of one opening make one undo step.
+    void startResizeRun() { m_resizeRun = ++m_runs; }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -196,6 +213,38 @@ private:
     // Writes the rectangles at once and shows them; false (nothing changed, the message shown) when
     // the file refuses them.
     bool applyItemGeometries(const QList<QPair<qint32, QRectF>>& twips);
+    // Applies after (shown and written) and pushes the step from before; a non-zero run merges with
+    // the step before it of the same run.
+    bool pushGeometries(const QString& text, const QList<QPair<qint32, QRectF>>& before,
+                        const QList<QPair<qint32, QRectF>>& after, int run = 0);
+    QList<QPair<qint32, QRectF>> shownGeometries(const QList<qint32>& keys) const;
+    void resizeTo(Family family, qint16 index, const QRectF& twips);
+    // An item's row written again (every field but Key and the rectangle) and shown anew.
+    bool rewriteItem(const ItemRecord& row);
+    // The Key an element shows, nullopt for one without a Key.
+    std::optional<qint32> keyOf(Family family, qint16 index) const;
+    // The items a drop of source moves: the selection when source belongs to it.
+    QList<qint32> dropGroup(qint32 key) const;
+    void dropMove(const ElementRef& source, const QPointF& corner);
+
+    // Selection, handle resize and rubber band with the mouse; true when the press was theirs.
+    bool gesturePressed(const CanvasMouse& mouse);
+    bool gestureMoved(const CanvasMouse& mouse);
+    bool gestureReleased(const CanvasMouse& mouse);
+    // A press on an element: the selection it makes before a drag.
+    bool selectOnPress(qint32 key, Qt::KeyboardModifiers modifiers);
+    void prepareMove(qint32 key);
+    // Snapping, in canvas pixels, against the other items and the window; unchanged when disabled.
+    struct SnapResult {
+        QRectF rect;
+        QList<QLineF> guides;
+    };
+    SnapResult snapMoved(const QRectF& pixels, const QList<QRectF>& others, bool enabled) const;
+    SnapResult snapResized(const QRectF& pixels, Qt::Edges edges, const QList<QRectF>& others, bool enabled) const;
+    // The visible items' frames but those of moving.
+    QList<QRectF> snapTargets(const QList<qint32>& moving) const;
+    void showMovePreview(const QPointF& canvasPos, bool snap);
+    void endGesture();
     // Rows written and shown; removed from the file and the surface. False with the message shown.
     bool insertItems(const std::vector<ItemRecord>& rows);
     bool removeItems(const QList<qint32>& keys);
@@ -263,7 +312,29 @@ private:
 
     QHash<qint32, ItemElement> m_itemElements; // by Key
     QList<qint32> m_selection;
+    QList<qint32> m_frameKeys; // the selection frames' items, in the overlay's order
     QUndoStack* m_undo = nullptr;
+    int m_runs = 0;
+    int m_keyRun = 0;
+    int m_resizeRun = 0;
+
+    // What a held left button does beyond the drag of an element.
+    struct Gesture {
+        enum class Kind { None, Move, Resize, Band };
+        Kind kind = Kind::None;
+        QPointF pressAt;                    // canvas pixels
+        QList<QPair<qint32, QRectF>> start; // the moved or resized items, twips
+        QList<QRect> frames;                // their frames at the start, pixels
+        QRectF bounds;                      // the moved frames' bounding rectangle, pixels
+        QList<QRectF> others;               // what they snap to, pixels
+        Qt::Edges edges;
+        QRectF resized;     // the resized item now, twips
+        QPointF snapShift;  // pixels the last snap added to the move
+        QList<qint32> kept; // a rubber band adds to these
+    };
+    Gesture m_gesture;
+    QList<qint32> m_dropKeys;
+    QPointF m_dropShift; // twips
 
     WindowMover m_mover{this, kBorderPixels};
 

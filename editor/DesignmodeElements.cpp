@@ -8,6 +8,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace zem {
 
 const CanvasElement* Designmode::element(Family family, qint16 index) const
@@ -101,7 +103,7 @@ bool Designmode::setTwipsWidth(Family family, qint16 index, double width)
         return false;
     QRectF twips = m_twips[size_t(family)][size_t(index)];
     twips.setWidth(width);
-    setTwipsGeometry(family, index, twips);
+    resizeTo(family, index, twips);
     return true;
 }
 
@@ -111,8 +113,21 @@ bool Designmode::setTwipsHeight(Family family, qint16 index, double height)
         return false;
     QRectF twips = m_twips[size_t(family)][size_t(index)];
     twips.setHeight(height);
-    setTwipsGeometry(family, index, twips);
+    resizeTo(family, index, twips);
     return true;
+}
+
+void Designmode::resizeTo(Family family, qint16 index, const QRectF& twips)
+{
+    // An item's element takes its new size as an undo step, written at once (a refusal has shown its
+    // message); any other element only changes on the surface.
+    const std::optional<qint32> key = keyOf(family, index);
+    const std::optional<ItemElement> shown = key ? itemElement(*key) : std::nullopt;
+    if (!shown || shown->family != family || shown->index != index) {
+        setTwipsGeometry(family, index, twips);
+        return;
+    }
+    pushGeometries(u"Resize"_s, shownGeometries({*key}), {{*key, twips}}, m_resizeRun);
 }
 
 void Designmode::setPicture(Family family, qint16 index, const CanvasPicture& picture)

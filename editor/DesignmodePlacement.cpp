@@ -9,6 +9,7 @@
 #include "sceneview/SceneCanvas.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QWindow>
 
 #include <QtMath>
@@ -67,8 +68,7 @@ void Designmode::Form_DragDrop(const ElementRef& Source, float X, float Y)
 {
     if (!Source)
         return;
-    const QPointF corner = dropOnBackground(QPointF(X, Y), QPointF(m_context.GrabX, m_context.GrabY));
-    moveTwips(Source.family(), Source.index(), corner.x(), corner.y());
+    dropMove(Source, dropOnBackground(QPointF(X, Y), QPointF(m_context.GrabX, m_context.GrabY)));
 }
 
 QPointF Designmode::canvasPosition(const CanvasMouse& mouse) const
@@ -92,6 +92,8 @@ void Designmode::canvasPressed(const CanvasMouse& mouse)
     // default action assistive technology asks for holds no button and does nothing here.
     if (mouse.buttons == Qt::NoButton)
         return;
+    if (gesturePressed(mouse))
+        return;
     const int button = buttonCode(mouse.button);
     const int shift = shiftCode(mouse.modifiers);
     if (mouse.onBackground()) {
@@ -109,6 +111,8 @@ void Designmode::canvasMoved(const CanvasMouse& mouse)
     // The border's sizing pointer is not the canvas's.
     if (mouse.buttons == Qt::NoButton && cursor().shape() != Qt::ArrowCursor)
         unsetCursor();
+    if (gestureMoved(mouse))
+        return;
     if (mouse.onBackground()) {
         m_mover.dragged(mouse.globalPosition.toPoint());
         return;
@@ -116,13 +120,13 @@ void Designmode::canvasMoved(const CanvasMouse& mouse)
     if (!m_dragSource || m_dragSource != elementRef(Family(mouse.family), qint16(mouse.index)))
         return;
     // An outline of the element's size follows the pointer; the element itself waits for the drop.
-    const QPoint p = canvasPosition(mouse).toPoint();
-    const QRect at(p.x() - twipsToPixels(m_context.GrabX), p.y() - twipsToPixels(m_context.GrabY), 0, 0);
-    m_canvas->setDragOutline(QRect(at.topLeft(), element(m_dragSource.family(), m_dragSource.index())->size()));
+    showMovePreview(canvasPosition(mouse), !(mouse.modifiers & Qt::AltModifier));
 }
 
 void Designmode::canvasReleased(const CanvasMouse& mouse)
 {
+    if (gestureReleased(mouse))
+        return;
     const int button = buttonCode(mouse.button);
     const int shift = shiftCode(mouse.modifiers);
     if (mouse.onBackground()) {
@@ -192,6 +196,8 @@ void Designmode::onElementMouseDown(Family which, qint16 index, int button, floa
     m_context.GrabX = x;
     m_context.GrabY = y;
     m_dragSource = elementRef(which, index);
+    if (const std::optional<qint32> key = keyOf(which, index))
+        prepareMove(*key);
 }
 
 void Designmode::onElementMouseUp(Family which, qint16 index, int button)
@@ -211,17 +217,35 @@ void Designmode::onElementDragDrop(Family which, qint16 index, const ElementRef&
 {
     if (!source || !element(which, index))
         return;
-    const QPointF corner =
-        dropOnElement(twipsGeometry(which, index).topLeft(), QPointF(x, y), QPointF(m_context.GrabX, m_context.GrabY));
-    moveTwips(source.family(), source.index(), corner.x(), corner.y());
+    dropMove(source, dropOnElement(twipsGeometry(which, index).topLeft(), QPointF(x, y),
+                                   QPointF(m_context.GrabX, m_context.GrabY)));
 }
 
 void Designmode::finishDrag(const QPointF& canvasPos)
 {
     const ElementRef source = m_dragSource;
+    // The drop moves what the press picked up, with the shift the last snap gave it.
+    const bool travelled = m_gesture.kind != Gesture::Kind::Move || canvasPos != m_gesture.pressAt;
+    QList<qint32> moved;
+    for (const auto& [key, rect] : std::as_const(m_gesture.start))
+        moved << key;
+    const QPointF shift = m_gesture.snapShift * kTwipsPerPixel;
     cancelDrag();
     if (!source)
         return;
+    if (!travelled) {
+        // A click on one item of a larger selection picks that item alone.
+        if (const std::optional<qint32> key = keyOf(source.family(), source.index());
+            key && m_selection.size() > 1 && m_selection.contains(*key))
+            setSelectedKeys({*key});
+        return;
+    }
+    m_dropKeys = moved;
+    m_dropShift = shift;
+    const auto dropped = qScopeGuard([this] {
+        m_dropKeys.clear();
+        m_dropShift = {};
+    });
     // The pixel under the drop point decides what it was dropped on.
     const QPoint p(qFloor(canvasPos.x()), qFloor(canvasPos.y()));
     if (!m_canvas->rect().contains(p))
@@ -242,6 +266,7 @@ void Designmode::cancelDrag()
 {
     m_dragSource = {};
     m_canvas->setDragOutline(std::nullopt);
+    endGesture();
 }
 
 void Designmode::objimage_MouseDown(qint16 Index, int Button, int, float X, float Y)

@@ -3,7 +3,10 @@
 #include "editor/Designmode.h"
 
 #include "editor/EditStep.h"
+#include "editor/EditorContext.h"
 #include "editor/GeometryStep.h"
+#include "editor/SavedScene.h"
+#include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneStore.h"
 
@@ -12,6 +15,34 @@
 using namespace Qt::StringLiterals;
 
 namespace zem {
+
+namespace {
+
+// What an undo of Item Properties writes back: everything the dialog may have changed, never the
+// Key or the place and size, which the surface owns.
+ItemFields contentFields()
+{
+    ItemFields fields;
+    for (int i = 0; i < kItemFieldCount; ++i)
+        fields.insert(ItemField(i));
+    for (const ItemField f :
+         {ItemField::Key, ItemField::ItmTop, ItemField::ItmLeft, ItemField::ItmWidth, ItemField::ItmHeight})
+        fields.remove(f);
+    return fields;
+}
+
+} // namespace
+
+QList<QPair<qint32, QRectF>> Designmode::shownGeometries(const QList<qint32>& keys) const
+{
+    QList<QPair<qint32, QRectF>> rects;
+    rects.reserve(keys.size());
+    for (const qint32 key : keys) {
+        if (const std::optional<QRectF> shown = itemTwips(key))
+            rects.append({key, *shown});
+    }
+    return rects;
+}
 
 bool Designmode::applyItemGeometries(const QList<QPair<qint32, QRectF>>& twips)
 {
@@ -32,6 +63,22 @@ bool Designmode::applyItemGeometries(const QList<QPair<qint32, QRectF>>& twips)
     return true;
 }
 
+bool Designmode::pushGeometries(const QString& text, const QList<QPair<qint32, QRectF>>& before,
+                                const QList<QPair<qint32, QRectF>>& after, int run)
+{
+    if (after.isEmpty() || before == after)
+        return true;
+    if (!applyItemGeometries(after)) {
+        // A drag may have shown the new rectangle already.
+        for (const auto& [key, r] : before)
+            showItemTwips(key, r);
+        updateOverlay();
+        return false;
+    }
+    m_undo->push(new GeometryStep(this, text, before, after, run));
+    return true;
+}
+
 bool Designmode::setItemGeometriesStep(const QString& text, const QList<QPair<qint32, QRectF>>& twips)
 {
     GeometryStep::Rects before;
@@ -42,12 +89,22 @@ bool Designmode::setItemGeometriesStep(const QString& text, const QList<QPair<qi
             after.append({key, r});
         }
     }
-    if (after.isEmpty() || before == after)
-        return true;
-    if (!applyItemGeometries(after))
-        return false;
-    m_undo->push(new GeometryStep(this, text, before, after));
-    return true;
+    return pushGeometries(text, before, after);
+}
+
+void Designmode::dropMove(const ElementRef& source, const QPointF& corner)
+{
+    const std::optional<qint32> key = keyOf(source.family(), source.index());
+    if (!key) {
+        moveTwips(source.family(), source.index(), corner.x(), corner.y());
+        return;
+    }
+    const QPointF delta = corner + m_dropShift - twipsGeometry(source.family(), source.index()).topLeft();
+    const QList<QPair<qint32, QRectF>> before = shownGeometries(dropGroup(*key));
+    QList<QPair<qint32, QRectF>> after;
+    for (const auto& [k, r] : before)
+        after.append({k, r.translated(delta)});
+    pushGeometries(u"Move"_s, before, after);
 }
 
 bool Designmode::insertItems(const std::vector<ItemRecord>& rows)
@@ -100,6 +157,125 @@ bool Designmode::addItemsStep(const QString& text, const std::vector<ItemRecord>
         },
         [this, keys] { return removeItems(keys); }));
     return true;
+}
+
+void Designmode::addedItemStep(qint32 key)
+{
+    QString error;
+    const std::optional<ItemRecord> row = currentItem(key, &error);
+    if (!row)
+        return;
+    setSelectedKeys({key});
+    const std::vector<ItemRecord> rows{*row};
+    m_undo->push(new EditStep(
+        u"Add"_s,
+        [this, rows, key] {
+            if (!insertItems(rows))
+                return false;
+            setSelectedKeys({key});
+            return true;
+        },
+        [this, key] { return removeItems({key}); }));
+}
+
+void Designmode::deleteItemsStep(const QList<qint32>& keys)
+{
+    if (keys.isEmpty() || !m_store)
+        return;
+    if (MessageBox::show(this, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
+                         u"Delete object?"_s) != MsgAnswer::Ok)
+        return;
+    // Every field as the surface shows it, pictures included, for the undo to put back.
+    std::vector<ItemRecord> rows;
+    for (const qint32 key : keys) {
+        QString error;
+        std::optional<ItemRecord> row = m_store->findItem(key, &error);
+        if (!row && !error.isEmpty()) {
+            // The file failed under us: show the database's text and end, as for any other such failure.
+            MessageBox::show(this, error);
+            endProgram(1);
+            return;
+        }
+        if (!row) {
+            MessageBox::show(this, u"Internal Error: Key "_s + QString::number(key) + u" not found..."_s);
+            return;
+        }
+        rows.push_back(*currentItem(key, &error));
+    }
+    QString error;
+    if (!m_store->deleteItems(std::vector<qint32>(keys.begin(), keys.end()), &error)) {
+        MessageBox::show(this, error);
+        endProgram(1);
+        return;
+    }
+    for (const qint32 key : keys) {
+        if (const std::optional<ItemElement> shown = itemElement(key))
+            removeElement(shown->family, shown->index);
+    }
+    m_undo->push(new EditStep(
+        u"Delete"_s, [this, keys] { return removeItems(keys); },
+        [this, rows, keys] {
+            if (!insertItems(rows))
+                return false;
+            setSelectedKeys(keys);
+            return true;
+        }));
+}
+
+bool Designmode::rewriteItem(const ItemRecord& row)
+{
+    if (!m_store)
+        return false;
+    QString error;
+    bool found = false;
+    if (!m_store->updateItem(row.key, row, contentFields(), &found, &error)) {
+        MessageBox::show(this, error);
+        return false;
+    }
+    // Shown anew from the row, at the place the surface has for it.
+    const bool selected = m_selection.contains(row.key);
+    ItemRecord shown = row;
+    if (const std::optional<QRectF> twips = itemTwips(row.key)) {
+        shown.itmLeft = qint32(qRound(twips->left()));
+        shown.itmTop = qint32(qRound(twips->top()));
+        shown.itmWidth = qint32(qRound(twips->width()));
+        shown.itmHeight = qint32(qRound(twips->height()));
+        const std::optional<ItemElement> element = itemElement(row.key);
+        removeElement(element->family, element->index);
+    }
+    loadItem(shown);
+    if (selected)
+        setSelectedKeys(m_selection + QList<qint32>{row.key});
+    return true;
+}
+
+void Designmode::itemPropertiesStep(const ItemRecord& before, qint32 key)
+{
+    QString error;
+    const std::optional<ItemRecord> after = currentItem(key, &error);
+    if (!after)
+        return;
+    m_undo->push(new EditStep(
+        u"Properties"_s, [this, row = *after] { return rewriteItem(row); },
+        [this, row = before] { return rewriteItem(row); }));
+}
+
+void Designmode::scenePropertiesStep(const GlobalRecord& before, const SavedScene& saved)
+{
+    // The fields the dialog wrote, each with its value before and after.
+    auto write = [this](const GlobalRecord& row, GlobalFields fields) {
+        QString error;
+        if (!m_store || !m_store->updateGlobal(row, fields, &error)) {
+            MessageBox::show(this, error);
+            return false;
+        }
+        SavedScene shown{row, fields};
+        showScene(shown);
+        return true;
+    };
+    m_undo->push(new EditStep(
+        u"Scene Properties"_s, [write, saved] { return write(saved.row, saved.written); },
+        [write, before, fields = saved.written] { return write(before, fields); }));
 }
 
 } // namespace zem

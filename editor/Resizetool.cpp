@@ -4,6 +4,7 @@
 #include "editor/EditorContext.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
+#include "platform/graphics/Twips.h"
 #include "scene/SceneSchema.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
@@ -19,6 +20,15 @@
 using namespace Qt::StringLiterals;
 
 namespace zem {
+
+namespace {
+
+QString pixelText(qint64 twips)
+{
+    return u"= %1 px"_s.arg(twipsToPixels(double(twips)));
+}
+
+} // namespace
 
 std::optional<qint32> parseSizeEntry(const QString& text, int formatVersion)
 {
@@ -43,8 +53,9 @@ Resizetool::Resizetool(EditorContext& context, QWidget* owner)
       m_context(context)
 {
     setWindowTitle(u"Resize Object"_s);
-    // Fixed at its form size, or larger when the font or style needs more room.
-    auto* layout = new TwipsLayout(this, QSizeF(3240, 915));
+    // Fixed at its form size, or larger when the font or style needs more room. The units stand
+    // between the boxes and the button.
+    auto* layout = new TwipsLayout(this, QSizeF(4845, 915));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_label1[0] = new QLabel(u"Height: "_s, this);
@@ -59,8 +70,18 @@ Resizetool::Resizetool(EditorContext& context, QWidget* owner)
     m_text1[1] = new QLineEdit(this);
     layout->place(m_text1[1], 840, 480, 735, 360);
 
+    for (int i = 0; i < 2; ++i) {
+        const double top = i == 0 ? 120 : 555;
+        m_unit[i] = new QLabel(u"twips"_s, this);
+        layout->place(m_unit[i], 1620, top, 480, 255);
+        m_pixels[i] = new QLabel(this);
+        layout->place(m_pixels[i], 2145, top, 1035, 255);
+        connect(m_text1[i], &QLineEdit::textChanged, this, [this, i] { showPixels(i); });
+    }
+    reservePixelWidth();
+
     m_command1 = new QPushButton(u"&Update Object"_s, this);
-    layout->place(m_command1, 1680, 45, 1455, 800);
+    layout->place(m_command1, 3285, 45, 1455, 800);
     m_command1->setDefault(true);
     connect(m_command1, &QPushButton::clicked, this, &Resizetool::Command1_Click);
     layout->activate();
@@ -83,10 +104,7 @@ void Resizetool::Command1_Click()
     if (!element)
         return;
     const QString invalid = u"The value entered is not valid.  Please use integers only."_s;
-    // The sizes the design window's file holds; without one, the narrower range of format 1.
-    const auto* designmode = qobject_cast<const Designmode*>(parentWidget());
-    const int format =
-        designmode && designmode->store() ? designmode->store()->formatVersion() : kOldestSceneFormatVersion;
+    const int format = sceneFormat();
     // Height first, then width; each failure gets its own message.
     const std::optional<qint32> height = parseSizeEntry(m_text1[0]->text(), format);
     if (!height || !element.setTwipsHeight(*height))
@@ -94,6 +112,35 @@ void Resizetool::Command1_Click()
     const std::optional<qint32> width = parseSizeEntry(m_text1[1]->text(), format);
     if (!width || !element.setTwipsWidth(*width))
         MessageBox::show(this, invalid);
+}
+
+int Resizetool::sceneFormat() const
+{
+    // The sizes the design window's file holds; without one, the narrower range of format 1.
+    const auto* designmode = qobject_cast<const Designmode*>(parentWidget());
+    return designmode && designmode->store() ? designmode->store()->formatVersion() : kOldestSceneFormatVersion;
+}
+
+void Resizetool::showPixels(int index)
+{
+    // Shown as the design surface rounds it; nothing for an entry that is no size.
+    const std::optional<qint32> twips = parseSizeEntry(m_text1[index]->text(), sceneFormat());
+    m_pixels[index]->setText(twips ? pixelText(*twips) : QString());
+}
+
+void Resizetool::reservePixelWidth()
+{
+    // Sizes up to 9999 px either way, wider than any screen; a longer entry widens the dialog.
+    const qint64 widestUsual = qint64(pixelsToTwips(9999));
+    for (QLabel* label : m_pixels)
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(pixelText(-widestUsual)));
+}
+
+void Resizetool::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        reservePixelWidth();
+    QDialog::changeEvent(event);
 }
 
 void Resizetool::showEvent(QShowEvent* event)

@@ -3,16 +3,20 @@
 #include "about/frmAbout.h"
 #include "editor/Designmode.h"
 #include "editor/EditorContext.h"
+#include "editor/FitToText.h"
 #include "editor/PropertyDialogs.h"
 #include "editor/Resizetool.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "sceneview/CanvasElement.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QDate>
 #include <QMenu>
+#include <QUndoStack>
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +32,27 @@ menuhost::menuhost(EditorContext& context, Designmode* designmode)
     m_mnupopup->addSeparator();
     m_mnuAbout = addCommand(m_mnupopup, u"About..."_s, &menuhost::mnuAbout_Click);
     m_mnuExit = addCommand(m_mnupopup, u"Exit"_s, &menuhost::mnuExit_Click);
+    m_mnupopup->addSeparator();
+    m_mnuUndo = addCommand(m_mnupopup, u"Undo"_s, &menuhost::mnuUndo_Click);
+    m_mnuRedo = addCommand(m_mnupopup, u"Redo"_s, &menuhost::mnuRedo_Click);
+    m_mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_mnuRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QUndoStack* steps = designmode->undoStack();
+    m_mnuUndo->setEnabled(steps->canUndo());
+    m_mnuRedo->setEnabled(steps->canRedo());
+    connect(steps, &QUndoStack::canUndoChanged, m_mnuUndo, &QAction::setEnabled);
+    connect(steps, &QUndoStack::canRedoChanged, m_mnuRedo, &QAction::setEnabled);
+    // The keys work wherever the design window has the focus, its menu closed.
+    for (QAction* action : {m_mnuUndo, m_mnuRedo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        designmode->addAction(action);
+    }
 
     m_oc = new QMenu(this);
     m_mnuSize = addCommand(m_oc, u"Resize Object..."_s, &menuhost::mnuSize_Click);
+    m_mnuFit = addCommand(m_oc, u"Fit to Text"_s, &menuhost::mnuFit_Click);
+    m_mnuFit->setVisible(false);
+    connect(m_oc, &QMenu::aboutToShow, this, &menuhost::ocAboutToShow);
     m_objprops = addCommand(m_oc, u"Properties..."_s, &menuhost::objprops_Click);
     m_oc->addSeparator();
     m_objDelete = addCommand(m_oc, u"Delete this Object"_s, &menuhost::objDelete_Click);
@@ -54,16 +76,25 @@ void menuhost::showMenu(QMenu* menu)
 void menuhost::mnusceneprops_Click()
 {
     m_context.DialogReady = false;
-    if (const std::optional<SavedScene> saved = m_context.propertyDialogs.sceneProperties(m_context, m_designmode))
+    QString error;
+    const std::optional<GlobalRecord> before =
+        m_designmode->store() ? m_designmode->store()->readGlobal(&error) : std::nullopt;
+    if (const std::optional<SavedScene> saved = m_context.propertyDialogs.sceneProperties(m_context, m_designmode)) {
         m_designmode->showScene(*saved);
+        if (before)
+            m_designmode->scenePropertiesStep(*before, *saved);
+    }
 }
 
 void menuhost::mnuaddnew_Click()
 {
     m_context.CurrentKey = u"N"_s;
     const ItemDialogMode mode = ItemDialogMode::add(m_context.NewItemX, m_context.NewItemY);
-    if (const std::optional<SavedItem> saved = m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode))
+    if (const std::optional<SavedItem> saved =
+            m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode)) {
         m_designmode->showItem(mode, *saved);
+        m_designmode->addedItemStep(saved->row.key);
+    }
 }
 
 void menuhost::mnuAbout_Click()
@@ -80,68 +111,88 @@ void menuhost::mnuExit_Click()
 
 void menuhost::mnuSize_Click()
 {
+    m_designmode->startResizeRun();
     Resizetool tool(m_context, m_designmode);
     tool.exec();
+}
+
+void menuhost::ocAboutToShow()
+{
+    // Labels are the text and time/date items; pictures and hotspots have no caption to fit.
+    const ElementRef& element = m_context.CurrentElement;
+    m_mnuFit->setVisible(element && element.family() == Family::objlabel);
+}
+
+void menuhost::mnuFit_Click()
+{
+    const ElementRef& element = m_context.CurrentElement;
+    if (!element || element.family() != Family::objlabel)
+        return;
+    bool isNumber = false;
+    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
+    if (!isNumber)
+        return;
+    QString error;
+    const std::optional<ItemRecord> row = m_designmode->currentItem(key, &error);
+    if (!row) {
+        MessageBox::show(m_designmode, error);
+        return;
+    }
+    const CanvasElement* shown = element.element();
+    // A clock's caption changes: its box holds the widest one its pattern gives.
+    const QString caption = row->itmType == qint16(ItemType::TimeDate)
+                                ? widestTimeDateCaption(row->itmString.value_or(QString()), DateTimeLocale::system(),
+                                                        shown->font(), QDate::currentDate().year())
+                                : shown->text();
+    if (const std::optional<QRectF> fitted =
+            fittedTwipsRect(element.twipsGeometry(), captionSize(caption, shown->font())))
+        m_designmode->setItemGeometriesStep(u"Fit to Text"_s, {{key, *fitted}});
 }
 
 void menuhost::objprops_Click()
 {
     m_context.DialogReady = false;
     const ItemDialogMode mode = ItemDialogMode::edit(m_context.CurrentKey, m_context.CurrentIndex);
-    if (const std::optional<SavedItem> saved = m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode))
+    bool isNumber = false;
+    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
+    QString error;
+    const std::optional<ItemRecord> before = isNumber ? m_designmode->currentItem(key, &error) : std::nullopt;
+    if (const std::optional<SavedItem> saved =
+            m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode)) {
         m_designmode->showItem(mode, *saved);
+        if (before)
+            m_designmode->itemPropertiesStep(*before, key);
+    }
 }
 
 void menuhost::objDelete_Click()
 {
-    if (MessageBox::show(m_designmode, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
-                         u"Delete object?"_s) != MsgAnswer::Ok)
-        return;
-
-    SceneStore* store = m_designmode->store();
-    const QString key = m_context.CurrentKey;
     bool isNumber = false;
-    const qint32 keyValue = key.toInt(&isNumber);
-    QString error;
-    std::optional<ItemRecord> row;
-    if (isNumber && store)
-        row = store->findItem(keyValue, &error);
-    if (!row) {
-        if (!error.isEmpty()) {
-            // The file failed under us: show the database's text and end, as for any other such failure.
-            MessageBox::show(m_designmode, error);
-            endProgram(1);
-            return;
-        }
-        MessageBox::show(m_designmode, u"Internal Error: Key "_s + key + u" not found..."_s);
+    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
+    if (isNumber) {
+        m_designmode->deleteItemsStep({key});
         return;
     }
-
-    switch (row->itmType.value_or(-1)) {
-    case qint16(ItemType::Hotspot):
-    case qint16(ItemType::Picture):
-    case qint16(ItemType::Animation):
-        m_designmode->removeElement(Family::objimage, m_context.CurrentIndex);
-        break;
-    case qint16(ItemType::Text):
-    case qint16(ItemType::TimeDate):
-        m_designmode->removeElement(Family::objlabel, m_context.CurrentIndex);
-        break;
-    default:
-        break;
-    }
-
-    bool found = false;
-    if (!store->deleteItem(keyValue, &found, &error)) {
-        MessageBox::show(m_designmode, error);
-        endProgram(1);
-    }
+    // No row can have such a key.
+    if (MessageBox::show(m_designmode, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
+                         u"Delete object?"_s) == MsgAnswer::Ok)
+        MessageBox::show(m_designmode, u"Internal Error: Key "_s + m_context.CurrentKey + u" not found..."_s);
 }
 
 void menuhost::mnuExit2_Click()
 {
     m_designmode->close();
     endProgram(0);
+}
+
+void menuhost::mnuUndo_Click()
+{
+    m_designmode->undoStack()->undo();
+}
+
+void menuhost::mnuRedo_Click()
+{
+    m_designmode->undoStack()->redo();
 }
 
 } // namespace zem

@@ -24,7 +24,12 @@ public:
     QAction* mnuaddnew() const { return m_mnuaddnew; }
     QAction* mnuAbout() const { return m_mnuAbout; }
     QAction* mnuExit() const { return m_mnuExit; }
+    // Undo and redo of the design window's last steps, also Ctrl+Z and Ctrl+Shift+Z.
+    QAction* mnuUndo() const { return m_mnuUndo; }
+    QAction* mnuRedo() const { return m_mnuRedo; }
     QAction* mnuSize() const { return m_mnuSize; }
+    // "Fit to Text": in oc only while it was opened on a text or time/date label.
+    QAction* mnuFit() const { return m_mnuFit; }
     QAction* objprops() const { return m_objprops; }
     QAction* objDelete() const { return m_objDelete; }
     QAction* mnuExit2() const { return m_mnuExit2; }
@@ -37,12 +42,16 @@ public:
     void mnuAbout_Click();
     void mnuExit_Click();
     void mnuSize_Click();
+    void mnuFit_Click();
     void objprops_Click();
     void objDelete_Click();
     void mnuExit2_Click();
+    void mnuUndo_Click();
+    void mnuRedo_Click();
 
 private:
     QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
+    void ocAboutToShow();
 
     EditorContext& m_context;
     Designmode* m_designmode;
@@ -52,7 +61,10 @@ private:
     QAction* m_mnuaddnew;
     QAction* m_mnuAbout;
     QAction* m_mnuExit;
+    QAction* m_mnuUndo;
+    QAction* m_mnuRedo;
     QAction* m_mnuSize;
+    QAction* m_mnuFit;
     QAction* m_objprops;
     QAction* m_objDelete;
     QAction* m_mnuExit2;

@@ -201,7 +201,8 @@ def items_of_every_kind(window_manager):
         # "Exit" on the background menu.
         click(s, ORIGIN + 300, ORIGIN + 250, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        s.key("Up")
+        for key in ("Down", "Down", "Down", "Down"):  # "Exit", past the Undo and Redo below it
+            s.key(key)
         s.key("Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
 
@@ -298,7 +299,8 @@ def test_scene_properties_from_the_dialog_to_the_runtime():
 
         click(s, ORIGIN + 300, ORIGIN + 250, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        s.key("Up")
+        for key in ("Down", "Down", "Down", "Down"):  # "Exit", past the Undo and Redo below it
+            s.key(key)
         s.key("Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         runtime = s.start([s.private_program("ZEMDSK"), scene])

@@ -44,7 +44,8 @@ def test_start_form_creates_a_scene():
         dx, dy, _, _ = s.client_rect(design)
         click(s, dx + 200, dy + 150, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        s.key("Up")
+        for key in ("Down", "Down", "Down", "Down"):  # "Exit", past the Undo and Redo below it
+            s.key(key)
         s.key("Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         # The scene's rectangle is the client area: 5205 x 3930 twips at (60, 60), inside the 60-twip

@@ -169,7 +169,8 @@ def drag_delete_and_exit(window_manager):
         for answer, kept in (("Escape", True), ("Return", False)):
             click(s, ox + 205, oy + 205, button=3)
             zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="object menu")
-            choose(s, "Down", "Down", "Down", "Return")
+            # A label's menu has "Fit to Text" after "Resize Object...".
+            choose(s, "Down", "Down", "Down", "Down", "Return")
             box = wait_box(s, editor.pid)
             # Qt names the window after its title and the application's.
             check(s.window_name(box).startswith("Delete object?"), "the question's title")
@@ -186,7 +187,7 @@ def drag_delete_and_exit(window_manager):
         # "Exit" on the background menu writes the layout and ends the editor.
         click(s, ox + 300, oy + 250, button=3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        choose(s, "Up", "Return")
+        choose(s, "Down", "Down", "Down", "Down", "Return")  # "Exit", above Undo and Redo
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         check(zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global") ==
               [(0, 0, 6000, 4500)], "the window's rectangle: %s" % zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global"))

@@ -55,7 +55,8 @@ def move_and_size(window_manager):
         s.move_mouse_to(300, 250)
         s.xdotool("click", 3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        s.key("Up")
+        for key in ("Down", "Down", "Down", "Down"):  # "Exit", past the Undo and Redo below it
+            s.key(key)
         s.key("Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         got = stored_rect(scene)

@@ -147,7 +147,8 @@ def test_scene_beyond_16_bits_on_a_wide_screen():
         s.move_mouse_to(4045 + 500, 120 + 350)
         s.xdotool("click", 3)
         zt.wait_until(lambda: len(s.windows(pid=editor.pid)) >= 2, what="background menu")
-        s.key("Up")
+        for key in ("Down", "Down", "Down", "Down"):  # "Exit", past the Undo and Redo below it
+            s.key(key)
         s.key("Return")
         check(s.wait_exit(editor) == 0, "the editor ends normally")
         stored = zt.query(scene, "SELECT SceneLeft, SceneTop, SceneWidth, SceneHeight FROM Global")

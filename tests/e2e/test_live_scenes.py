@@ -146,7 +146,8 @@ def test_runtime_follows_the_editor():
             # "Exit" on the design surface's menu ends the editor; the runtime stays.
             click(s, *live.editor_point(300, 250), button=3)
             zt.wait_until(lambda: len(s.windows(pid=editor_pid)) >= 2, what="the editor's menu")
-            s.key("Up")
+            for key in ("Down", "Down", "Down", "Down"):  # "Exit", past the Undo and Redo below it
+                s.key(key)
             s.key("Return")
             zt.wait_until(lambda: not s.windows(pid=editor_pid), what="the editor to end")
         finally:

@@ -122,7 +122,7 @@ void TestDialogLayout::formSizeAtTheDefaultFont()
     layoutcheck::LookScope scope(Look{});
     const std::pair<const char*, QSize> forms[] = {
         {"frmIntro", twipsToPixelSize(5790, 4110)},
-        {"Resizetool", twipsToPixelSize(3240, 915)},
+        {"Resizetool", twipsToPixelSize(4845, 915)},
         {"Sceneprops", twipsToPixelSize(5910, 3930)},
         {"itmprop", twipsToPixelSize(5055, 5760)},
     };

@@ -190,7 +190,8 @@ void TestLayoutSave::emptyGlobalWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->Form_DragDrop(d->elementRef(Family::objimage, 1), 3000, 3000);
+    // A place only the surface holds (a drop would have written it at once).
+    d->moveTwips(Family::objimage, 1, 3000, 3000);
     // The Global row disappears while the editor runs.
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &db), SQLITE_OK);

@@ -101,8 +101,10 @@ std::unique_ptr<Designmode> TestPlacement::openScene()
 QStringList TestPlacement::captions(QMenu* menu)
 {
     QStringList result;
-    for (const QAction* a : menu->actions())
-        result << (a->isSeparator() ? u"-"_s : a->text());
+    for (const QAction* a : menu->actions()) {
+        if (a->isVisible())
+            result << (a->isSeparator() ? u"-"_s : a->text());
+    }
     return result;
 }
 
@@ -296,8 +298,8 @@ void TestPlacement::rightClickMenus()
 {
     auto d = openScene();
     QVERIFY(d);
-    QCOMPARE(captions(d->menus()->mnupopup()),
-             (QStringList{u"Scene Properties..."_s, u"Add new Object..."_s, u"-"_s, u"About..."_s, u"Exit"_s}));
+    QCOMPARE(captions(d->menus()->mnupopup()), (QStringList{u"Scene Properties..."_s, u"Add new Object..."_s, u"-"_s,
+                                                            u"About..."_s, u"Exit"_s, u"-"_s, u"Undo"_s, u"Redo"_s}));
     QCOMPARE(captions(d->menus()->oc()), (QStringList{u"Resize Object..."_s, u"Properties..."_s, u"-"_s,
                                                       u"Delete this Object"_s, u"-"_s, u"Exit"_s}));
 

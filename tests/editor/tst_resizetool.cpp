@@ -36,6 +36,8 @@ private slots:
     void update_data();
     void update();
     void enterUpdatesAndDialogStays();
+    void pixelsFollowTheBoxes_data();
+    void pixelsFollowTheBoxes();
 
 private:
     EditorContext& context() { return m_test->context(); }
@@ -129,11 +131,21 @@ void TestResizetool::layoutAndLoad()
     QVERIFY(d);
     Resizetool tool(context(), d.get());
     QCOMPARE(tool.windowTitle(), u"Resize Object"_s);
-    QCOMPARE(tool.size(), QSize(216, 61)); // 3240 x 915 twips
+    QCOMPARE(tool.size(), QSize(323, 61)); // 4845 x 915 twips
     QCOMPARE(tool.Label1(0)->text(), u"Height: "_s);
     QCOMPARE(tool.Label1(1)->text(), u"Width: "_s);
     QVERIFY(tool.Label1(0)->alignment() & Qt::AlignRight);
     QCOMPARE(tool.Text1(0)->geometry(), twipsToPixels(840, 45, 735, 360));
+    // Each box's unit and pixels on its row, between the box and the button.
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(tool.unitLabel(i)->text(), u"twips"_s);
+        QVERIFY(tool.unitLabel(i)->geometry().left() > tool.Text1(i)->geometry().right());
+        QVERIFY(tool.pixelLabel(i)->geometry().left() > tool.unitLabel(i)->geometry().right());
+        QVERIFY(tool.pixelLabel(i)->geometry().right() < tool.Command1()->geometry().left());
+        QCOMPARE(tool.pixelLabel(i)->geometry().center().y(), tool.Label1(i)->geometry().center().y());
+    }
+    QCOMPARE(tool.pixelLabel(0)->text(), u"= 25 px"_s);
+    QCOMPARE(tool.pixelLabel(1)->text(), u"= 50 px"_s);
     QCOMPARE(tool.Command1()->text(), u"&Update Object"_s);
     QVERIFY(tool.Command1()->isDefault());
     QCOMPARE(tool.Text1(0)->text(), u"375"_s);
@@ -204,6 +216,40 @@ void TestResizetool::enterUpdatesAndDialogStays()
     QCOMPARE(shot.pixelColor(9, 2), QColor(Qt::black));
     QCOMPARE(shot.pixelColor(15, 2), QColor(Qt::blue));
     QCOMPARE(shot.pixelColor(5, 7), QColor(Qt::blue));
+}
+
+void TestResizetool::pixelsFollowTheBoxes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pixels");
+    QTest::newRow("whole pixels") << u"600"_s << u"= 40 px"_s;
+    QTest::newRow("rounded as the surface shows it") << u"7.6"_s << u"= 1 px"_s;
+    QTest::newRow("negative") << u"-15"_s << u"= -1 px"_s;
+    QTest::newRow("larger than a screen") << u"149985"_s << u"= 9999 px"_s;
+    QTest::newRow("letters") << u"wide"_s << QString();
+    QTest::newRow("beyond what the file holds") << u"99999999999"_s << QString();
+}
+
+void TestResizetool::pixelsFollowTheBoxes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pixels);
+    auto d = surfaceWith(Family::objlabel, QRectF(100, 200, 750, 375));
+    QVERIFY(d);
+    Resizetool tool(context(), d.get());
+    tool.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tool));
+    const QSize size = tool.size();
+    for (int i = 0; i < 2; ++i) {
+        tool.Text1(i)->clear();
+        QCOMPARE(tool.pixelLabel(i)->text(), QString());
+        QTest::keyClicks(tool.Text1(i), typed);
+        QCOMPARE(tool.pixelLabel(i)->text(), pixels);
+    }
+    // The dialog keeps its size as the user types, and writes nothing until asked.
+    QCoreApplication::processEvents();
+    QCOMPARE(tool.size(), size);
+    QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(100, 200, 750, 375));
 }
 
 QTEST_MAIN(TestResizetool)

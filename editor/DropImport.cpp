@@ -4,17 +4,20 @@
 #include "platform/graphics/Twips.h"
 #include "platform/shell/DesktopEntry.h"
 #include "platform/shell/LaunchPlan.h"
+#include "scene/NativePath.h"
 #include "scene/SceneColumns.h"
 #include "scene/SceneTypes.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cerrno>
 #include <cmath>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -160,24 +163,31 @@ QStringList iconNamesFor(const QMimeType& type)
     return names;
 }
 
+// The file a file: URL names, its name's bytes kept even where they are not UTF-8 (NativePath.h).
+QString localPath(const QUrl& url)
+{
+    return decodeNativePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 std::optional<ItemRecord> localItem(const QString& path, const QPointF& at, QString* error)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        *error = u"\"%1\" does not exist."_s.arg(path);
+    struct stat status {};
+    if (::stat(encodeNativePath(path).constData(), &status) != 0) {
+        *error = u"\"%1\" cannot be used: %2."_s.arg(path, qt_error_string(errno));
         return std::nullopt;
     }
-    const QMimeDatabase mimes;
-    if (info.isDir())
-        return launcher(path, info.fileName(), {u"folder"_s}, at);
-    const QMimeType type = mimes.mimeTypeForFile(info);
-    if (info.suffix().compare(u"desktop"_s, Qt::CaseInsensitive) == 0 || type.inherits(u"application/x-desktop"_s))
+    const QString name = path.section(u'/', -1);
+    if (S_ISDIR(status.st_mode))
+        return launcher(path, name, {u"folder"_s}, at);
+    if (name.endsWith(u".desktop"_s, Qt::CaseInsensitive))
         return desktopItem(path, at, error);
     if (const Picture picture = inspectPictureFile(path); picture.loaded())
         return pictureItem(path, picture.size, at);
     if (planLaunch(path, QString(), kNormal).kind == LaunchPlan::Kind::StartProgram)
-        return launcher(path, info.fileName(), {u"application-x-executable"_s}, at);
-    return launcher(path, info.fileName(), iconNamesFor(type) + QStringList{u"text-x-generic"_s}, at);
+        return launcher(path, name, {u"application-x-executable"_s}, at);
+    // By the name alone: the icon of a kind, not a promise about the content.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return launcher(path, name, iconNamesFor(type) + QStringList{u"text-x-generic"_s}, at);
 }
 
 } // namespace
@@ -216,7 +226,7 @@ std::optional<ItemRecord> DropImport::itemFor(const QUrl& url, const QPointF& at
 {
     std::optional<ItemRecord> item;
     if (url.isLocalFile()) {
-        item = localItem(url.toLocalFile(), at, error);
+        item = localItem(localPath(url), at, error);
     } else if (url.isValid() && !url.scheme().isEmpty()) {
         const QString target = url.toString();
         QStringList icons{u"text-html"_s, u"applications-internet"_s};
@@ -229,6 +239,15 @@ std::optional<ItemRecord> DropImport::itemFor(const QUrl& url, const QPointF& at
     }
     if (!item)
         return std::nullopt;
+    // A scene file holds names as UTF-8 text: a name that is not would come back as another name.
+    const QString what = url.isLocalFile() ? localPath(url) : url.toString();
+    for (const std::optional<QString>& text : {item->itmPath, item->itmLaunchPath, item->itmLaunchParams}) {
+        if (text && !QStringView(*text).isValidUtf16()) {
+            *error = u"\"%1\" cannot become an item: its name is not UTF-8 text, and a scene file keeps names as "
+                     u"text."_s.arg(QString::fromUtf8(encodeNativePath(what)));
+            return std::nullopt;
+        }
+    }
     // The place is checked where the rows are written, for the whole drop.
     ItemFields fields;
     for (int i = 0; i < kItemFieldCount; ++i)
@@ -236,7 +255,6 @@ std::optional<ItemRecord> DropImport::itemFor(const QUrl& url, const QPointF& at
     for (const ItemField geometry : {ItemField::ItmLeft, ItemField::ItmTop, ItemField::ItmWidth, ItemField::ItmHeight})
         fields.remove(geometry);
     if (const QString limit = checkItemLimits(*item, fields, formatVersion, 0); !limit.isEmpty()) {
-        const QString what = url.isLocalFile() ? url.toLocalFile() : url.toString();
         *error = u"\"%1\" cannot become an item of this scene: %2"_s.arg(what, limit);
         return std::nullopt;
     }

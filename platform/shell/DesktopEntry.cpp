@@ -1,8 +1,8 @@
 #include "platform/shell/DesktopEntry.h"
 
 #include "platform/shell/LaunchPlan.h"
+#include "scene/NativePath.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -13,7 +13,11 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
+#include <cerrno>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -160,14 +164,14 @@ std::optional<QStringList> DesktopEntry::execArguments(const QString& exec, QStr
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = u"The desktop entry \"%1\" cannot be read: %2."_s.arg(path, file.errorString());
+    const QByteArray native = encodeNativePath(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = u"The desktop entry \"%1\" cannot be read: %2."_s.arg(path, qt_error_string(errno));
         return std::nullopt;
     }
-    file.close();
+    ::close(fd);
 
-    const QByteArray native = QFile::encodeName(path);
     std::unique_ptr<GDesktopAppInfo, GObjectDeleter> info(g_desktop_app_info_new_from_filename(native.constData()));
     if (!info) {
         *error = u"The desktop entry \"%1\" cannot be used: %2"_s.arg(path, refusalReason(native));
@@ -194,7 +198,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, QString* err
         } else if (G_IS_FILE_ICON(icon)) {
             std::unique_ptr<char, GFreeDeleter> file(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon))));
             if (file)
-                entry.m_iconFile = QFile::decodeName(file.get());
+                entry.m_iconFile = decodeNativePath(file.get());
         }
     }
     return entry;

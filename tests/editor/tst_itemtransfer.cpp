@@ -15,9 +15,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -106,6 +111,7 @@ private slots:
     void refusedPastes();
     void dropMakesOneItemPerUrl();
     void dropEventsReachTheSurface();
+    void namesThatAreNotUtf8();
 
 private:
     std::unique_ptr<Designmode> openScene(const QString& scene);
@@ -378,6 +384,37 @@ void TestItemTransfer::dropEventsReachTheSurface()
     const ItemRecord row = *m_fixture->item(m_scene, 10);
     QCOMPARE(placeOf(row), QPoint(300, 450));
     QCOMPARE(row.itmPath, std::optional<QString>(picture));
+}
+
+void TestItemTransfer::namesThatAreNotUtf8()
+{
+    auto d = openScene(m_scene);
+    QVERIFY(d);
+    // Latin-1 names, as an old archive leaves them. A desktop entry is read now and embedded, so its
+    // name does not matter; a linked picture's name would have to be stored, which UTF-8 text cannot.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_fixture->path(u"x"_s)).absolutePath());
+    const QByteArray picture = folder + "/caf\xe9.png";
+    const QByteArray entry = folder + "/caf\xe9.desktop";
+    const QByteArray png = SceneFixture::pictureBytes(QSize(4, 4), Qt::red);
+    const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=Cafe\nExec=sh -c true\n";
+    for (const auto& [path, content] : {std::pair{picture, png}, std::pair{entry, desktop}}) {
+        FILE* f = std::fopen(path.constData(), "wb");
+        QVERIFY(f);
+        QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), f), size_t(content.size()));
+        std::fclose(f);
+    }
+    const auto url = [](const QByteArray& path) { return QUrl::fromEncoded("file://" + path.toPercentEncoding("/")); };
+    QVERIFY(d->transfer()->dropUrls({url(picture), url(entry)}, QPointF(0, 0)));
+    const std::optional<ItemRecord> row = m_fixture->item(m_scene, 10);
+    QVERIFY(row);
+    QCOMPARE(row->itmTooltip, std::optional<QString>(u"Cafe"_s));
+    QVERIFY(!m_fixture->item(m_scene, 11));
+    const QList<MessageBox::Record> shown = MessageBox::takeRecords();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.contains(u"not UTF-8"_s), qPrintable(shown[0].text));
+    // QTemporaryDir cannot remove names it cannot decode.
+    for (const QByteArray& path : {picture, entry})
+        QCOMPARE(::unlink(path.constData()), 0);
 }
 
 QTEST_MAIN(TestItemTransfer)

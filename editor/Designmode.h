@@ -327,6 +327,7 @@ private:
         QList<QRect> frames;                // their frames at the start, pixels
         QRectF bounds;                      // the moved frames' bounding rectangle, pixels
         QList<QRectF> others;               // what they snap to, pixels
+        int grid = 0;                       // the snapping grid, pixels
         Qt::Edges edges;
         QRectF resized;     // the resized item now, twips
         QPointF snapShift;  // pixels the last snap added to the move

@@ -4,6 +4,7 @@
 #include "editor/Designmode.h"
 
 #include "editor/EditorContext.h"
+#include "editor/Snapping.h"
 #include "platform/graphics/Twips.h"
 #include "sceneview/CanvasElement.h"
 #include "sceneview/CanvasMouse.h"
@@ -112,16 +113,22 @@ void Designmode::prepareMove(qint32 key)
         m_gesture.bounds |= QRectF(frame);
     }
     m_gesture.others = snapTargets(keys);
+    m_gesture.grid = designGridPixels();
 }
 
-Designmode::SnapResult Designmode::snapMoved(const QRectF& pixels, const QList<QRectF>&, bool) const
+Designmode::SnapResult Designmode::snapMoved(const QRectF& pixels, const QList<QRectF>& others, bool enabled) const
 {
-    return {pixels, {}};
+    const SnapOutcome snapped =
+        snapMove(pixels, others, QSizeF(m_canvas->size()), SnapOptions{enabled, 6, m_gesture.grid});
+    return {snapped.rect, snapped.guides};
 }
 
-Designmode::SnapResult Designmode::snapResized(const QRectF& pixels, Qt::Edges, const QList<QRectF>&, bool) const
+Designmode::SnapResult Designmode::snapResized(const QRectF& pixels, Qt::Edges edges, const QList<QRectF>& others,
+                                               bool enabled) const
 {
-    return {pixels, {}};
+    const SnapOutcome snapped =
+        snapResize(pixels, edges, others, QSizeF(m_canvas->size()), SnapOptions{enabled, 6, m_gesture.grid});
+    return {snapped.rect, snapped.guides};
 }
 
 QList<QRectF> Designmode::snapTargets(const QList<qint32>& moving) const
@@ -186,6 +193,7 @@ bool Designmode::gesturePressed(const CanvasMouse& mouse)
             m_gesture.start = shownGeometries({key});
             m_gesture.resized = m_gesture.start.front().second;
             m_gesture.others = snapTargets({key});
+            m_gesture.grid = designGridPixels();
             return true;
         }
     }

@@ -155,14 +155,15 @@ def drag_delete_and_exit(window_manager):
             s.release(1)
 
         # 15 twips make a pixel, so (1000, 2000) twips is no pixel: grabbed at (2, 3) px = (30, 45)
-        # twips inside the picture at (10, 20) px, dropped at (67, 134) px = (1005, 2010) twips over
-        # the background, its corner goes to (975, 1965).
-        drag(12, 23, 67, 134)
-        s.wait_pixel(ox + 65 + 25, oy + 131 + 25, GREEN)
+        # twips inside the picture at (10, 20) px, dropped at (67, 136) px = (1005, 2040) twips over
+        # the background, its corner goes to (975, 1995). (Both drops lie more than the snapping
+        # distance from every edge and centre.)
+        drag(12, 23, 67, 136)
+        s.wait_pixel(ox + 65 + 25, oy + 133 + 25, GREEN)
         check(zt.close_colour(s.pixel(ox + 30, oy + 40), NAVY), "the picture left its old place")
         # Grabbed the same way and dropped at (110, 120) px, onto the hotspot at (100, 100) px: the
         # corner goes where a drop on the background there would put it, (1650 - 30, 1800 - 45).
-        drag(67, 134, 110, 120)
+        drag(67, 136, 110, 120)
         s.wait_pixel(ox + 108 + 25, oy + 117 + 40, GREEN)
 
         # Delete the label: asked first; Cancel keeps it, OK removes its row at once.

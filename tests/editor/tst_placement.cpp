@@ -62,7 +62,8 @@ private:
     // Where an element of the objimage family is, in twips.
     static QRectF image(const Designmode& d, qint16 index) { return d.twipsGeometry(Family::objimage, index); }
     // A mouse event on the canvas at a canvas position, which may lie between pixels.
-    static void sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at);
+    static void sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at,
+                          Qt::KeyboardModifiers modifiers = {});
 
     std::unique_ptr<SceneFixture> m_fixture;
     QString m_scene;
@@ -108,10 +109,11 @@ QStringList TestPlacement::captions(QMenu* menu)
     return result;
 }
 
-void TestPlacement::sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at)
+void TestPlacement::sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at,
+                              Qt::KeyboardModifiers modifiers)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, d.canvas()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QMouseEvent event(type, at, d.canvas()->mapToGlobal(at), button, held, modifiers);
     QApplication::sendEvent(d.canvas(), &event);
 }
 
@@ -178,7 +180,8 @@ void TestPlacement::dragWithTheMouse()
     QCOMPARE(context().GrabY, 45.0f);
     QCOMPARE(d->dragSource(), d->elementRef(Family::objimage, 1));
     QVERIFY(!d->canvas()->dragOutline());
-    QTest::mouseMove(d->canvas(), QPoint(67, 134));
+    // Alt held: the plain drag, which snaps to nothing.
+    sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, QPointF(67, 134), Qt::AltModifier);
     // An outline of the element's size follows the pointer; the element waits for the drop.
     QCOMPARE(d->canvas()->dragOutline(), std::optional<QRect>(QRect(65, 131, 50, 50)));
     QCOMPARE(one->geometry(), QRect(10, 20, 50, 50));
@@ -186,7 +189,7 @@ void TestPlacement::dragWithTheMouse()
     const QImage shot = d->canvas()->grab().toImage();
     QCOMPARE(shot.pixelColor(66, 140), QColor(Qt::black));
 
-    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(67, 134));
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(67, 134), Qt::AltModifier);
     QCOMPARE(image(*d, 1), QRectF(975, 1965, 750, 750));
     QCOMPARE(one->geometry(), QRect(65, 131, 50, 50));
     QVERIFY(!d->canvas()->dragOutline());
@@ -230,8 +233,8 @@ void TestPlacement::dragOntoAnotherElement()
     const QRect label = d->element(Family::objlabel, 1)->geometry();
     const QPointF before = d->twipsGeometry(Family::objlabel, 1).topLeft();
     QTest::mousePress(d->canvas(), Qt::LeftButton, {}, label.topLeft() + QPoint(5, 5));
-    QTest::mouseMove(d->canvas(), label.topLeft() + QPoint(9, 7));
-    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, label.topLeft() + QPoint(9, 7));
+    sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, label.topLeft() + QPoint(9, 7), Qt::AltModifier);
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, label.topLeft() + QPoint(9, 7), Qt::AltModifier);
     QCOMPARE(d->twipsGeometry(Family::objlabel, 1).topLeft(), before + QPointF(60, 30));
 
     // A double-click's second press starts a drag as the first did.
@@ -252,7 +255,7 @@ void TestPlacement::dragOntoAnotherElement()
     QVERIFY(d->createElement(Family::objhimage, 2));
     d->setTwipsGeometry(Family::objhimage, 2, QRectF(0, 0, 6000, 6000));
     QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(110, 120));
-    QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(200, 200));
+    sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(200, 200), Qt::AltModifier);
     QCOMPARE(d->twipsGeometry(Family::objimage, 2).topLeft(), QPointF(1500 + 90 * 15, 1500 + 80 * 15));
 }
 

@@ -184,33 +184,29 @@ bool ItemTransfer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &m_surface)
         return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData()->hasUrls() && !drag->mimeData()->urls().isEmpty() && m_surface.store())
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    // Never a move: the file manager would delete what the new item links to or launches.
+    const Qt::DropActions possible = drop->possibleActions();
+    const Qt::DropAction action = possible & Qt::CopyAction   ? Qt::CopyAction
+                                  : possible & Qt::LinkAction ? Qt::LinkAction
+                                                              : Qt::IgnoreAction;
+    const QList<QUrl> urls = drop->mimeData()->hasUrls() ? drop->mimeData()->urls() : QList<QUrl>();
+    if (action == Qt::IgnoreAction || urls.isEmpty() || !m_surface.store()) {
+        drop->ignore();
         return true;
     }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QList<QUrl> urls = drop->mimeData()->urls();
-        if (urls.isEmpty()) {
-            drop->ignore();
-            return true;
-        }
-        drop->acceptProposedAction();
+    drop->setDropAction(action);
+    drop->accept();
+    if (type == QEvent::Drop) {
         const QPointF at = m_surface.canvas()->mapFrom(&m_surface, drop->position()) * kTwipsPerPixel;
         // After the drop has ended, so that a message box does not hold up the program it came from.
         QMetaObject::invokeMethod(
             this, [this, urls, at] { dropUrls(urls, at); }, Qt::QueuedConnection);
-        return true;
     }
-    default:
-        return false;
-    }
+    return true;
 }
 
 } // namespace zem

@@ -374,12 +374,20 @@ void TestItemTransfer::dropEventsReachTheSurface()
     QApplication::sendEvent(d.get(), &refused);
     QVERIFY(!refused.isAccepted());
 
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Only a move offered: refused, or the file manager would delete the file.
+    QDragEnterEvent moveOnly(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d.get(), &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
+
+    // A move proposed (Shift held in a file manager) becomes a copy.
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(d.get(), &enter);
     QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(d.get(), &drop);
     QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::LinkAction);
     QTRY_VERIFY(m_fixture->item(m_scene, 10));
     const ItemRecord row = *m_fixture->item(m_scene, 10);
     QCOMPARE(placeOf(row), QPoint(300, 450));

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -261,18 +262,29 @@ std::optional<ItemRecord> DropImport::itemFor(const QUrl& url, const QPointF& at
     return item;
 }
 
-DropImport::Outcome DropImport::itemsFor(const QList<QUrl>& urls, const QPointF& at, int formatVersion)
+DropImport::Outcome DropImport::itemsFor(const QList<QUrl>& urls, const QPointF& at, double rightEdge,
+                                         int formatVersion)
 {
     Outcome outcome;
     QPointF next = at;
+    double rowHeight = 0;
     for (const QUrl& url : urls) {
         QString error;
-        if (std::optional<ItemRecord> item = itemFor(url, next, formatVersion, &error)) {
-            next.rx() += item->itmWidth.value_or(0) + kGapTwips;
-            outcome.rows.push_back(std::move(*item));
-        } else {
+        std::optional<ItemRecord> item = itemFor(url, next, formatVersion, &error);
+        if (!item) {
             outcome.refusals.append(error);
+            continue;
         }
+        const double width = item->itmWidth.value_or(0);
+        if (next.x() > at.x() && next.x() + width > rightEdge) {
+            next = QPointF(at.x(), next.y() + rowHeight + kGapTwips);
+            rowHeight = 0;
+            item->itmLeft = qint32(std::lround(next.x()));
+            item->itmTop = qint32(std::lround(next.y()));
+        }
+        next.rx() += width + kGapTwips;
+        rowHeight = std::max(rowHeight, double(item->itmHeight.value_or(0)));
+        outcome.rows.push_back(std::move(*item));
     }
     return outcome;
 }

@@ -28,11 +28,12 @@ namespace zem {
 class DropImport {
 public:
     struct Outcome {
-        std::vector<ItemRecord> rows; // placed left to right from the drop point
+        std::vector<ItemRecord> rows; // placed in rows from the drop point
         QStringList refusals;         // one sentence per URL that gave no item
     };
-    // at: the drop point in client twips; formatVersion: the scene file's, for its limits.
-    static Outcome itemsFor(const QList<QUrl>& urls, const QPointF& at, int formatVersion);
+    // at: the drop point in client twips, where the first item's corner goes; the others follow to
+    // its right, in rows that wrap before rightEdge. formatVersion: the scene file's, for its limits.
+    static Outcome itemsFor(const QList<QUrl>& urls, const QPointF& at, double rightEdge, int formatVersion);
     // One URL's item at the top-left corner at; nullopt with *error.
     static std::optional<ItemRecord> itemFor(const QUrl& url, const QPointF& at, int formatVersion, QString* error);
 

@@ -151,7 +151,8 @@ bool ItemTransfer::dropUrls(const QList<QUrl>& urls, const QPointF& at)
     SceneStore* store = m_surface.store();
     if (!store)
         return false;
-    DropImport::Outcome outcome = DropImport::itemsFor(urls, at, store->formatVersion());
+    const double rightEdge = m_surface.sceneTwips().width();
+    DropImport::Outcome outcome = DropImport::itemsFor(urls, at, rightEdge, store->formatVersion());
     const bool added = addRows(u"Drop"_s, std::move(outcome.rows));
     if (!outcome.refusals.isEmpty())
         MessageBox::show(&m_surface, outcome.refusals.join(u"\n\n"_s));

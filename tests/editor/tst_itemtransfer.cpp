@@ -110,6 +110,7 @@ private slots:
     void refusedPastes_data();
     void refusedPastes();
     void dropMakesOneItemPerUrl();
+    void dropsWrapAtTheWindowEdge();
     void dropEventsReachTheSurface();
     void namesThatAreNotUtf8();
 
@@ -356,6 +357,21 @@ void TestItemTransfer::dropMakesOneItemPerUrl()
     d->undoStack()->undo();
     for (qint32 key = 10; key <= 14; ++key)
         QVERIFY(!m_fixture->item(m_scene, key));
+}
+
+void TestItemTransfer::dropsWrapAtTheWindowEdge()
+{
+    auto d = openScene(m_scene);
+    QVERIFY(d);
+    QCOMPARE(d->sceneTwips().width(), 5205.0); // the default window
+    const QUrl picture = QUrl::fromLocalFile(m_fixture->writePicture(u"tile.png"_s, QSize(30, 20), Qt::red));
+    QVERIFY(d->transfer()->dropUrls(QList<QUrl>(10, picture), QPointF(300, 450)));
+    // 450 twips wide with 150 between: eight fit before the edge, the ninth starts a new row.
+    QList<QPoint> places;
+    for (qint32 key = 10; key < 20; ++key)
+        places << placeOf(*m_fixture->item(m_scene, key));
+    QCOMPARE(places.mid(6), (QList<QPoint>{{3900, 450}, {4500, 450}, {300, 900}, {900, 900}}));
+    QCOMPARE(d->undoStack()->count(), 1);
 }
 
 void TestItemTransfer::dropEventsReachTheSurface()

@@ -53,7 +53,7 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     setMinimumSize(2 * kBorderPixels + 1, 2 * kBorderPixels + 1);
 
     m_canvas = new SceneCanvas(this);
-    m_canvas->setBackground(systemColour(15).value_or(palette().color(QPalette::Button)), QImage());
+    m_canvas->setBackground(defaultBackgroundColour(), QImage());
     // The picture families' border is a thin black line, whatever the desktop's colours.
     QPalette borders = m_canvas->palette();
     borders.setColor(QPalette::WindowText, Qt::black);
@@ -87,6 +87,11 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
 }
 
 Designmode::~Designmode() = default;
+
+QColor Designmode::defaultBackgroundColour() const
+{
+    return systemColour(15).value_or(palette().color(QPalette::Button));
+}
 
 bool Designmode::Form_Load()
 {

@@ -183,7 +183,7 @@ public:
     bool surfaceKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
     // Asks once, then deletes the items (rows and elements) as one undo step. A row that is gone
     // gets the internal-error message and nothing is deleted.
-    void deleteItemsStep(const QList<qint32>& keys);
+    void deleteItemsStep(QList<qint32> keys);
     // The undo steps of the property dialogs: the row (or Global row) before the dialog and what it saved.
     void addedItemStep(qint32 key);
     void itemPropertiesStep(const ItemRecord& before, qint32 key);
@@ -247,9 +247,11 @@ private:
     void endGesture();
     // Rows written and shown; removed from the file and the surface. False with the message shown.
     bool insertItems(const std::vector<ItemRecord>& rows);
-    bool removeItems(const QList<qint32>& keys);
+    bool removeItems(QList<qint32> keys);
     // Shows an item's rectangle on all its elements.
     void showItemTwips(qint32 key, const QRectF& twips);
+    // The background colour of a scene that names none.
+    QColor defaultBackgroundColour() const;
     std::optional<ItemElement> itemElement(qint32 key) const;
     void updateOverlay();
 

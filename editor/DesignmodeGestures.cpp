@@ -34,6 +34,12 @@ QRectF resizedPixels(const QRectF& start, Qt::Edges edges, const QPointF& travel
     return r;
 }
 
+// The pixels from the press to the pointer, both included.
+QRect bandRect(const QPointF& from, const QPointF& to)
+{
+    return QRect(from.toPoint(), to.toPoint()).normalized();
+}
+
 QRectF toPixels(const QRectF& twips)
 {
     return QRectF(twips.topLeft() / kTwipsPerPixel, twips.size() / kTwipsPerPixel);
@@ -224,7 +230,7 @@ bool Designmode::gestureMoved(const CanvasMouse& mouse)
         return false;
     case Gesture::Kind::Band: {
         CanvasOverlay overlay = m_canvas->overlay();
-        overlay.band = QRectF(m_gesture.pressAt, at).normalized().toAlignedRect();
+        overlay.band = bandRect(m_gesture.pressAt, at);
         m_canvas->setOverlay(overlay);
         return true;
     }
@@ -266,7 +272,7 @@ bool Designmode::gestureReleased(const CanvasMouse& mouse)
     case Gesture::Kind::Move:
         return false;
     case Gesture::Kind::Band: {
-        const QRect band = QRectF(m_gesture.pressAt, canvasPosition(mouse)).normalized().toAlignedRect();
+        const QRect band = bandRect(m_gesture.pressAt, canvasPosition(mouse));
         QList<qint32> keys = m_gesture.kept;
         for (const CanvasElement* e : m_canvas->elementsIn(band)) {
             if (const std::optional<qint32> key = keyOf(Family(e->family()), qint16(e->index())))

@@ -45,9 +45,12 @@ void Designmode::updateOverlay()
     CanvasOverlay overlay = m_canvas->overlay();
     overlay.frames.clear();
     overlay.frames.reserve(m_selection.size());
+    m_frameKeys.clear();
     for (const qint32 key : std::as_const(m_selection)) {
-        if (const std::optional<ItemElement> shown = itemElement(key))
+        if (const std::optional<ItemElement> shown = itemElement(key)) {
             overlay.frames << element(shown->family, shown->index)->geometry();
+            m_frameKeys << key;
+        }
     }
     m_canvas->setOverlay(overlay);
 }

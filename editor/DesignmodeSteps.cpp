@@ -8,6 +8,7 @@
 #include "editor/SavedScene.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
+#include "scene/ColourText.h"
 #include "scene/SceneStore.h"
 
 #include <QUndoStack>
@@ -121,7 +122,7 @@ bool Designmode::insertItems(const std::vector<ItemRecord>& rows)
     return true;
 }
 
-bool Designmode::removeItems(const QList<qint32>& keys)
+bool Designmode::removeItems(QList<qint32> keys)
 {
     if (!m_store)
         return false;
@@ -178,8 +179,9 @@ void Designmode::addedItemStep(qint32 key)
         [this, key] { return removeItems({key}); }));
 }
 
-void Designmode::deleteItemsStep(const QList<qint32>& keys)
+void Designmode::deleteItemsStep(QList<qint32> keys)
 {
+    // A copy: removing elements changes the selection it may have come from.
     if (keys.isEmpty() || !m_store)
         return;
     if (MessageBox::show(this, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
@@ -269,8 +271,10 @@ void Designmode::scenePropertiesStep(const GlobalRecord& before, const SavedScen
             MessageBox::show(this, error);
             return false;
         }
-        SavedScene shown{row, fields};
-        showScene(shown);
+        // Undone to a colour the scene did not name, the surface shows the default again.
+        if (fields.contains(GlobalField::BGColor) && !(row.bgColor && parseColourText(*row.bgColor)))
+            setBackgroundColour(defaultBackgroundColour());
+        showScene(SavedScene{row, fields});
         return true;
     };
     m_undo->push(new EditStep(

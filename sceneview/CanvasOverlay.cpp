@@ -4,25 +4,26 @@ namespace zem {
 
 QList<CanvasOverlay::Handle> CanvasOverlay::handles(const QRect& frame)
 {
-    const int half = kHandleSize / 2;
-    auto at = [half](int x, int y, Qt::Edges edges) {
-        return Handle{QRect(x - half, y - half, kHandleSize, kHandleSize), edges};
-    };
-    const int left = frame.left();
-    const int top = frame.top();
-    const int right = frame.left() + frame.width();
-    const int bottom = frame.top() + frame.height();
-    const int middleX = left + frame.width() / 2;
-    const int middleY = top + frame.height() / 2;
+    // Just outside the frame, so that a press anywhere on the item itself still drags it.
+    const int size = kHandleSize;
+    const int half = size / 2;
+    auto at = [size](int x, int y, Qt::Edges edges) { return Handle{QRect(x, y, size, size), edges}; };
+    const int before = -size;
+    const int leftX = frame.left() + before;
+    const int topY = frame.top() + before;
+    const int rightX = frame.left() + frame.width();
+    const int bottomY = frame.top() + frame.height();
+    const int middleX = frame.left() + frame.width() / 2 - half;
+    const int middleY = frame.top() + frame.height() / 2 - half;
     return {
-        at(left, top, Qt::LeftEdge | Qt::TopEdge),
-        at(right, top, Qt::RightEdge | Qt::TopEdge),
-        at(left, bottom, Qt::LeftEdge | Qt::BottomEdge),
-        at(right, bottom, Qt::RightEdge | Qt::BottomEdge),
-        at(middleX, top, Qt::TopEdge),
-        at(middleX, bottom, Qt::BottomEdge),
-        at(left, middleY, Qt::LeftEdge),
-        at(right, middleY, Qt::RightEdge),
+        at(leftX, topY, Qt::LeftEdge | Qt::TopEdge),
+        at(rightX, topY, Qt::RightEdge | Qt::TopEdge),
+        at(leftX, bottomY, Qt::LeftEdge | Qt::BottomEdge),
+        at(rightX, bottomY, Qt::RightEdge | Qt::BottomEdge),
+        at(middleX, topY, Qt::TopEdge),
+        at(middleX, bottomY, Qt::BottomEdge),
+        at(leftX, middleY, Qt::LeftEdge),
+        at(rightX, middleY, Qt::RightEdge),
     };
 }
 

@@ -21,7 +21,7 @@ struct CanvasOverlay {
     QRect bounds() const;
     bool operator==(const CanvasOverlay&) const = default;
 
-    // Handles are squares of this many pixels centred on the frame's corners and edge midpoints.
+    // Handles are squares of this many pixels just outside the frame's corners and edge midpoints.
     static constexpr int kHandleSize = 7;
     // A frame's handle rectangles with the edges each one drags: corners first, then edge midpoints.
     struct Handle {

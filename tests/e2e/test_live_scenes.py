@@ -3,8 +3,7 @@ Scene..."), changes it: each step done in the editor shows in the runtime's wind
 within the step's deadline, checked by screenshot.
 
 The steps are a list: each is a name, what is done in the editor, and what the runtime's window must
-then show. A later step (moving the item on the design surface, once the editor writes moves at
-once) is added by appending to STEPS."""
+then show."""
 
 import os
 import signal
@@ -74,10 +73,33 @@ def shows_blue_item(live):
     return live.runtime_shows(x + 15, y + 10, BLUE) and live.runtime_shows(x + 35, y + 25, BLUE)
 
 
+MOVED = (120, 100)  # where the item is dragged to, in pixels of the scene
+
+
+def move_item(live):
+    """Drags the item on the design surface; the editor writes its new place at once."""
+    s = live.s
+    (x0, y0), (x1, y1) = live.editor_point(ITEM[0] + 15, ITEM[1] + 15), live.editor_point(MOVED[0] + 15, MOVED[1] + 15)
+    s.move_mouse_to(x0, y0)
+    s.press(1)
+    for i in range(1, 11):
+        s.move_mouse_to(x0 + (x1 - x0) * i // 10, y0 + (y1 - y0) * i // 10)
+    s.release(1)
+    zt.wait_until(lambda: zt.query(live.scene, "SELECT ItmLeft, ItmTop FROM Items") == [(MOVED[0] * 15, MOVED[1] * 15)],
+                  what="the new place in the file")
+
+
+def shows_moved_item(live):
+    x, y = MOVED
+    return (live.runtime_shows(x + 15, y + 10, BLUE) and live.runtime_shows(x + 35, y + 25, BLUE)
+            and live.runtime_shows(ITEM[0] + 15, ITEM[1] + 10, NAVY))
+
+
 # name, what is done in the editor, what the runtime's window then shows.
 STEPS = [
     ("adds an item", add_picture_item, shows_green_item),
     ("changes its properties", change_picture, shows_blue_item),
+    ("moves it", move_item, shows_moved_item),
 ]
 
 

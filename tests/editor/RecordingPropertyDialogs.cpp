@@ -7,6 +7,8 @@ namespace zem {
 std::optional<SavedScene> RecordingPropertyDialogs::sceneProperties(EditorContext&, QWidget* owner)
 {
     requests.append({Dialog::Sceneprops, std::nullopt, owner});
+    if (whileOpen)
+        whileOpen();
     return std::exchange(nextScene, std::nullopt);
 }
 
@@ -14,6 +16,8 @@ std::optional<SavedItem> RecordingPropertyDialogs::itemProperties(EditorContext&
                                                                   const ItemDialogMode& mode)
 {
     requests.append({Dialog::itmprop, mode, owner});
+    if (whileOpen)
+        whileOpen();
     return std::exchange(nextItem, std::nullopt);
 }
 

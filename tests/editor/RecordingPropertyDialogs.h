@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace zem {
 
 // Stands in for the property dialogs: records what a menu command asked for and gives back the
@@ -22,6 +24,8 @@ public:
                                             const ItemDialogMode& mode) override;
 
     QList<Request> requests;
+    // Runs while a dialog is open, as its Save would write the file.
+    std::function<void()> whileOpen;
     std::optional<SavedScene> nextScene;
     std::optional<SavedItem> nextItem;
 };

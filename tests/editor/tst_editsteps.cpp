@@ -1,13 +1,18 @@
 // Undo steps of the design surface: each writes the scene file at once, as do its undo and redo.
 
 #include "editor/Designmode.h"
+#include "editor/SavedItem.h"
+#include "editor/SavedScene.h"
+#include "editor/menuhost.h"
 #include "platform/dialogs/MessageBox.h"
+#include "scene/ColourText.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/CanvasElement.h"
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 
+#include <QAction>
 #include <QTest>
 #include <QUndoStack>
 
@@ -60,6 +65,12 @@ private slots:
     void geometriesWrittenAtOnce();
     void geometryOutsideTheFileIsRefused();
     void currentItemShowsTheSurface();
+    void undoOfDeleteRestoresEveryField();
+    void addFromTheDialogUndoAndRedo();
+    void itemPropertiesUndoAndRedo();
+    void scenePropertiesUndoAndRedo();
+    void resizeDialogIsOneStep();
+    void undoEntriesFollowTheStack();
 
 private:
     std::unique_ptr<Designmode> openScene();
@@ -210,6 +221,157 @@ void TestEditSteps::currentItemShowsTheSurface()
     QCOMPARE(row->itmType, std::optional<qint16>(qint16(ItemType::Hotspot)));
     QVERIFY(!d->currentItem(99, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestEditSteps::undoOfDeleteRestoresEveryField()
+{
+    m_fixture->addItem(m_scene, animation(5));
+    auto d = openScene();
+    QVERIFY(d);
+    MessageBox::takeRecords();
+    d->moveTwips(Family::objimage, 2, 750, 1200); // the animation, moved on the surface only
+    const QRectF shown = *d->itemTwips(5);
+    ItemRecord expected = animation(5);
+    expected.itmLeft = 750;
+    expected.itmTop = 1200;
+    expected.itmWidth = qint32(shown.width()); // its inactive picture's natural size
+    expected.itmHeight = qint32(shown.height());
+    const ItemRecord label = *m_fixture->item(m_scene, 2);
+
+    d->setSelectedKeys({5, 2});
+    QVERIFY(d->surfaceKey(Qt::Key_Delete, {}, false));
+    QVERIFY(!m_fixture->item(m_scene, 5) && !m_fixture->item(m_scene, 2));
+    d->undoStack()->undo();
+    // Key, every field and both embedded pictures, at the place the surface showed.
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 5)), fieldsOf(expected));
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)), fieldsOf(label));
+    QCOMPARE(d->itemTwips(5), std::optional<QRectF>(QRectF(750, 1200, shown.width(), shown.height())));
+    QCOMPARE(d->selectedKeys(), (QList<qint32>{5, 2}));
+    const auto* restored = d->element(Family::objhimage, d->indices(Family::objhimage).back());
+    QCOMPARE(restored->picture().pixelColor(5, 5), QColor(Qt::green));
+    d->undoStack()->redo();
+    QVERIFY(!m_fixture->item(m_scene, 5) && !m_fixture->item(m_scene, 2));
+    QVERIFY(!d->itemTwips(5));
+}
+
+void TestEditSteps::addFromTheDialogUndoAndRedo()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    m_test->context().NewItemX = 600;
+    m_test->context().NewItemY = 300;
+    const ItemRecord row = textItem(9, 600, 300, u"New"_s);
+    m_test->dialogs().whileOpen = [&] { m_fixture->addItem(m_scene, row); };
+    m_test->dialogs().nextItem = SavedItem{ItemType::Text, row, {ItemField::ItmString}, {}};
+    d->menus()->mnuaddnew_Click();
+    QCOMPARE(d->selectedKeys(), QList<qint32>{9});
+    d->undoStack()->undo();
+    QVERIFY(!m_fixture->item(m_scene, 9));
+    QVERIFY(!d->itemTwips(9));
+    d->undoStack()->redo();
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 9)), fieldsOf(row));
+    QCOMPARE(d->itemTwips(9), std::optional<QRectF>(QRectF(600, 300, 2200, 255)));
+}
+
+void TestEditSteps::itemPropertiesUndoAndRedo()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    const ItemRecord before = *m_fixture->item(m_scene, 2);
+    ItemRecord changed;
+    changed.key = 2;
+    changed.itmString = u"Changed"_s;
+    changed.itmTooltip = u"Tip"_s;
+    const ItemFields written{ItemField::ItmString, ItemField::ItmTooltip};
+    m_test->dialogs().whileOpen = [&] {
+        bool found = false;
+        QString error;
+        QVERIFY(m_fixture->open(m_scene)->updateItem(2, changed, written, &found, &error));
+    };
+    m_test->dialogs().nextItem = SavedItem{ItemType::Text, changed, written, {}};
+    m_test->context().CurrentKey = u"2"_s;
+    m_test->context().CurrentIndex = 1;
+    d->setSelectedKeys({2});
+    d->menus()->objprops_Click();
+    const ItemRecord after = *m_fixture->item(m_scene, 2);
+    QCOMPARE(after.itmString, std::optional<QString>(u"Changed"_s));
+    // A move after the dialog stays when the dialog's step is undone.
+    d->moveTwips(Family::objlabel, 1, 900, 900);
+
+    d->undoStack()->undo();
+    ItemRecord expected = before;
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)).mid(5), fieldsOf(expected).mid(5));
+    QCOMPARE(d->itemTwips(2)->topLeft(), QPointF(900, 900));
+    auto shownText = [&] {
+        const QList<qint16> labels = d->indices(Family::objlabel);
+        return d->element(Family::objlabel, labels.back())->text();
+    };
+    QCOMPARE(shownText(), u"Label"_s);
+    QCOMPARE(d->selectedKeys(), QList<qint32>{2});
+    d->undoStack()->redo();
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)).mid(5), fieldsOf(after).mid(5));
+    QCOMPARE(shownText(), u"Changed"_s);
+}
+
+void TestEditSteps::scenePropertiesUndoAndRedo()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    const GlobalRecord before = m_fixture->global(m_scene);
+    GlobalRecord changed;
+    changed.bgColor = composeColourText(OleColour(0x0000FF)); // red
+    changed.sceneInfo = u"About it"_s;
+    const GlobalFields written{GlobalField::BGColor, GlobalField::SceneInfo};
+    m_test->dialogs().whileOpen = [&] {
+        QString error;
+        QVERIFY(m_fixture->open(m_scene)->updateGlobal(changed, written, &error));
+    };
+    m_test->dialogs().nextScene = SavedScene{changed, written};
+    d->menus()->mnusceneprops_Click();
+    QCOMPARE(d->backgroundColour(), QColor(Qt::red));
+    d->undoStack()->undo();
+    QCOMPARE(m_fixture->global(m_scene).bgColor, before.bgColor);
+    QCOMPARE(m_fixture->global(m_scene).sceneInfo, before.sceneInfo);
+    QVERIFY(d->backgroundColour() != QColor(Qt::red));
+    d->undoStack()->redo();
+    QCOMPARE(m_fixture->global(m_scene).bgColor, changed.bgColor);
+    QCOMPARE(m_fixture->global(m_scene).sceneInfo, changed.sceneInfo);
+    QCOMPARE(d->backgroundColour(), QColor(Qt::red));
+}
+
+void TestEditSteps::resizeDialogIsOneStep()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    // As the Resize dialog sets them: height, then width, each written at once.
+    d->startResizeRun();
+    const ElementRef hotspot = d->elementRef(Family::objimage, 1);
+    QVERIFY(hotspot.setTwipsHeight(400));
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmHeight, 400);
+    QVERIFY(hotspot.setTwipsWidth(500));
+    QVERIFY(!hotspot.setTwipsWidth(-1));
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmWidth, 500);
+    QCOMPARE(d->undoStack()->count(), 1);
+    d->undoStack()->undo();
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmWidth, 750);
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmHeight, 750);
+}
+
+void TestEditSteps::undoEntriesFollowTheStack()
+{
+    auto d = openScene();
+    QVERIFY(d);
+    menuhost* menus = d->menus();
+    QVERIFY(!menus->mnuUndo()->isEnabled() && !menus->mnuRedo()->isEnabled());
+    QCOMPARE(menus->mnuUndo()->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+    QCOMPARE(menus->mnuRedo()->shortcut(), QKeySequence(u"Ctrl+Shift+Z"_s));
+    QVERIFY(d->setItemGeometriesStep(u"Move"_s, {{1, QRectF(450, 600, 750, 750)}}));
+    QVERIFY(menus->mnuUndo()->isEnabled() && !menus->mnuRedo()->isEnabled());
+    menus->mnuUndo_Click();
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmLeft, 150);
+    QVERIFY(!menus->mnuUndo()->isEnabled() && menus->mnuRedo()->isEnabled());
+    menus->mnuRedo_Click();
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmLeft, 450);
 }
 
 QTEST_MAIN(TestEditSteps)

@@ -107,21 +107,46 @@ def test_desktop_entry_dropped_from_a_drag_source():
         wait_design_window(s, editor.pid, (100, 80, 400, 300))
         s.wait_pixel(100 + 200, 80 + 150, NAVY)
 
-        source = s.start([zt.program("zem_dragsource"), "700", "100", entry])
+        # The source logs its side of the protocol, so that the test knows when the target has
+        # answered the last position: a drop goes where the target last heard the pointer was.
+        env = dict(s.env, QT_LOGGING_RULES="qt.qpa.xdnd=true")
+        source = s.start([zt.program("zem_dragsource"), "700", "100", entry], env=env)
         zt.wait_until(lambda: "ready" in s.output(source)[0], what="the drag source")
         s.wait_pixel(700 + 40, 100 + 30, (255, 128, 0))
 
-        # Press on the source, move over the design surface in steps as a hand would, release.
+        def xdnd_lines():
+            return [l for l in s.output(source)[1].splitlines() if "XdndPosition" in l or "XdndStatus" in l]
+
+        def rest_at(x, y):
+            """Moves the pointer a pixel and back until the source has sent a position from there and
+            the target has answered it: the target drops where it last heard the pointer was."""
+            for _ in range(20):
+                sent = sum("sending XdndPosition" in l for l in xdnd_lines())
+                s.move_mouse(x + 1, y)
+                s.move_mouse(x, y)
+                try:
+                    return zt.wait_until(lambda: (lambda ls: sum("sending XdndPosition" in l for l in ls) > sent
+                                                  and "received XdndStatus" in ls[-1])(xdnd_lines()),
+                                         timeout=5, what="the target to answer")
+                except zt.TestFailure:
+                    continue
+            raise zt.TestFailure("the target never answered the last position")
+
+        # Press on the source, move over the design surface in steps as a hand would, rest there,
+        # release.
         s.move_mouse(740, 130)
         s.press()
-        for x, y in ((700, 140), (600, 160), (450, 200), (320, 225), (300, 230)):
+        for x, y in ((700, 140), (600, 160), (450, 200), (320, 225)):
             s.move_mouse(x, y)
+        rest_at(300, 230)
         s.release()
         zt.wait_until(lambda: "dropped" in s.output(source)[0], what="the drag to end")
 
         row = zt.wait_until(lambda: (lambda r: r[0] if r else None)(rows(scene, "Key = 1")), what="the dropped row")
         check(row["ItmType"] == 2, "an animation: %r" % row["ItmType"])
-        check((row["ItmLeft"], row["ItmTop"]) == (200 * 15, 150 * 15), "at the drop point: %r" % (row,))
+        # Within the pixel the pointer rested on last.
+        check(abs(row["ItmLeft"] - 200 * 15) <= 15 and row["ItmTop"] == 150 * 15,
+              "at the drop point: %r" % ((row["ItmLeft"], row["ItmTop"]),))
         check((row["ItmWidth"], row["ItmHeight"]) == (720, 720), "48 pixels square")
         check(row["ItmTooltip"] == "File Lister", "the entry's name: %r" % row["ItmTooltip"])
         check(row["ItmAction"] == 0 and row["ItmLaunchStyle"] == 1, "a launch, normal window")

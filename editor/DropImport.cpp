@@ -105,7 +105,10 @@ void place(ItemRecord& item, const QPointF& at, double width, double height)
 // Texts the user never typed are cut to what the field holds; a launch target never is.
 QString tooltip(const QString& text)
 {
-    return text.left(fieldDef(ItemField::ItmTooltip).size);
+    QString cut = text.left(fieldDef(ItemField::ItmTooltip).size);
+    if (cut.size() < text.size() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
 }
 
 ItemRecord launcher(const QString& target, const QString& name, const QStringList& iconNames, const QPointF& at)

@@ -110,6 +110,7 @@ private slots:
     void refusedPastes_data();
     void refusedPastes();
     void dropMakesOneItemPerUrl();
+    void desktopEntryIconFromItsFile();
     void dropsWrapAtTheWindowEdge();
     void dropEventsReachTheSurface();
     void namesThatAreNotUtf8();
@@ -357,6 +358,28 @@ void TestItemTransfer::dropMakesOneItemPerUrl()
     d->undoStack()->undo();
     for (qint32 key = 10; key <= 14; ++key)
         QVERIFY(!m_fixture->item(m_scene, key));
+}
+
+void TestItemTransfer::desktopEntryIconFromItsFile()
+{
+    auto d = openScene(m_scene);
+    QVERIFY(d);
+    // An icon given as a file, smaller than 48 pixels: in the middle of the square, unscaled; a long
+    // name is cut to what a tooltip holds.
+    const QString icon = m_fixture->writePicture(u"icon.png"_s, QSize(30, 20), Qt::red);
+    const QString entry = m_fixture->path(u"own.desktop"_s);
+    const QByteArray name = QString(300, u'n').toUtf8();
+    QVERIFY(writeFile(entry, "[Desktop Entry]\nType=Application\nName=" + name + "\nIcon=" + icon.toUtf8() +
+                                 "\nExec=sh -c true\n"));
+    QVERIFY(d->transfer()->dropUrls({QUrl::fromLocalFile(entry)}, QPointF(0, 0)));
+    const ItemRecord row = *m_fixture->item(m_scene, 10);
+    const QImage inactive = imageOf(row.itmPicture);
+    QCOMPARE(inactive.size(), QSize(48, 48));
+    QCOMPARE(inactive.pixelColor(24, 24), QColor(Qt::red));
+    QCOMPARE(inactive.pixelColor(2, 2).alpha(), 0);
+    QCOMPARE(row.itmTooltip->size(), 255);
+    QCOMPARE(row.itmLaunchPath, std::optional<QString>(u"sh"_s));
+    QCOMPARE(row.itmLaunchParams, std::optional<QString>(u"-c true"_s));
 }
 
 void TestItemTransfer::dropsWrapAtTheWindowEdge()

@@ -110,6 +110,8 @@ void Designmode::showOnScreen()
 {
     placeOnScreen(this, m_requestedClient, borderMargins());
     show();
+    // The surface's keys work from the start.
+    m_canvas->setFocus();
 }
 
 void Designmode::setBackgroundColour(const QColor& colour)

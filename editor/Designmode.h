@@ -244,6 +244,7 @@ private:
     // The visible items' frames but those of moving.
     QList<QRectF> snapTargets(const QList<qint32>& moving) const;
     void showMovePreview(const QPointF& canvasPos, bool snap);
+    void showHandleCursor(const QPointF& canvasPos);
     void endGesture();
     // Rows written and shown; removed from the file and the surface. False with the message shown.
     bool insertItems(const std::vector<ItemRecord>& rows);

@@ -181,6 +181,29 @@ void Designmode::showMovePreview(const QPointF& canvasPos, bool snap)
     m_canvas->setOverlay(overlay);
 }
 
+void Designmode::showHandleCursor(const QPointF& canvasPos)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (const std::optional<QPair<int, Qt::Edges>> handle = m_canvas->overlay().handleAt(canvasPos.toPoint())) {
+        const Qt::Edges edges = handle->second;
+        if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
+            shape = Qt::SizeFDiagCursor;
+        else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge))
+            shape = Qt::SizeBDiagCursor;
+        else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+            shape = Qt::SizeHorCursor;
+        else
+            shape = Qt::SizeVerCursor;
+    }
+    // The canvas shows the window's pointer wherever its own family pointer is the arrow.
+    if (shape == Qt::ArrowCursor) {
+        if (cursor().shape() != Qt::ArrowCursor)
+            unsetCursor();
+    } else if (cursor().shape() != shape) {
+        setCursor(shape);
+    }
+}
+
 bool Designmode::gesturePressed(const CanvasMouse& mouse)
 {
     if (mouse.button != Qt::LeftButton)

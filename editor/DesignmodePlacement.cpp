@@ -108,9 +108,9 @@ void Designmode::canvasPressed(const CanvasMouse& mouse)
 
 void Designmode::canvasMoved(const CanvasMouse& mouse)
 {
-    // The border's sizing pointer is not the canvas's.
-    if (mouse.buttons == Qt::NoButton && cursor().shape() != Qt::ArrowCursor)
-        unsetCursor();
+    // The border's sizing pointer is not the canvas's; a selection handle shows the edges it drags.
+    if (mouse.buttons == Qt::NoButton)
+        showHandleCursor(canvasPosition(mouse));
     if (gestureMoved(mouse))
         return;
     if (mouse.onBackground()) {

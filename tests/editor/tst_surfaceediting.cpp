@@ -198,6 +198,11 @@ void TestSurfaceEditing::handleResizesOneItem()
     QVERIFY(d);
     // The picture at (200, 30), 20 x 20: its bottom-right handle, dragged 25 right and 15 down.
     d->setSelectedKeys({3});
+    // Over a handle, the pointer shows what it drags.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(222, 52), d->canvas()->mapToGlobal(QPointF(222, 52)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(d->canvas(), &hover);
+    QCOMPARE(d->cursor().shape(), Qt::SizeFDiagCursor);
     drag(*d, QPointF(220, 50), QPointF(245, 65), Qt::AltModifier);
     QCOMPARE(d->itemTwips(3), std::optional<QRectF>(QRectF(3000, 450, 675, 525)));
     QCOMPARE(stored(3), QRect(3000, 450, 675, 525));

@@ -1,6 +1,7 @@
 #include "editor/Designmode.h"
 
 #include "editor/EditorContext.h"
+#include "editor/ItemTransfer.h"
 #include "editor/LayoutRecovery.h"
 #include "editor/menuhost.h"
 #include "platform/app/ProgramControl.h"
@@ -79,6 +80,7 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
 
     m_undo = new QUndoStack(this);
     m_menuhost = new menuhost(m_context, this);
+    m_transfer = new ItemTransfer(*this);
 
     m_requestedClient = QRect(kBorderPixels, kBorderPixels, kDefaultClientWidth, kDefaultClientHeight);
     setGeometry(m_requestedClient.marginsAdded(borderMargins()));

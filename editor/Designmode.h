@@ -35,6 +35,7 @@ class QUndoStack;
 namespace zem {
 
 class CanvasElement;
+class ItemTransfer;
 class ItemDialogMode;
 class SceneCanvas;
 class SceneStore;
@@ -173,6 +174,8 @@ public:
 
     SceneStore* store() const { return m_store.get(); }
     menuhost* menus() const { return m_menuhost; }
+    // Copy, paste, duplicate and drops.
+    ItemTransfer* transfer() const { return m_transfer; }
 
     // The scene's rectangle as the layout save writes it: the client area on the screen, in twips.
     QRectF sceneTwips() const;
@@ -298,6 +301,7 @@ private:
     EditorContext& m_context;
     SceneCanvas* m_canvas = nullptr;
     menuhost* m_menuhost = nullptr;
+    ItemTransfer* m_transfer = nullptr;
     // Each family's elements' places and sizes in twips, by index.
     std::array<std::vector<QRectF>, 4> m_twips;
     std::unique_ptr<SceneStore> m_store;

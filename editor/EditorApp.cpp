@@ -4,6 +4,7 @@
 #include "platform/dialogs/MessageBox.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProxyStyle>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,10 @@ void setUpEditorApplication(QApplication& app)
     QApplication::setApplicationVersion(QString::fromLatin1(kEditorVersion));
     QApplication::setWindowIcon(editorIcon());
     QApplication::setStyle(new EditorStyle);
+    // Icons of dropped files and programs come from the desktop's icon theme. Where the desktop names
+    // none, hicolor alone has almost no file or program icons: Adwaita, where installed, fills in.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor"_s)
+        QIcon::setFallbackThemeName(u"Adwaita"_s);
     // The editor ends through its own windows' close handlers, never because some window was hidden.
     app.setQuitOnLastWindowClosed(false);
 }

@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libsqlite3-dev sqlite3
     libglib2.0-dev mdbtools-dev mdbtools
-    fonts-dejavu-core qt6ct
+    fonts-dejavu-core qt6ct adwaita-icon-theme
     xvfb xauth x11-utils x11-xserver-utils xdotool openbox xcompmgr imagemagick dbus xclip
     libxcb1-dev libxcb-shape0-dev
     clang libclang-rt-14-dev clang-format

@@ -26,38 +26,6 @@ constexpr quint16 kVersion = 1;
 // The widest format: a value outside it fits no scene file. Pasting checks the target file's own.
 constexpr int kWidestFormat = 2;
 
-using Member = std::variant<std::optional<QString> ItemRecord::*, std::optional<bool> ItemRecord::*,
-                            std::optional<QByteArray> ItemRecord::*, std::optional<qint16> ItemRecord::*,
-                            std::optional<qint32> ItemRecord::*, qint32 ItemRecord::*>;
-
-const std::array<Member, kItemFieldCount> kMembers{
-    &ItemRecord::itmTop,
-    &ItemRecord::itmLeft,
-    &ItemRecord::itmWidth,
-    &ItemRecord::itmHeight,
-    &ItemRecord::key,
-    &ItemRecord::itmTooltip,
-    &ItemRecord::itmType,
-    &ItemRecord::itmAction,
-    &ItemRecord::itmPicEmbedded,
-    &ItemRecord::itmPicture,
-    &ItemRecord::itmPath,
-    &ItemRecord::itmString,
-    &ItemRecord::itmHPicEmbedded,
-    &ItemRecord::itmHPicture,
-    &ItemRecord::itmHPath,
-    &ItemRecord::itmLPicEmbedded,
-    &ItemRecord::itmLPicture,
-    &ItemRecord::itmLPath,
-    &ItemRecord::itmTextColor,
-    &ItemRecord::itmHTextColor,
-    &ItemRecord::itmFont,
-    &ItemRecord::itmLaunchPath,
-    &ItemRecord::itmLaunchParams,
-    &ItemRecord::itmLaunchStyle,
-    &ItemRecord::itmPassword,
-};
-
 constexpr quint32 kAllFieldsMask = (quint32(1) << kItemFieldCount) - 1;
 constexpr quint32 kKeyBit = quint32(1) << int(ItemField::Key);
 // The least an item takes: its mask and its Key.
@@ -129,7 +97,7 @@ void encodeItem(QByteArray& out, const ItemRecord& item)
                 else
                     return (item.*m).has_value();
             },
-            kMembers[size_t(i)]);
+            itemMembers()[size_t(i)]);
         if (present)
             mask |= quint32(1) << i;
     }
@@ -153,7 +121,7 @@ void encodeItem(QByteArray& out, const ItemRecord& item)
                 else
                     putBytes(out, *(item.*m));
             },
-            kMembers[size_t(i)]);
+            itemMembers()[size_t(i)]);
     }
 }
 
@@ -222,7 +190,7 @@ std::optional<ItemRecord> decodeItem(Reader& in, int number, QString* error)
                 }
                 return true;
             },
-            kMembers[size_t(i)]);
+            itemMembers()[size_t(i)]);
         if (!ok) {
             *error = fieldError.isEmpty() ? truncated : refusal(fieldError);
             return std::nullopt;

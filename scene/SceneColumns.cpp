@@ -16,9 +16,7 @@ namespace zem {
 
 namespace {
 
-template<typename R>
-using Member = std::variant<std::optional<QString> R::*, std::optional<bool> R::*, std::optional<QByteArray> R::*,
-                            std::optional<qint16> R::*, std::optional<qint32> R::*, qint32 R::*>;
+template<typename R> using Member = RecordMember<R>;
 
 // Record members in the stored order of the columns.
 const std::array<Member<GlobalRecord>, kGlobalFieldCount> kGlobalMembers{
@@ -278,6 +276,16 @@ FieldValue valueOf(qint32 v)
 }
 
 } // namespace
+
+const std::array<RecordMember<GlobalRecord>, kGlobalFieldCount>& globalMembers()
+{
+    return kGlobalMembers;
+}
+
+const std::array<RecordMember<ItemRecord>, kItemFieldCount>& itemMembers()
+{
+    return kItemMembers;
+}
 
 FieldValue fieldValue(const GlobalRecord& record, GlobalField field)
 {

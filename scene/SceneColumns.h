@@ -6,9 +6,22 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+#include <optional>
+#include <variant>
+
 namespace zem {
 
 class SqliteStatement;
+
+// A pointer to one field's member of a record, for code that walks every field in stored order.
+template<typename R>
+using RecordMember = std::variant<std::optional<QString> R::*, std::optional<bool> R::*, std::optional<QByteArray> R::*,
+                                  std::optional<qint16> R::*, std::optional<qint32> R::*, qint32 R::*>;
+
+// Each record's members in the stored order of the columns (index = the field's enum value).
+const std::array<RecordMember<GlobalRecord>, kGlobalFieldCount>& globalMembers();
+const std::array<RecordMember<ItemRecord>, kItemFieldCount>& itemMembers();
 
 // The quoted, comma-separated column list of a table in stored order, for SELECTs.
 QByteArray globalColumnList();

@@ -99,11 +99,7 @@ void TestEditSteps::cleanup()
 
 std::unique_ptr<Designmode> TestEditSteps::openScene()
 {
-    m_test->context().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>(m_test->context());
-    if (!d->Form_Load())
-        return nullptr;
-    return d;
+    return m_test->openDesignWindow(m_scene, false);
 }
 
 ItemRecord TestEditSteps::animation(qint32 key) const

@@ -96,14 +96,7 @@ void TestFitToTextEntry::cleanup()
 
 std::unique_ptr<Designmode> TestFitToTextEntry::openScene()
 {
-    context().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>(context());
-    if (!d->Form_Load())
-        return nullptr;
-    d->showOnScreen();
-    if (!QTest::qWaitForWindowExposed(d.get()))
-        return nullptr;
-    return d;
+    return m_test->openDesignWindow(m_scene);
 }
 
 void TestFitToTextEntry::openMenuOn(Designmode& d, Family family, qint16 index)

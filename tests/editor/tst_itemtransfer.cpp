@@ -149,11 +149,7 @@ void TestItemTransfer::cleanup()
 std::unique_ptr<Designmode> TestItemTransfer::openScene(const QString& scene)
 {
     EditorTestContext& test = scene == m_scene ? *m_test : *m_other;
-    test.context().ScenePath = scene;
-    auto d = std::make_unique<Designmode>(test.context());
-    if (!d->Form_Load())
-        return nullptr;
-    return d;
+    return test.openDesignWindow(scene, false);
 }
 
 void TestItemTransfer::moveRows_data()

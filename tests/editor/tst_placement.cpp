@@ -89,14 +89,7 @@ void TestPlacement::cleanup()
 
 std::unique_ptr<Designmode> TestPlacement::openScene()
 {
-    context().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>(context());
-    if (!d->Form_Load())
-        return nullptr;
-    d->showOnScreen();
-    if (!QTest::qWaitForWindowExposed(d.get()))
-        return nullptr;
-    return d;
+    return m_test->openDesignWindow(m_scene);
 }
 
 QStringList TestPlacement::captions(QMenu* menu)

@@ -81,14 +81,7 @@ void TestSurfaceEditing::cleanup()
 
 std::unique_ptr<Designmode> TestSurfaceEditing::openScene()
 {
-    m_test->context().ScenePath = m_scene;
-    auto d = std::make_unique<Designmode>(m_test->context());
-    if (!d->Form_Load())
-        return nullptr;
-    d->showOnScreen();
-    if (!QTest::qWaitForWindowExposed(d.get()))
-        return nullptr;
-    return d;
+    return m_test->openDesignWindow(m_scene);
 }
 
 void TestSurfaceEditing::mouse(Designmode& d, QEvent::Type type, const QPointF& at, Qt::KeyboardModifiers modifiers)

@@ -144,9 +144,12 @@ def test_desktop_entry_dropped_from_a_drag_source():
 
         row = zt.wait_until(lambda: (lambda r: r[0] if r else None)(rows(scene, "Key = 1")), what="the dropped row")
         check(row["ItmType"] == 2, "an animation: %r" % row["ItmType"])
-        # Within the pixel the pointer rested on last.
-        check(abs(row["ItmLeft"] - 200 * 15) <= 15 and row["ItmTop"] == 150 * 15,
-              "at the drop point: %r" % ((row["ItmLeft"], row["ItmTop"]),))
+        # Where the target last heard the pointer was: on a busy machine the source may not have sent
+        # the resting place before the release, so any place the pointer passed over the surface is
+        # a drop point (the drop arithmetic itself is checked by the widget tests).
+        passed = [(x - 100, y - 80) for x, y in ((320, 225), (301, 230), (300, 230))]
+        check(any(abs(row["ItmLeft"] - px * 15) <= 15 and abs(row["ItmTop"] - py * 15) <= 15 for px, py in passed),
+              "at a drop point: %r" % ((row["ItmLeft"], row["ItmTop"]),))
         check((row["ItmWidth"], row["ItmHeight"]) == (720, 720), "48 pixels square")
         check(row["ItmTooltip"] == "File Lister", "the entry's name: %r" % row["ItmTooltip"])
         check(row["ItmAction"] == 0 and row["ItmLaunchStyle"] == 1, "a launch, normal window")

@@ -12,7 +12,7 @@ namespace zem {
 // value is applied in the stored order (name, bold, italic, size, strikethrough, underline).
 QFont fontForSpec(const FontSpec& spec, const QFont& base);
 
-// Whether the spec's size can be applied; the runtime counts a failed step otherwise.
+// Whether the FontSpec's size can be applied; the runtime counts a failed step otherwise.
 bool fontSpecSizeUsable(const FontSpec& spec);
 
 } // namespace zem

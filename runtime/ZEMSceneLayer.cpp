@@ -5,6 +5,7 @@
 #include "runtime/RuntimeContext.h"
 #include "sceneview/SceneCanvas.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -99,10 +100,22 @@ void ZEMScene::updateShape()
     // shape; without one, the window's shape is the opaque pixels, and input follows it.
     if (isTranslucent()) {
         layer.setInputRegion(this, m_shape);
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(this); // once: a filter installed again only moves up
     } else {
         setMask(m_shape.isEmpty() ? kNothing : m_shape);
     }
     m_shaped = true;
+}
+
+bool ZEMScene::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window manager learns of an input region only from the changes it sees after it takes the
+    // window, and it takes it at some moment after show(): once mapped, the region is given again.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
+        m_display.transparent && isTranslucent())
+        m_context.windowLayer().setInputRegion(this, m_shape);
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace zem

@@ -185,8 +185,10 @@ def touch(path):
     return dict(ItmAction=0, ItmLaunchPath="/usr/bin/touch", ItmLaunchParams=path, ItmLaunchStyle=1)
 
 
-def check_transparent(window_manager, compositor):
-    with zt.session(window_manager=window_manager) as s:
+def check_transparent(window_manager, compositor, window_manager_later=False):
+    """window_manager_later: openbox starts only once both scenes show, as when scenes start with the
+    session before its window manager, and takes the windows that are there."""
+    with zt.session(window_manager=window_manager and not window_manager_later) as s:
         if compositor:
             s.start_compositor()
         under_hit = os.path.join(s.tmp, "under-clicked")
@@ -208,6 +210,10 @@ def check_transparent(window_manager, compositor):
         window = scene_window(s, runtime)
         opaque, clear = (125, 125), (150, 125)  # in the picture's left and right halves
         s.wait_pixel(*opaque, BLUE)
+        if window_manager_later:
+            s.start_window_manager()
+            wait_until(lambda: s.property(window, "_NET_FRAME_EXTENTS"), what="openbox to take the scene window")
+            s.wait_pixel(*opaque, BLUE)
         shot = s.screenshot()
         check(zt.close_colour(shot.pixel(250, 250), UNDER), "the background shows what is beneath: %s"
               % (shot.pixel(250, 250),))
@@ -248,8 +254,13 @@ def test_transparent_with_compositor_and_openbox():
     check_transparent(window_manager=True, compositor=True)
 
 
+def test_transparent_with_compositor_and_openbox_started_later():
+    check_transparent(window_manager=True, compositor=True, window_manager_later=True)
+
+
 if __name__ == "__main__":
     zt.run_tests([test_with_openbox_kept_below_stays_below_a_raised_window, test_all_workspaces_without_window_manager,
                   test_with_openbox_all_workspaces_stays_when_the_workspace_changes, test_transparent_without_compositor,
                   test_transparent_without_compositor_with_openbox, test_transparent_with_compositor,
-                  test_transparent_with_compositor_and_openbox])
+                  test_transparent_with_compositor_and_openbox,
+                  test_transparent_with_compositor_and_openbox_started_later])

@@ -298,7 +298,7 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
         if (found != m_loadFonts.constEnd()) {
             m_canvas->setElementFont(family, index, *found);
         } else if (const std::optional<FontSpec> parsed = parseFontSpec(*item.itmFont)) {
-            const QFont font = fontForSpec(*parsed, element(Family::objlabel, index)->font());
+            const QFont font = elementFont(*parsed, element(Family::objlabel, index)->font());
             if (m_loadLocale)
                 m_loadFonts.insert(*item.itmFont, font);
             m_canvas->setElementFont(family, index, font);

@@ -417,7 +417,7 @@ void itmprop::loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QS
     const std::optional<FontSpec> parsed = fontText ? parseFontSpec(*fontText) : std::nullopt;
     if (!parsed)
         return;
-    const QFont font = fontForSpec(*parsed, sample->font());
+    const QFont font = elementFont(*parsed, sample->font());
     sample->setFont(font);
     sample->setText(parsed->name);
     if (alsoTo)

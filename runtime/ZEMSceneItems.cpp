@@ -69,9 +69,9 @@ bool ZEMScene::setFontFrom(Family family, int element, const ItemRecord& row)
     auto found = m_fonts.constFind(*row.itmFont);
     if (found == m_fonts.constEnd()) {
         const std::optional<FontSpec> parsed = parseFontSpec(*row.itmFont);
-        if (!parsed || !fontSpecSizeUsable(*parsed))
+        if (!parsed || !fontSizeUsable(*parsed))
             return false;
-        found = m_fonts.insert(*row.itmFont, fontForSpec(*parsed, m_canvas->font()));
+        found = m_fonts.insert(*row.itmFont, elementFont(*parsed, m_canvas->font()));
     }
     m_canvas->setElementFont(int(family), element, *found);
     return true;

@@ -2,22 +2,22 @@
 
 namespace zem {
 
-bool fontSpecSizeUsable(const FontSpec& spec)
+bool fontSizeUsable(const FontSpec& stored)
 {
-    return spec.size > 0; // false for NaN too
+    return stored.size > 0; // false for NaN too
 }
 
-QFont fontForSpec(const FontSpec& spec, const QFont& base)
+QFont elementFont(const FontSpec& stored, const QFont& base)
 {
     QFont font = base;
-    if (!spec.name.isEmpty())
-        font.setFamilies(QStringList{spec.name});
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    if (fontSpecSizeUsable(spec))
-        font.setPointSizeF(spec.size);
-    font.setStrikeOut(spec.strikethrough);
-    font.setUnderline(spec.underline);
+    if (!stored.name.isEmpty())
+        font.setFamilies(QStringList{stored.name});
+    font.setBold(stored.bold);
+    font.setItalic(stored.italic);
+    if (fontSizeUsable(stored))
+        font.setPointSizeF(stored.size);
+    font.setStrikeOut(stored.strikethrough);
+    font.setUnderline(stored.underline);
     return font;
 }
 

@@ -62,8 +62,8 @@ private slots:
     void identicalPicturesAreDecodedOnceAndShared();
     void hoverPicturesAreCheckedNowAndDecodedLater();
     void cacheKeepsUnchangedPicturesAcrossBuilds();
-    void fontFromSpec_data();
-    void fontFromSpec();
+    void fontOfElement_data();
+    void fontOfElement();
 };
 
 void tst_ItemPictures::slotsOfEachType()
@@ -196,9 +196,9 @@ void tst_ItemPictures::cacheKeepsUnchangedPicturesAcrossBuilds()
     QCOMPARE(cache.size(), 1);
 }
 
-void tst_ItemPictures::fontFromSpec_data()
+void tst_ItemPictures::fontOfElement_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("fontText");
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("size");
     QTest::addColumn<bool>("bold");
@@ -211,9 +211,9 @@ void tst_ItemPictures::fontFromSpec_data()
         << u"Serif|True|False|0|False|False"_s << u"Serif"_s << 9.0 << true << false << false;
 }
 
-void tst_ItemPictures::fontFromSpec()
+void tst_ItemPictures::fontOfElement()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, fontText);
     QFETCH(QString, family);
     QFETCH(double, size);
     QFETCH(bool, bold);
@@ -221,14 +221,14 @@ void tst_ItemPictures::fontFromSpec()
     QFETCH(bool, sizeUsable);
     QFont base(u"Base"_s);
     base.setPointSizeF(9);
-    const std::optional<FontSpec> parsed = parseFontSpec(spec);
+    const std::optional<FontSpec> parsed = parseFontSpec(fontText);
     QVERIFY(parsed);
-    const QFont font = fontForSpec(*parsed, base);
+    const QFont font = elementFont(*parsed, base);
     QCOMPARE(font.families().value(0), family);
     QCOMPARE(font.pointSizeF(), size);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.underline(), underline);
-    QCOMPARE(fontSpecSizeUsable(*parsed), sizeUsable);
+    QCOMPARE(fontSizeUsable(*parsed), sizeUsable);
 }
 
 QTEST_MAIN(tst_ItemPictures)

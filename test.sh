@@ -4,6 +4,7 @@
 #   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   ./test.sh --werror     compiler warnings are errors (also ZEM_WERROR=ON), as in CI
 #   ./test.sh --offline    no package check or installation (also ZEM_OFFLINE=1)
+# ZEM_JOBS sets the number of parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,7 +28,7 @@ done
 cmake_args+=(-DZEM_WERROR="$werror")
 
 bash scripts/setup-deps.sh
-jobs=$(nproc)
+jobs=${ZEM_JOBS:-$(nproc)}
 cmake -S . -B "$builddir" "${cmake_args[@]}"
 cmake --build "$builddir" -j "$jobs"
 cd "$builddir"

@@ -35,9 +35,14 @@ void ZEMScene::setDisplayOptions(const DisplayOptions& options)
 void ZEMScene::applyDesktopLayer()
 {
     WindowLayer& layer = m_context.windowLayer();
+    // On a surface of the desktop layer of its own, the window is never mapped: nothing to make anew.
+    const bool onSurface = layer.showOnDesktopLayer(this, m_display.keepBelow, [this] {
+        if (!m_closing)
+            applyDesktopLayer();
+    });
     const bool translucent = m_display.transparent && layer.compositorRunning(this);
     const bool wasShown = isVisible();
-    const bool remade = testAttribute(Qt::WA_WState_Created) && translucent != isTranslucent();
+    const bool remade = !onSurface && testAttribute(Qt::WA_WState_Created) && translucent != isTranslucent();
     if (remade) {
         // A window's visual, with or without alpha, is chosen when its native window is made.
         hide();
@@ -70,6 +75,7 @@ void ZEMScene::applyDesktopLayer()
 
 void ZEMScene::canvasAreaChanged(const QRect& area)
 {
+    m_context.windowLayer().damage(this, area);
     if (!m_display.transparent)
         return;
     m_shapeStale += area;

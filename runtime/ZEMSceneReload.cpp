@@ -2,6 +2,7 @@
 #include "runtime/ZEMScene.h"
 
 #include "platform/log/ErrorLog.h"
+#include "platform/window/WindowLayer.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneFileWatcher.h"
 #include "scene/SceneTypes.h"
@@ -205,7 +206,7 @@ void ZEMScene::hoverUnderPointer()
     // The item under a resting pointer lights up as if the pointer had just moved onto it.
     if (!m_canvas->underMouse())
         return;
-    const QPoint at = m_canvas->mapFromGlobal(QCursor::pos());
+    const QPoint at = m_canvas->mapFromGlobal(m_context.windowLayer().pointerPosition().value_or(QCursor::pos()));
     CanvasMouse event;
     if (const CanvasElement* element = m_canvas->elementAt(at)) {
         event.family = element->family();

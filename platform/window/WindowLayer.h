@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,7 +13,8 @@ namespace zem {
 
 // What the window system does for a desktop widget beyond what Qt offers: the workspaces a window
 // shows on, whether a compositing manager keeps a translucent window's alpha, and where a window
-// takes the pointer. X11 in X11WindowLayer; elsewhere, and in tests, NoWindowLayer does nothing.
+// takes the pointer. X11 in X11WindowLayer; on Wayland desktops with a layer shell, surfaces of its own
+// in LayerShellWindowLayer; elsewhere, and in tests, NoWindowLayer does nothing.
 class WindowLayer {
 public:
     virtual ~WindowLayer() = default;
@@ -25,9 +28,30 @@ public:
     // Where the window takes the pointer, in its device-independent pixels; nullopt: all of it.
     // Clicks elsewhere go to what lies beneath.
     virtual void setInputRegion(QWidget* window, const std::optional<QRegion>& region) = 0;
+
+    // Shows a desktop window on a surface of the window system's desktop layer, where it has one
+    // (Wayland's layer shell), instead of as a top-level window of Qt's: the widget stays shown to
+    // Qt but is never mapped, and the surface follows its geometry and visibility, shows what it
+    // paints and passes it the pointer. keepBelow puts the surface on the lowest layer. Called
+    // again whenever keepBelow changes. False, with nothing done, where there is no such layer or
+    // it has gone. Should the layer go later, the window is made a top-level window again, hidden,
+    // lost is called, and the window is shown once more.
+    virtual bool showOnDesktopLayer([[maybe_unused]] QWidget* window, [[maybe_unused]] bool keepBelow,
+                                    [[maybe_unused]] const std::function<void()>& lost)
+    {
+        return false;
+    }
+    // What the window paints has changed in area (its device-independent pixels); only a surface
+    // of the desktop layer needs to hear it.
+    virtual void damage([[maybe_unused]] QWidget* window, [[maybe_unused]] const QRect& area) {}
+    // Where the pointer is, globally, when this layer's surfaces take it instead of Qt's platform
+    // (which then cannot tell); nullopt when QCursor::pos() knows.
+    virtual std::optional<QPoint> pointerPosition() const { return std::nullopt; }
 };
 
-// The platform's layer: X11's on the xcb platform, otherwise NoWindowLayer. Needs the application.
+// The platform's layer: on the xcb platform the layer shell of the Wayland compositor beneath
+// XWayland where it has one (WindowBackendChoice.h), else X11's; otherwise NoWindowLayer. Needs the
+// application.
 std::unique_ptr<WindowLayer> makeWindowLayer();
 
 } // namespace zem

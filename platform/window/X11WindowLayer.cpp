@@ -39,7 +39,7 @@ int16_t clamp16(double v)
 
 } // namespace
 
-std::unique_ptr<WindowLayer> makeWindowLayer()
+std::unique_ptr<WindowLayer> X11WindowLayer::forApplication()
 {
     if (const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (xcb_connection_t* connection = x11->connection())

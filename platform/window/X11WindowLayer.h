@@ -20,6 +20,8 @@ namespace zem {
 class X11WindowLayer : public WindowLayer {
 public:
     explicit X11WindowLayer(xcb_connection_t* connection);
+    // The layer of X11 on Qt's xcb platform, otherwise NoWindowLayer. Needs the application.
+    static std::unique_ptr<WindowLayer> forApplication();
 
     void setAllWorkspaces(QWidget* window, bool on) override;
     bool compositorRunning(QWidget* window) override;

@@ -100,6 +100,9 @@ private slots:
     void transparentWithoutCompositorShapesTheWindow();
     void transparentUnderCompositorIsTranslucentWithAnInputRegion();
     void shapeFollowsAnAnimationsPicture();
+    void onASurfaceOfTheLayerTheWindowIsHandedOver();
+    void reloadHoversWhereTheLayerSaysThePointerIs();
+    void layerThatGoesLeavesAWindowOfTheXSide();
 };
 
 void tst_DesktopLayer::storedPlaceOffEveryScreenShowsOnTheScreen_data()
@@ -289,6 +292,79 @@ void tst_DesktopLayer::shapeFollowsAnAnimationsPicture()
     QTRY_VERIFY(sameArea(window->mask(), QRegion(10, 10, 30, 20)));
     window->HoverItem(-1);
     QTRY_VERIFY(sameArea(window->mask(), QRegion(10, 10, 10, 10)));
+}
+
+void tst_DesktopLayer::onASurfaceOfTheLayerTheWindowIsHandedOver()
+{
+    Fakes fakes;
+    fakes.windowLayer.presents = true;
+    fakes.windowLayer.compositor = true; // a layer surface always has its alpha
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
+    Row text = textRow(QRect(150, 900, 1500, 300), u"Hello"_s, colourText(Qt::white), colourText(Qt::blue));
+    scene.item(text.record, text.fields);
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QVERIFY(window);
+    QCOMPARE(fakes.windowLayer.keptBelow.value(window, true), false);
+    chooseInMenu(fakes, window, &menuhost::mnuBelow);
+    QTRY_COMPARE(fakes.windowLayer.keptBelow.value(window), true);
+
+    // What changes reaches the surface.
+    fakes.windowLayer.damaged.clear();
+    window->HoverItem(0);
+    QVERIFY(fakes.windowLayer.damaged.value(window).intersects(QRect(10, 60, 100, 20)));
+
+    // Transparent: the window is not made anew, as on a surface it is never mapped.
+    const WId before = window->winId();
+    chooseInMenu(fakes, window, &menuhost::mnuTransparent);
+    QTRY_VERIFY(fakes.windowLayer.inputRegion.value(window).has_value());
+    QCOMPARE(window->winId(), before);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->canvas()->backgroundColourShown());
+}
+
+void tst_DesktopLayer::reloadHoversWhereTheLayerSaysThePointerIs()
+{
+    Fakes fakes;
+    fakes.windowLayer.presents = true;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
+    Row text = textRow(QRect(150, 900, 1500, 300), u"Hello"_s, colourText(Qt::white), colourText(Qt::blue));
+    scene.item(text.record, text.fields);
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QVERIFY(window);
+    // Qt's platform cannot tell where the pointer is over a surface; the layer can.
+    fakes.windowLayer.pointer = window->mapToGlobal(QPoint(20, 65));
+    window->canvas()->setAttribute(Qt::WA_UnderMouse);
+    window->reloadScene();
+    QCOMPARE(window->reloads(), 1);
+    QCOMPARE(window->hoveredIndex(), 0);
+}
+
+void tst_DesktopLayer::layerThatGoesLeavesAWindowOfTheXSide()
+{
+    Fakes fakes;
+    fakes.windowLayer.presents = true;
+    fakes.windowLayer.compositor = true;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
+    Row frame = embeddedPictureRow(QRect(600, 600, 300, 300), framePicture(40, Qt::blue));
+    scene.item(frame.record, frame.fields);
+    const QString path = scene.path();
+    saveDisplayOptions(path, DisplayOptions{false, true, true});
+    QPointer<ZEMScene> window = showScene(fakes, path);
+    QVERIFY(window);
+
+    // The compositor went, and with it any compositing: the window is shaped on the X side instead.
+    fakes.windowLayer.presents = false;
+    fakes.windowLayer.compositor = false;
+    window->hide();
+    fakes.windowLayer.lostCallbacks.value(window)();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->isTranslucent());
+    QVERIFY(sameArea(window->mask(), QRegion(40, 40, 40, 40) - QRegion(45, 45, 30, 30)));
+    QCOMPARE(fakes.windowLayer.allWorkspaces.value(window), true);
 }
 
 QTEST_MAIN(tst_DesktopLayer)

@@ -9,7 +9,8 @@
 
 namespace zem::test {
 
-// A window layer that remembers what it was asked, per window, with a compositor when the test says.
+// A window layer that remembers what it was asked, per window, with a compositor when the test says,
+// and showing windows on surfaces of its own when the test says so.
 class RecordingWindowLayer : public WindowLayer {
 public:
     void setAllWorkspaces(QWidget* window, bool on) override
@@ -24,7 +25,23 @@ public:
         translucentWhenShaped.append(window->testAttribute(Qt::WA_TranslucentBackground));
     }
 
+    bool showOnDesktopLayer(QWidget* window, bool keepBelow, const std::function<void()>& lost) override
+    {
+        if (!presents)
+            return false;
+        keptBelow[window] = keepBelow;
+        lostCallbacks[window] = lost;
+        return true;
+    }
+    void damage(QWidget* window, const QRect& area) override { damaged[window] += area; }
+    std::optional<QPoint> pointerPosition() const override { return pointer; }
+
     bool compositor = false;
+    bool presents = false;
+    QHash<QWidget*, bool> keptBelow;
+    QHash<QWidget*, std::function<void()>> lostCallbacks;
+    QHash<QWidget*, QRegion> damaged;
+    std::optional<QPoint> pointer;
     QHash<QWidget*, bool> allWorkspaces;
     QHash<QWidget*, std::optional<QRegion>> inputRegion;
     QList<bool> nativeWhenAsked;

@@ -222,6 +222,26 @@ def test_live_reload_and_output_changes():
         check(proc.poll() is None, "the runtime goes on")
 
 
+def test_scenes_become_x_windows_when_the_compositor_goes():
+    with wlsession.Session() as s:
+        path = scene(s, "a.zem", 100, 80)
+        proxy = wlsession.WaylandProxy(s)
+        proc = start(s, path, env={"WAYLAND_DISPLAY": proxy.name})
+        check(shows(s, 150, 150, BG), "on its surface")
+        proxy.cut()
+        window = wait_until(lambda: [w for w in s.x_windows(proc) if s.window_name(w).endswith("a.zem")],
+                            what="the scene as an X window")[0]
+        wait_until(lambda: any(shows(s, x, y, BG) for x in range(0, 800, 50) for y in range(0, 600, 50)),
+                   what="the scene on the screen again")
+        errlog = os.path.join(s.bin, "Errlog")
+        with open(errlog, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        check(len(lines) == 1 and lines[0].endswith(": Wayland compositor %s closed the connection: scene windows "
+                                                     "show as X11 windows from now on" % proxy.name),
+              "one Errlog line says so: %r" % lines)
+        check(proc.poll() is None and window, "the runtime goes on")
+
+
 def edge_softness(s, left, top, width, height, scale):
     """Of the pixels of black text on white in a box (layout coordinates), the share that is neither:
     the softer the edges, the larger."""
@@ -263,4 +283,5 @@ if __name__ == "__main__":
         test_menu_at_the_pointer_closes_on_a_press_and_opens_its_dialogs,
         test_live_reload_and_output_changes,
         test_crisp_text_at_scale_2,
+        test_scenes_become_x_windows_when_the_compositor_goes,
     ])

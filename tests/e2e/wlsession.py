@@ -7,14 +7,17 @@ folder of the session that the user owns (the build tree may be closed to it). R
 they run as that user. Where no compositor can start, the test skips (exit code SKIP) and says why.
 """
 
+import array
 import glob
 import os
 import pwd
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import zemtest as zt
@@ -72,6 +75,71 @@ def run_tests(tests):
             traceback.print_exc()
     if failed:
         sys.exit(1)
+
+
+class WaylandProxy:
+    """A Wayland socket of its own in the session's runtime folder that passes everything, file
+    descriptors included, to and from the compositor, until cut() closes every connection through it:
+    to its clients, the compositor went away, while it and XWayland go on."""
+
+    MAX_FDS = 28  # as many as libwayland sends with one message
+
+    def __init__(self, session, name="wayland-proxy"):
+        self.name = name
+        self.target = os.path.join(session.run_dir, session.env["WAYLAND_DISPLAY"])
+        path = os.path.join(session.run_dir, name)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        if session.user:
+            os.chown(path, session.uid, -1)
+        self.listener.listen(4)
+        self.sockets = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            compositor = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            compositor.connect(self.target)
+            with self.lock:
+                self.sockets += [client, compositor]
+            threading.Thread(target=self._pump, args=(client, compositor), daemon=True).start()
+            threading.Thread(target=self._pump, args=(compositor, client), daemon=True).start()
+
+    def _pump(self, source, sink):
+        space = socket.CMSG_SPACE(self.MAX_FDS * array.array("i").itemsize)
+        try:
+            while True:
+                data, ancillary, _, _ = source.recvmsg(65536, space)
+                if not data:
+                    break
+                fds = array.array("i")
+                for level, kind, payload in ancillary:
+                    if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
+                        fds.frombytes(payload[:len(payload) - len(payload) % fds.itemsize])
+                sink.sendmsg([data], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, fds)] if fds else [])
+                for fd in fds:
+                    os.close(fd)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def cut(self):
+        with self.lock:
+            for end in self.sockets:
+                try:
+                    end.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+        self.listener.close()
 
 
 class Session:

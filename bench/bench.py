@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark driver: one line per figure, the median of several runs, each beside its floor.
 
-Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli,reload]
+Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli,reload,layer]
 --quick samples memory for 60 s instead of 10 minutes.
 """
 import argparse
@@ -60,8 +60,8 @@ class Bench:
             sys.exit("bench: %s is not built" % path)
         return path
 
-    def generate(self):
-        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES)):
+    def generate(self, mixed=True):
+        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES)) if mixed else ():
             path = os.path.join(self.tmp, "mixed%d.zem" % n)
             subprocess.run([self.program("zem_bench_scene"), path, str(n)], env=self.env, check=True)
             self.scenes[n] = path
@@ -145,6 +145,57 @@ class Bench:
         return results
 
     # --- idle CPU ------------------------------------------------------------------------------
+
+    def idle_layer(self, seconds=IDLE_SECONDS):
+        """Clock scenes on layer surfaces of headless sway, beside the same as X11 windows on Xvfb and
+        on sway's XWayland (ZEM_WINDOW_BACKEND=xcb), all measured over the same seconds; and sway's own
+        share meanwhile."""
+        import wlsession
+        zemdsk = self.program("ZEMDSK")
+        with zemtest.Session() as x11, wlsession.Session(width=1280, height=1024) as wl:
+            clock = wl.path("clock.zem")
+            shutil.copy(self.clock, clock)
+            wl.own(clock)
+            on_x11 = [self.start_painted(x11, [zemdsk, self.clock])[0] for _ in range(self.runs)]
+            logged = {"QT_LOGGING_RULES": "zem.window.layer.debug=true"}
+            layer = [wl.start([wl.program("ZEMDSK"), clock], env=logged) for _ in range(self.runs)]
+            xwayland = [wl.start([wl.program("ZEMDSK"), clock], env={"ZEM_WINDOW_BACKEND": "xcb"})
+                        for _ in range(self.runs)]
+            for p in layer:
+                zemtest.wait_until(lambda: "first frame shown" in wl.output(p)[1], what="a layer surface")
+            for p in xwayland:
+                zemtest.wait_until(lambda: wl.x_windows(p), what="an XWayland window")
+            pids = [p.pid for p in on_x11] + [wl.pid(p) for p in layer + xwayland] + [wl.pid(wl.sway)]
+            time.sleep(3)  # start-up work out of the way
+            before = [self.cpu_seconds(pid) for pid in pids]
+            woke = [self.wakeups(pid) for pid in pids]
+            start = time.monotonic()
+            time.sleep(seconds)
+            after = [self.cpu_seconds(pid) for pid in pids]
+            woke = [self.wakeups(pid) - w for pid, w in zip(pids, woke)]
+            elapsed = time.monotonic() - start
+            alive = all(p.poll() is None for p in on_x11 + layer + xwayland)
+            for p in on_x11:
+                p.kill()
+                p.wait()
+        if not alive:
+            raise RuntimeError("a clock scene ended while it was measured")
+        share = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
+        rate = [w / elapsed for w in woke]
+        n = self.runs
+        groups = {"x11": slice(0, n), "layer": slice(n, 2 * n), "xwayland": slice(2 * n, 3 * n)}
+        pct = {k: median(share[g]) for k, g in groups.items()}
+        wake = {k: median(rate[g]) for k, g in groups.items()}
+        line("Idle CPU, %d clocks, layer surface (sway)" % CLOCK_LABELS, "%.3f %% core" % pct["layer"],
+             "%.3f %% core (X11)" % pct["x11"], "%.2fx" % (pct["layer"] / pct["x11"] if pct["x11"] else 0),
+             "<= 0.05 % of one core", pct["layer"] <= 0.05)
+        line("Idle wake-ups, %d clocks, layer surface" % CLOCK_LABELS, "%.2f /s" % wake["layer"],
+             "%.2f /s (X11)" % wake["x11"], "-", "<= 1.2 per second", wake["layer"] <= 1.2)
+        print("  as an X11 window on sway's XWayland: %.3f %% core, %.2f wake-ups/s; sway itself meanwhile: "
+              "%.3f %% core, %.2f wake-ups/s" % (pct["xwayland"], wake["xwayland"], share[-1], rate[-1]), flush=True)
+        print("  schedstat of each run: layer %s; X11 %s" % (
+            ", ".join("%.3f %%" % v for v in share[groups["layer"]]),
+            ", ".join("%.3f %%" % v for v in share[groups["x11"]])), flush=True)
 
     @staticmethod
     def cpu_seconds(pid):
@@ -435,7 +486,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
-    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli,reload")
+    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli,reload,layer")
     parser.add_argument("--sizes", help="start-up sizes, comma-separated (default %s)" % ",".join(map(str, STARTUP_SIZES)))
     args = parser.parse_args()
     only = set(args.only.split(","))
@@ -445,16 +496,18 @@ def main():
     try:
         print("machine: %d cores (nproc), %s" % (len(os.sched_getaffinity(0)), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())),
               flush=True)
-        if only & {"startup", "cpu", "hover", "editor", "memory", "reload"}:
+        if only & {"startup", "cpu", "hover", "editor", "memory", "reload", "layer"}:
             if "reload" in only and RELOAD_SIZE not in STARTUP_SIZES:
                 STARTUP_SIZES = STARTUP_SIZES + (RELOAD_SIZE,)
-            bench.generate()
+            bench.generate(mixed=bool(only - {"layer"}))
         if "memory" in only:
             bench.memory_start()
         if "startup" in only:
             bench.startup()
         if "cpu" in only:
             bench.idle_cpu()
+        if "layer" in only:
+            bench.idle_layer()
         if "hover" in only:
             bench.hover()
         if "editor" in only:

@@ -175,6 +175,10 @@ class Session:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.run_dir, "no-session-bus"),
             "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(self.run_dir, "no-system-bus"),
         }
+        # The suite's own fonts, from a copy the user can read.
+        fonts = os.path.join(self.tmp, "fonts.conf")
+        shutil.copy(zt.FONTCONFIG_FILE, fonts)
+        self.env["FONTCONFIG_FILE"] = fonts
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "ZEM_E2E_TIMEOUT"):
             if name in os.environ:
                 self.env[name] = os.environ[name]

@@ -146,6 +146,28 @@ class Bench:
 
     # --- idle CPU ------------------------------------------------------------------------------
 
+    def compositor_cost(self, seconds=20):
+        """sway's own CPU and wake-ups, alone and with the clock scenes on layer surfaces or on XWayland."""
+        import wlsession
+        for mode in ("alone", "layer", "xwayland"):
+            with wlsession.Session(width=1280, height=1024) as wl:
+                clock = wl.path("clock.zem")
+                shutil.copy(self.clock, clock)
+                wl.own(clock)
+                env = {"ZEM_WINDOW_BACKEND": "xcb"} if mode == "xwayland" else {}
+                procs = [wl.start([wl.program("ZEMDSK"), clock], env=env) for _ in range(self.runs)]
+                if mode == "alone":
+                    procs = []
+                time.sleep(6)  # start-up work out of the way
+                pid = wl.pid(wl.sway)
+                cpu, woke, start = self.cpu_seconds(pid)[0], self.wakeups(pid), time.monotonic()
+                time.sleep(seconds)
+                elapsed = time.monotonic() - start
+                print("  sway, %s%s, %d s: %.3f %% core, %.1f wake-ups/s" % (
+                    mode, "" if mode == "alone" else " with %d clock scenes" % len(procs), seconds,
+                    (self.cpu_seconds(pid)[0] - cpu) / elapsed * 100, (self.wakeups(pid) - woke) / elapsed),
+                    flush=True)
+
     def idle_layer(self, seconds=IDLE_SECONDS):
         """Clock scenes on layer surfaces of headless sway, beside the same as X11 windows on Xvfb and
         on sway's XWayland (ZEM_WINDOW_BACKEND=xcb), all measured over the same seconds; and sway's own
@@ -508,6 +530,7 @@ def main():
             bench.idle_cpu()
         if "layer" in only:
             bench.idle_layer()
+            bench.compositor_cost()
         if "hover" in only:
             bench.hover()
         if "editor" in only:

@@ -7,9 +7,8 @@ crisp at scale 2. Screenshots by grim, the pointer by zem_wltool's virtual point
 
 import os
 import select
-import struct
 import subprocess
-import zlib
+import time
 
 import wlsession
 import zemtest as zt
@@ -46,15 +45,6 @@ def picture(left, top, png, size=40, **fields):
     return row
 
 
-def rgba_png(width, height, rgba):
-    """A PNG of one colour with alpha."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    raw = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
 def preset(s, path, **options):
     """Display options for a scene in the runtime's settings, as an earlier run would leave them."""
     keep = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-")
@@ -82,10 +72,26 @@ def shows(s, x, y, colour, tolerance=12):
     return zt.close_colour(s.pixel(x, y), colour, tolerance)
 
 
-def read_line(proc, timeout=zt.DEFAULT_TIMEOUT):
-    """The next line a program writes to its pipe, or None when none comes in time."""
-    ready, _, _ = select.select([proc.stdout], [], [], timeout)
-    return proc.stdout.readline().decode() if ready else None
+class Lines:
+    """The lines a program writes to its pipe, each waited for up to a deadline (unbuffered, so that
+    waiting sees what has come)."""
+
+    def __init__(self, proc):
+        self.fd = proc.stdout.fileno()
+        self.pending = b""
+
+    def next(self, timeout=zt.DEFAULT_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
+                return ""
+            chunk = os.read(self.fd, 4096)
+            if not chunk:
+                return ""
+            self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
 
 
 def test_placed_at_the_stored_pixel_on_each_output_and_never_an_x_window():
@@ -129,11 +135,11 @@ def test_below_a_normal_window_and_on_every_workspace():
 
 def test_transparent_scene_blends_and_passes_clicks_to_the_client_beneath():
     with wlsession.Session() as s:
-        beneath = s.start([s.program("zem_wltool"), "clicks"] + [str(c) for c in UNDER], stdout=subprocess.PIPE)
-        check((read_line(beneath) or "").startswith("ready"), "the client beneath shows")
+        beneath = Lines(s.start([s.program("zem_wltool"), "clicks"] + [str(c) for c in UNDER], stdout=subprocess.PIPE))
+        check(beneath.next().startswith("ready"), "the client beneath shows")
         path = scene(s, "a.zem", 100, 80, [
-            picture(20, 20, rgba_png(40, 40, (20, 40, 230, 255))),
-            picture(100, 20, rgba_png(40, 40, (255, 255, 255, 128))),
+            picture(20, 20, zt.png_bytes(40, 40, (20, 40, 230, 255))),
+            picture(100, 20, zt.png_bytes(40, 40, (255, 255, 255, 128))),
         ])
         preset(s, path, Transparent=True)
         proc = start(s, path)
@@ -141,11 +147,21 @@ def test_transparent_scene_blends_and_passes_clicks_to_the_client_beneath():
         check(shows(s, 130, 110, (20, 40, 230)), "an opaque picture shows as it is")
         half = s.pixel(130 + 90, 110)
         check(zt.close_colour(half, tuple((u + 255) // 2 for u in UNDER), 20), "50 %% alpha blends: %s" % (half,))
-        # A click on a clear pixel reaches the client beneath, one on a picture does not.
+
+        # A click on a clear pixel reaches the client beneath, once the input region follows the items
+        # built after the window showed; one on a picture does not.
+        def pressed_beneath():
+            s.click(250, 200)
+            line = beneath.next(timeout=2)
+            while line and not line.startswith("press"):
+                line = beneath.next(timeout=2)
+            return line.split()[:3] == ["press", "250", "200"]
+        wait_until(pressed_beneath, what="a click on a clear pixel to reach the client beneath")
+        check(beneath.next().startswith("release"), "and its release")
         s.click(125, 115)
-        s.click(250, 200)
-        line = (read_line(beneath) or "").split()
-        check(line[:3] == ["press", "250", "200"], "the press beneath: %s" % line)
+        s.click(260, 210)
+        line = beneath.next().split()
+        check(line[:3] == ["press", "260", "210"], "the click on the picture stayed with the scene: %s" % line)
         check(proc.poll() is None, "the runtime goes on")
 
 
@@ -158,7 +174,7 @@ def test_hover_tooltip_and_double_click_action():
         os.chmod(script, 0o755)
         path = scene(s, "a.zem", 100, 80, [
             label(20, 20, "Hover", tooltip="the tip"),
-            picture(20, 100, rgba_png(40, 40, (20, 40, 230, 255)), ItmType=0, ItmLaunchPath=script,
+            picture(20, 100, zt.png_bytes(40, 40, (20, 40, 230, 255)), ItmType=0, ItmLaunchPath=script,
                     ItmLaunchParams="", ItmLaunchStyle=1),
         ])
         proc = start(s, path)
@@ -198,7 +214,21 @@ def test_menu_at_the_pointer_closes_on_a_press_and_opens_its_dialogs():
         about = wait_until(lambda: [win for win in s.x_windows(proc) if s.window_name(win).startswith("About")],
                            what="the about box")[0]
         check(proc.poll() is None, "the runtime goes on")
-        s.xdotool("windowclose", about, check=False)
+        # It has the keyboard, as a new window does.
+        s.xdotool("key", "Escape")
+        wait_until(lambda: about not in s.x_windows(proc), what="the about box to close")
+        # "Edit This Scene..." starts the editor beside the runtime: six entries up from the menu's
+        # top, with the disabled one passed over.
+        s.program("ZEMEdit")
+        s.click(300, 250, button=3)
+        menu = wait_until(lambda: s.x_windows(proc), what="the menu")[0]
+        x, y, w, h = s.geometry(menu)
+        s.move(x + w // 2, y + 5)
+        s.xdotool("key", "--delay", "100", *(["Up"] * 6 + ["Return"]))
+        editor = wait_until(lambda: subprocess.run(["pgrep", "-f", s.program("ZEMEdit")],
+                                                   capture_output=True).stdout.split(), what="the editor")[0]
+        wait_until(lambda: s.xdotool("search", "--onlyvisible", "--pid", editor.decode(), check=False).split(),
+                   what="the editor's window")
 
 
 def test_live_reload_and_output_changes():

@@ -27,8 +27,8 @@ SKIP = 77
 USER = "zem-e2e"
 
 
-class Skip(Exception):
-    pass
+class Skip(BaseException):
+    """Where the compositor cannot run: raised past zemtest.run_tests, which reports only failures."""
 
 
 def skip_unless(condition, reason):
@@ -57,24 +57,13 @@ def test_user():
 
 
 def run_tests(tests):
-    """As zemtest.run_tests, but where the compositor cannot run, the first test to find it out skips
-    the whole script with its reason."""
-    failed = 0
-    for t in tests:
-        start = time.monotonic()
-        try:
-            t()
-            print("PASS %s (%.1f s)" % (t.__name__, time.monotonic() - start))
-        except Skip as e:
-            print("SKIP %s: %s" % (t.__name__, e))
-            sys.exit(1 if failed else SKIP)
-        except Exception as e:  # report every failure, then go on with the next test
-            failed += 1
-            print("FAIL %s: %s: %s" % (t.__name__, type(e).__name__, e))
-            import traceback
-            traceback.print_exc()
-    if failed:
-        sys.exit(1)
+    """As zemtest.run_tests; where the compositor cannot run, the first test to find it out skips the
+    whole script with its reason."""
+    try:
+        zt.run_tests(tests)
+    except Skip as e:
+        print("SKIP: %s" % e)
+        sys.exit(SKIP)
 
 
 class WaylandProxy:
@@ -241,11 +230,16 @@ class Session:
         """The program's own process id: runuser stays the parent of what it runs."""
         if not self.user:
             return proc.pid
+        if getattr(proc, "program_pid", None):
+            return proc.program_pid
+
         def child():
+            check(proc.poll() is None, "the program has ended: %s" % (self.output(proc),))
             with open("/proc/%d/task/%d/children" % (proc.pid, proc.pid)) as f:
                 found = f.read().split()
             return int(found[0]) if found else None
-        return wait_until(child, what="the program under runuser")
+        proc.program_pid = wait_until(child, what="the program under runuser")
+        return proc.program_pid
 
     def run(self, argv, env=None, check=True, timeout=zt.DEFAULT_TIMEOUT):
         return subprocess.run(self._argv(argv, env), capture_output=True, check=check, timeout=timeout,
@@ -313,6 +307,7 @@ class Session:
         skip_unless(display, "sway offers no XWayland")
         self.env["DISPLAY"] = self.display = display
         self._wait_x()
+        self.start_pointer()
 
     def _start_kwin(self, width, height):
         skip_unless(shutil.which("kwin_wayland"), "kwin_wayland is not installed")
@@ -326,7 +321,7 @@ class Session:
         where = os.path.join(self.tmp, "display")
         probe = os.path.join(self.bin, "display-probe")
         with open(probe, "w") as f:
-            f.write("#!/bin/sh\nprintf %%s \"$DISPLAY\" > %s\nexec sleep 100000\n" % where)
+            f.write("#!/bin/sh\nprintf %%s \"$DISPLAY\" > %s\n" % where)
         os.chmod(probe, 0o755)
         self.own(self.bin)
         self.kwin = self.start([kwin, "--virtual", "--xwayland", "--no-lockscreen", "--socket", "wayland-zem",
@@ -365,13 +360,19 @@ class Session:
         return wait_until(lambda: zt.close_colour(self.pixel(x, y), colour, tolerance),
                           what=what or "pixel (%d,%d) to be %s" % (x, y, colour))
 
+    def start_pointer(self):
+        """The virtual pointer: a headless seat has no pointer before it, and a program started before it
+        would miss the first events while it takes the pointer then."""
+        if self.pointer:
+            return
+        self.pointer = subprocess.Popen(self._argv([self.program("zem_wltool"), "pointer"], None),
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=self.tmp,
+                                        start_new_session=True)
+        self.procs.append(self.pointer)
+        check(self.pointer.stdout.readline().strip() == b"ok", "the virtual pointer did not start")
+
     def _pointer(self, line):
-        if not self.pointer:
-            self.pointer = subprocess.Popen(self._argv([self.program("zem_wltool"), "pointer"], None),
-                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=self.tmp,
-                                            start_new_session=True)
-            self.procs.append(self.pointer)
-            check(self.pointer.stdout.readline().strip() == b"ok", "the virtual pointer did not start")
+        self.start_pointer()
         self.pointer.stdin.write(line.encode() + b"\n")
         self.pointer.stdin.flush()
         reply = self.pointer.stdout.readline().strip()

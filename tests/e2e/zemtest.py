@@ -487,7 +487,7 @@ def colour_text(rgb):
 
 
 def png_bytes(width, height, rgb):
-    """A PNG of one colour, made without any imaging library."""
+    """A PNG of one colour, made without any imaging library; four components give it alpha."""
     import struct
     import zlib
 
@@ -495,7 +495,8 @@ def png_bytes(width, height, rgb):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+    colour_type = 6 if len(rgb) == 4 else 2
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 

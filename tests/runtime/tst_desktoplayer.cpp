@@ -61,6 +61,20 @@ QByteArray framePicture(int size, const QColor& colour)
     return bytes;
 }
 
+// A red scene 200 px square with one item.
+QString sceneWith(Fakes& fakes, const Row& row)
+{
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
+    scene.item(row.record, row.fields);
+    return scene.path();
+}
+
+Row helloRow()
+{
+    return textRow(QRect(150, 900, 1500, 300), u"Hello"_s, colourText(Qt::white), colourText(Qt::blue));
+}
+
 // Opens the menu as a right-click on the window's background does, and chooses entry in it
 // (nullptr: only looks). A transparent window may have no background left to click.
 DisplayOptions chooseInMenu(Fakes& fakes, ZEMScene* window, QAction* menuhost::*entry)
@@ -299,11 +313,7 @@ void tst_DesktopLayer::onASurfaceOfTheLayerTheWindowIsHandedOver()
     Fakes fakes;
     fakes.windowLayer.presents = true;
     fakes.windowLayer.compositor = true; // a layer surface always has its alpha
-    SceneBuilder scene(fakes.file(u"a.zem"_s));
-    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
-    Row text = textRow(QRect(150, 900, 1500, 300), u"Hello"_s, colourText(Qt::white), colourText(Qt::blue));
-    scene.item(text.record, text.fields);
-    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, sceneWith(fakes, helloRow()));
     QVERIFY(window);
     QCOMPARE(fakes.windowLayer.keptBelow.value(window, true), false);
     chooseInMenu(fakes, window, &menuhost::mnuBelow);
@@ -327,11 +337,7 @@ void tst_DesktopLayer::reloadHoversWhereTheLayerSaysThePointerIs()
 {
     Fakes fakes;
     fakes.windowLayer.presents = true;
-    SceneBuilder scene(fakes.file(u"a.zem"_s));
-    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
-    Row text = textRow(QRect(150, 900, 1500, 300), u"Hello"_s, colourText(Qt::white), colourText(Qt::blue));
-    scene.item(text.record, text.fields);
-    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QPointer<ZEMScene> window = showScene(fakes, sceneWith(fakes, helloRow()));
     QVERIFY(window);
     // Qt's platform cannot tell where the pointer is over a surface; the layer can.
     fakes.windowLayer.pointer = window->mapToGlobal(QPoint(20, 65));
@@ -346,11 +352,7 @@ void tst_DesktopLayer::layerThatGoesLeavesAWindowOfTheXSide()
     Fakes fakes;
     fakes.windowLayer.presents = true;
     fakes.windowLayer.compositor = true;
-    SceneBuilder scene(fakes.file(u"a.zem"_s));
-    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
-    Row frame = embeddedPictureRow(QRect(600, 600, 300, 300), framePicture(40, Qt::blue));
-    scene.item(frame.record, frame.fields);
-    const QString path = scene.path();
+    const QString path = sceneWith(fakes, embeddedPictureRow(QRect(600, 600, 300, 300), framePicture(40, Qt::blue)));
     saveDisplayOptions(path, DisplayOptions{false, true, true});
     QPointer<ZEMScene> window = showScene(fakes, path);
     QVERIFY(window);

@@ -176,6 +176,7 @@ def test_hover_tooltip_and_double_click_action():
             label(20, 20, "Hover", tooltip="the tip"),
             picture(20, 100, zt.png_bytes(40, 40, (20, 40, 230, 255)), ItmType=0, ItmLaunchPath=script,
                     ItmLaunchParams="", ItmLaunchStyle=1),
+            picture(100, 100, zt.png_bytes(40, 40, (20, 40, 230, 255)), ItmType=0, ItmAction=6),
         ])
         proc = start(s, path)
 
@@ -191,6 +192,10 @@ def test_hover_tooltip_and_double_click_action():
         wait_until(lambda: not highlighted(), what="the label back to its colour")
         s.double_click(140, 200)
         wait_until(lambda: os.path.exists(done), what="the item's action")
+        # A dialog the scene owns shows through XWayland.
+        s.double_click(220, 200)
+        wait_until(lambda: [w for w in s.x_windows(proc) if s.window_name(w) == "Corwath's ZEM Desktop"],
+                   what="the Run dialog")
         check(proc.poll() is None, "the runtime goes on")
 
 

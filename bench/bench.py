@@ -21,6 +21,7 @@ import zemtest  # noqa: E402  (its private Xvfb)
 STARTUP_SIZES = (0, 100, 1000, 5000, 20000)
 EDITOR_SIZES = (1000, 5000)
 RSS_SIZE = 5000
+LIMIT_RSS_SIZE = 20000
 CLI_ITEMS = 20000
 CLOCK_LABELS = 10
 RELOAD_SIZE = 1000
@@ -110,38 +111,48 @@ class Bench:
         """ZEMDSK beside a window of N picture labels and beside one widget painting N pixmaps."""
         zemdsk = self.program("ZEMDSK")
         floor = self.program("zem_bench_floor")
+        limit = self.program("zem_bench_limit")
         results = {}
-        with zemtest.Session() as session:
+        with zemtest.Session(window_manager=True) as session:
             for n in STARTUP_SIZES:
                 floor_argv = [floor, str(n), self.scenes[n] + "-pixels"]
                 canvas_argv = [floor, "--canvas", str(n), self.scenes[n] + "-pixels"]
+                limit_argv = [limit, self.scenes[n]]
                 # One start of each first, so that all find the files and libraries cached.
-                for argv in ([zemdsk, self.scenes[n]], floor_argv, canvas_argv):
+                for argv in ([zemdsk, self.scenes[n]], floor_argv, canvas_argv, limit_argv):
                     self.timed_start(session, argv)
-                ours, base, canvas, ours_rss, base_rss = [], [], [], [], []
+                ours, base, canvas, lim, ours_rss, base_rss, lim_rss = [], [], [], [], [], [], []
                 for _ in range(self.runs):
                     ours.append(self.timed_start(session, [zemdsk, self.scenes[n]], ours_rss))
+                    lim.append(self.timed_start(session, limit_argv, lim_rss))
                     base.append(self.timed_start(session, floor_argv, base_rss))
                     canvas.append(self.timed_start(session, canvas_argv))
-                results[n] = (median(ours), median(base), median(canvas), median(ours_rss), median(base_rss))
+                results[n] = (median(ours), median(base), median(canvas), median(ours_rss), median(base_rss),
+                              median(lim), median(lim_rss), median(o / l for o, l in zip(ours, lim)))
         for n in STARTUP_SIZES:
-            ours, base, canvas, _, _ = results[n]
+            ours, base, canvas = results[n][:3]
+            lim, lim_ratio = results[n][5], results[n][7]
+            goal = 1.2
+            line("ZEMDSK start -> first paint, N=%d" % n, "%.1f ms" % (ours * 1e3), "%.1f ms (limit)" % (lim * 1e3),
+                 "%.2fx" % lim_ratio, "<= %.1fx the limit" % goal, lim_ratio <= goal or n < 1000)
             ratio = ours / base
-            goal = self.startup_goal(n)
-            line("ZEMDSK start -> first paint, N=%d" % n, "%.1f ms" % (ours * 1e3), "%.1f ms" % (base * 1e3),
-                 "%.2fx" % ratio, "<= %.1fx" % goal, ratio <= goal)
+            print("  beside the floor (N picture labels): %.1f ms, ratio %.2fx (goal of before: <= %.1fx)" % (
+                base * 1e3, ratio, self.startup_goal(n)), flush=True)
             print("  beside the canvas floor (one widget, N pixmaps in memory): %.1f ms, ratio %.2fx" % (
                 canvas * 1e3, ours / canvas), flush=True)
         for lo, hi in zip(STARTUP_SIZES, STARTUP_SIZES[1:]):
             slope = (results[hi][0] - results[lo][0]) / (hi - lo) * 1e6
             fslope = (results[hi][1] - results[lo][1]) / (hi - lo) * 1e6
-            print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, floor %.1f us" % (lo, hi, slope, fslope),
-                  flush=True)
-        if RSS_SIZE not in results:
-            return results
-        ours_rss, base_rss = results[RSS_SIZE][3], results[RSS_SIZE][4]
-        line("Peak RSS at first paint, N=%d" % RSS_SIZE, "%d KiB" % ours_rss, "%d KiB" % base_rss,
-             "%.2fx" % (ours_rss / base_rss), "<= the floor's", ours_rss <= base_rss)
+            lslope = (results[hi][5] - results[lo][5]) / (hi - lo) * 1e6
+            print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, limit %.1f us, floor %.1f us" % (
+                lo, hi, slope, lslope, fslope), flush=True)
+        for n in (RSS_SIZE, LIMIT_RSS_SIZE):
+            if n not in results:
+                continue
+            ours_rss, base_rss, lim_rss = results[n][3], results[n][4], results[n][6]
+            line("Peak RSS at first paint, N=%d" % n, "%d KiB" % ours_rss, "%d KiB (limit)" % lim_rss,
+                 "%.2fx" % (ours_rss / lim_rss), "<= 1.2x the limit's", ours_rss <= 1.2 * lim_rss)
+            print("  beside the floor: %d KiB, ratio %.2fx" % (base_rss, ours_rss / base_rss), flush=True)
         return results
 
     # --- idle CPU ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // Reports its first paint the way ZEMDSK does.
 //   zem_bench_limit [--editor] SCENE.zem
 #include "platform/app/FirstPaintReport.h"
+#include "platform/graphics/DirectDecode.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/PictureLoader.h"
 #include "platform/graphics/Twips.h"
@@ -148,8 +149,11 @@ public:
                 if (file.open(QIODevice::ReadOnly))
                     bytes = file.readAll();
             }
-            // Named, the format needs no probing of every decoder.
-            QImage image = QImage::fromData(bytes, sniffPictureFormat(bytes.left(16)).constData());
+            // The commonest kinds without QImageReader, whose set-up takes a lock shared by every thread;
+            // named, the format needs no probing of every decoder.
+            const QByteArray format = sniffPictureFormat(bytes.left(16));
+            std::optional<QImage> direct = decodePictureDirect(format, bytes);
+            QImage image = direct ? std::move(*direct) : QImage::fromData(bytes, format.constData());
             m_images[i] = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                         : QImage::Format_RGB32);
         }

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -170,8 +171,9 @@ private:
     RuntimeContext& m_context;
     QString m_path;
     std::unique_ptr<SceneReader> m_data1;
-    GlobalRecord m_global;          // the current Global row
-    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
+    GlobalRecord m_global; // the current Global row
+    // The Items rows in the order the file gives them, until built; a deque grows without moving them.
+    std::deque<ItemRecord> m_rows;
     size_t m_rowCount = 0;
     bool m_streamRows = false; // too many to hold: BuildItems reads them again from m_data1
     bool m_withTexts = false;

@@ -97,13 +97,14 @@ void ZEMScene::BuildItems()
         if (!m_data1->visitItems(build, &m_streamError) && m_streamError.isEmpty())
             m_streamError = m_path + u" could not be read."_s;
     } else {
-        for (ItemRecord& row : m_rows)
-            build(row);
+        // Each row goes as soon as it is built, so that a large scene's peak stays lower.
+        for (; !m_rows.empty(); m_rows.pop_front())
+            build(m_rows.front());
     }
     m_deferred = m_pictures ? m_pictures->deferredPictures() : std::vector<CanvasPicture>();
     m_pictures.reset();
     m_fonts.clear();
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
 }
 
 void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)

@@ -80,7 +80,7 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
             *failure = SceneReadFailure::Damaged;
         reader.endSnapshot();
         m_pictures.reset();
-        m_rows = std::vector<ItemRecord>();
+        m_rows = std::deque<ItemRecord>();
         return std::optional<GlobalRecord>();
     };
     if (failure)
@@ -93,7 +93,7 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
     // Every row's picture sources first, so that the pictures decode on worker threads while the
     // window is set up and the elements are built.
     m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
     m_rowCount = 0;
     m_streamRows = false;
     m_withTexts = false;
@@ -107,7 +107,7 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
                 held += heldBytes(row);
                 m_streamRows = held > kMaxHeldRowBytes;
                 if (m_streamRows)
-                    m_rows = std::vector<ItemRecord>();
+                    m_rows = std::deque<ItemRecord>();
                 else
                     m_rows.push_back(std::move(row));
             }
@@ -131,7 +131,7 @@ bool ZEMScene::buildState(QString* error)
         BuildItems();
     m_data1->endSnapshot();
     m_pictures.reset();
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
     m_pictureCache.endBuild();
     if (!m_streamError.isEmpty() && error)
         *error = m_streamError;

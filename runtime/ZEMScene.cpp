@@ -72,24 +72,24 @@ bool ZEMScene::InitMe(const QString& path)
     const FileStamp seen = fileStamp(absoluteScenePath(path));
     QString error;
     std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
-    // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
-    const std::optional<GlobalRecord> global = reader ? readState(*reader, &error, nullptr) : std::nullopt;
+    std::optional<GlobalRecord> global;
+    if (reader && reader->beginSnapshot(&error, nullptr)) {
+        global = reader->readGlobal(&error);
+        if (!global)
+            reader->endSnapshot();
+    }
     if (!global) {
         refuseScene(error.isEmpty() ? path + u" is not a usable scene file."_s : error);
         return false;
     }
     m_data1 = std::move(reader);
     m_global = *global;
-    if (m_withTexts)
-        m_context.zemMain().startFontSetUp();
-    ApplySceneSettings();
-    m_display = readDisplayOptions(path);
-    applyDesktopLayer();
-    show();
-    if (!buildState(&error)) {
-        refuseScene(error);
+    // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
+    if (!readAndBuild(&error)) {
+        refuseScene(error.isEmpty() ? path + u" is not a usable scene file."_s : error);
         return false;
     }
+    show();
     m_watcher = new SceneFileWatcher(path, seen, this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;

@@ -2,6 +2,7 @@
 #include "runtime/ZEMScene.h"
 
 #include "platform/log/ErrorLog.h"
+#include "runtime/RowQueue.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneFileWatcher.h"
 #include "scene/SceneTypes.h"
@@ -10,6 +11,8 @@
 
 #include <QCursor>
 #include <QTimer>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +125,54 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
     if (!m_streamRows)
         reader.endSnapshot();
     return global;
+}
+
+bool ZEMScene::readAndBuild(QString* error)
+{
+    // The reader thread lets go of its rows in chunks, and the pictures start decoding once every
+    // row's sources are known, while the last rows are built.
+    m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
+    m_pictureCache.beginBuild();
+    RowQueue queue;
+    bool read = false;
+    std::thread reader([this, &queue, &read, error] {
+        read = m_data1->visitItems(
+            [this, &queue](ItemRecord& row) {
+                m_pictures->addRow(row);
+                queue.push(std::move(row));
+                return true;
+            },
+            error);
+        m_pictures->start();
+        queue.close();
+    });
+    ApplySceneSettings();
+    m_display = readDisplayOptions(m_path);
+    applyDesktopLayer();
+    m_rowCount = 0;
+    m_withTexts = false;
+    buildRows([this, &queue](const std::function<void(ItemRecord&)>& build) {
+        for (std::vector<ItemRecord> rows = queue.take(); !rows.empty(); rows = queue.take()) {
+            for (ItemRecord& row : rows) {
+                if (!m_withTexts && isTextRow(row)) {
+                    m_withTexts = true;
+                    m_context.zemMain().startFontSetUp();
+                }
+                ++m_rowCount;
+                build(row);
+            }
+        }
+    });
+    reader.join();
+    if (read) {
+        attachPictures();
+    } else {
+        discardBuildLog();
+        m_pictures.reset();
+    }
+    m_data1->endSnapshot();
+    m_pictureCache.endBuild();
+    return read;
 }
 
 bool ZEMScene::buildState(QString* error)

@@ -129,21 +129,19 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
 
 bool ZEMScene::readAndBuild(QString* error)
 {
-    // The reader thread lets go of its rows in chunks, and the pictures start decoding once every
-    // row's sources are known, while the last rows are built.
+    // The reader thread hands its rows over in chunks; the pictures start decoding once every row's
+    // sources are known.
     m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
     m_pictureCache.beginBuild();
     RowQueue queue;
     bool read = false;
     std::thread reader([this, &queue, &read, error] {
         read = m_data1->visitItems(
-            [this, &queue](ItemRecord& row) {
-                m_pictures->addRow(row);
+            [&queue](ItemRecord& row) {
                 queue.push(std::move(row));
                 return true;
             },
             error);
-        m_pictures->start();
         queue.close();
     });
     ApplySceneSettings();
@@ -159,10 +157,12 @@ bool ZEMScene::readAndBuild(QString* error)
                     m_context.zemMain().startFontSetUp();
                 }
                 ++m_rowCount;
+                m_pictures->addRow(row);
                 build(row);
             }
         }
     });
+    m_pictures->start();
     reader.join();
     if (read) {
         attachPictures();

@@ -196,7 +196,7 @@ protected:
                 continue;
             auto font = fonts.constFind(row.font);
             if (font == fonts.constEnd()) {
-                const std::optional<FontSpec> spec = parseFontSpec(row.font);
+                const Result<FontSpec> spec = parseFontSpec(row.font);
                 font = fonts.insert(row.font, spec ? elementFont(*spec, this->font()) : this->font());
             }
             const QString shown =

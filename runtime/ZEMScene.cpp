@@ -67,30 +67,31 @@ ZEMScene::~ZEMScene() = default;
 bool ZEMScene::InitMe(const QString& path)
 {
     m_path = path;
+    m_file = ScenePath(path);
     setWindowTitle(path);
     // Taken before reading, so that a change made while the file is read is followed too.
-    const FileStamp seen = fileStamp(absoluteScenePath(path));
-    QString error;
-    std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
-    std::optional<GlobalRecord> global;
-    if (reader && reader->beginSnapshot(&error, nullptr)) {
-        global = reader->readGlobal(&error);
-        if (!global)
-            reader->endSnapshot();
-    }
-    if (!global) {
-        refuseScene(error.isEmpty() ? path + u" is not a usable scene file."_s : error);
+    const FileStamp seen = fileStamp(m_file.text());
+    Result<std::unique_ptr<SceneReader>> reader = openSceneForReading(m_file);
+    if (!reader) {
+        refuseScene(reader.text().isEmpty() ? path + u" is not a usable scene file."_s : reader.text());
         return false;
     }
-    m_data1 = std::move(reader);
+    const Result<void> snapshot = (*reader)->beginSnapshot();
+    const Result<GlobalRecord> global = snapshot ? (*reader)->readGlobal() : Result<GlobalRecord>(snapshot.failure());
+    if (!global) {
+        (*reader)->endSnapshot();
+        refuseScene(global.text().isEmpty() ? path + u" is not a usable scene file."_s : global.text());
+        return false;
+    }
+    m_data1 = std::move(*reader);
     m_global = *global;
     // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
-    if (!readAndBuild(&error)) {
-        refuseScene(error.isEmpty() ? path + u" is not a usable scene file."_s : error);
+    if (const Result<void> built = readAndBuild(); !built) {
+        refuseScene(built.text().isEmpty() ? path + u" is not a usable scene file."_s : built.text());
         return false;
     }
     show();
-    m_watcher = new SceneFileWatcher(path, seen, this);
+    m_watcher = new SceneFileWatcher(m_file, seen, this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;
 }

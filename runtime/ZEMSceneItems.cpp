@@ -77,7 +77,7 @@ bool ZEMScene::setFontFrom(Family family, int element, const ItemRecord& row)
         return false;
     auto found = m_fonts.constFind(*row.itmFont);
     if (found == m_fonts.constEnd()) {
-        const std::optional<FontSpec> parsed = parseFontSpec(*row.itmFont);
+        const Result<FontSpec> parsed = parseFontSpec(*row.itmFont);
         if (!parsed || !fontSizeUsable(*parsed))
             return false;
         found = m_fonts.insert(*row.itmFont, elementFont(*parsed, m_canvas->font()));
@@ -92,14 +92,12 @@ void ZEMScene::BuildItems()
     buildRows([this](const std::function<void(ItemRecord&)>& build) {
         if (m_streamRows) {
             // The same committed state as the first reading: the snapshot is still held.
-            const bool read = m_data1->visitItems(
-                [&build](ItemRecord& row) {
-                    build(row);
-                    return true;
-                },
-                &m_streamError);
-            if (!read && m_streamError.isEmpty())
-                m_streamError = m_path + u" could not be read."_s;
+            const Result<void> read = m_data1->visitItems([&build](ItemRecord& row) {
+                build(row);
+                return true;
+            });
+            if (!read)
+                m_streamError = read.text().isEmpty() ? m_path + u" could not be read."_s : read.text();
         } else {
             // Each row goes as soon as it is built, so that a large scene's peak stays lower.
             for (; !m_rows.empty(); m_rows.pop_front())

@@ -62,7 +62,7 @@ class Bench:
         return path
 
     def generate(self):
-        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES)):
+        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES) | {0}):
             path = os.path.join(self.tmp, "mixed%d.zem" % n)
             subprocess.run([self.program("zem_bench_scene"), path, str(n)], env=self.env, check=True)
             self.scenes[n] = path
@@ -286,6 +286,22 @@ class Bench:
             def m(key):
                 return median(r[key] for r in runs)
 
+            # The limit's editor mode (rows, all three picture slots, one window, first paint) as a whole
+            # process, less the same process on an empty scene: what is left is its load to first paint.
+            limit = self.program("zem_bench_limit")
+            with zemtest.Session(window_manager=True) as session:
+                for argv in ([limit, "--editor", self.scenes[n]], [limit, "--editor", self.scenes[0]]):
+                    self.timed_start(session, argv)
+                full, empty = [], []
+                for _ in range(self.runs):
+                    full.append(self.timed_start(session, [limit, "--editor", self.scenes[n]]))
+                    empty.append(self.timed_start(session, [limit, "--editor", self.scenes[0]]))
+            limit_ms = (median(full) - median(empty)) * 1e3
+            paint = m("paint_ms")
+            line("ZEMEdit load to first paint, %d items" % n, "%.1f ms" % paint, "%.1f ms (limit)" % limit_ms,
+                 "%.2fx" % (paint / limit_ms), "<= 1.3x the limit", paint <= 1.3 * limit_ms)
+            print("  the limit's editor mode as a process: %.1f ms, on an empty scene %.1f ms" % (
+                median(full) * 1e3, median(empty) * 1e3), flush=True)
             load, read, decode = m("load_ms"), m("floor_read_ms"), m("floor_read_decode_ms")
             ratio = median(r["load_ms"] / r["floor_read_ms"] for r in runs)
             line("ZEMEdit load, %d items" % n, "%.1f ms" % load, "%.1f ms" % read, "%.2fx" % ratio, "<= 1.5x",

@@ -135,13 +135,19 @@ void ZEMScene::discardBuildLog()
 void ZEMScene::attachPictures()
 {
     // The pictures go in after every element is built, so that building runs while they decode.
+    // The pictures that show first, then the mouse-over and activated ones, each in the order decoded.
     std::vector<bool> failed(m_pendingSlots.size());
-    for (size_t i = 0; i < m_pendingSlots.size(); ++i) {
-        const PendingSlot& pending = m_pendingSlots[i];
-        const ItemPictures::Result loaded = m_pictures->take(size_t(pending.entryIndex), pending.slot, pending.source);
-        if (loaded.loaded())
-            m_canvas->setElementPicture(int(pending.family), pending.element, loaded.picture);
-        failed[i] = loaded.failed();
+    for (const bool shownFirst : {true, false}) {
+        for (size_t i = 0; i < m_pendingSlots.size(); ++i) {
+            const PendingSlot& pending = m_pendingSlots[i];
+            if ((pending.slot == 0) != shownFirst)
+                continue;
+            const ItemPictures::Result loaded =
+                m_pictures->take(size_t(pending.entryIndex), pending.slot, pending.source);
+            if (loaded.loaded())
+                m_canvas->setElementPicture(int(pending.family), pending.element, loaded.picture);
+            failed[i] = loaded.failed();
+        }
     }
     for (const LogStep& entry : m_buildLog) {
         if (entry.pendingSlot < 0 || failed[size_t(entry.pendingSlot)])

@@ -399,9 +399,13 @@ class Bench:
     # --- the command-line tool ----------------------------------------------------------------
 
     def timed_run(self, argv, env=None):
-        """Seconds and peak RSS (KiB) of one run, its output thrown away."""
+        """Seconds and peak RSS (KiB) of one run, its output thrown away. The peak comes from GNU time
+        where it is installed: a child forked from this Python process starts with Python's own pages,
+        and its ru_maxrss counts them (about 19 MB)."""
+        gnu_time = shutil.which("time", path="/usr/bin")
+        wrapped = [gnu_time, "-f", "zem-bench-maxrss %M"] + argv if gnu_time else argv
         start = time.monotonic()
-        proc = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        proc = subprocess.Popen(wrapped, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         _, status, usage = os.wait4(proc.pid, 0)
         elapsed = time.monotonic() - start
         err = proc.stderr.read().decode("utf-8", "replace")
@@ -409,7 +413,8 @@ class Bench:
         proc.returncode = os.waitstatus_to_exitcode(status)
         if proc.returncode not in (0, 1):
             raise RuntimeError("%s failed (%d): %s" % (argv, proc.returncode, err[-500:]))
-        return elapsed, usage.ru_maxrss
+        peaks = [int(l.split()[1]) for l in err.splitlines() if l.startswith("zem-bench-maxrss ")]
+        return elapsed, peaks[-1] if peaks else usage.ru_maxrss
 
     def compare(self, ours_argv, floor_argv, before=None):
         """Medians of interleaved runs of ours and of its floor (one unmeasured run of each first)."""
@@ -417,14 +422,17 @@ class Bench:
             before()
         self.timed_run(ours_argv)
         self.timed_run(floor_argv)
-        ours, base, rss = [], [], []
+        ours, base, rss, base_rss = [], [], [], []
         for _ in range(self.runs):
             if before:
                 before()
             t, kib = self.timed_run(ours_argv)
             ours.append(t)
             rss.append(kib)
-            base.append(self.timed_run(floor_argv)[0])
+            t, kib = self.timed_run(floor_argv)
+            base.append(t)
+            base_rss.append(kib)
+        self.floor_rss = max(base_rss)
         return median(ours), median(base), max(rss)
 
     def cli(self):
@@ -443,10 +451,14 @@ class Bench:
             if os.path.exists(converted):
                 os.remove(converted)
 
-        ours, base, _ = self.compare([zemscene, "convert", jet, converted], ["mdb-export", jet, "Items"],
-                                     before=fresh_target)
+        ours, base, rss = self.compare([zemscene, "convert", jet, converted], ["mdb-export", jet, "Items"],
+                                       before=fresh_target)
         line("zemscene convert, %d Jet items" % CLI_ITEMS, "%.3f s" % ours, "%.3f s (mdb-export)" % base,
-             "%.2fx" % (ours / base), "<= 1 s", ours <= 1.0)
+             "%.2fx" % (ours / base), "<= 2x mdb-export", ours <= 2 * base)
+        line("  its peak RSS", "%d KiB" % rss, "%d KiB (mdb-export)" % self.floor_rss,
+             "%.2fx" % (rss / self.floor_rss), "<= 2x mdb-export's", rss <= 2 * self.floor_rss)
+        baseline = self.timed_run([zemscene, "--version"])[1]
+        print("  peak RSS of zemscene --version alone: %d KiB" % baseline, flush=True)
         shell = ["sqlite3", scene, "SELECT * FROM Global", "SELECT * FROM Items"]
         for command in ("check", "dump"):
             ours, base, rss = self.compare([zemscene, command, scene], shell)

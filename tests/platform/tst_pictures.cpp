@@ -33,16 +33,21 @@ QByteArray gif(const QList<char>& frames)
 constexpr char kRedPixel = 0x44;
 constexpr char kBluePixel = 0x4C;
 
-QByteArray encoded(const char* format, const QSize& size = QSize(5, 3))
+QByteArray saved(const QImage& image, const char* format)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
         qFatal("cannot write a %s fixture", format);
     return bytes;
+}
+
+QByteArray encoded(const char* format, const QSize& size = QSize(5, 3))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    return saved(image, format);
 }
 
 QByteArray pictureOf(const QByteArray& kind)
@@ -104,16 +109,6 @@ QImage varied(const QSize& size, QImage::Format format)
             image.setPixel(x, y, qRgba(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256, (x * 7 + y * 29) % 256));
     }
     return image.convertToFormat(format);
-}
-
-QByteArray saved(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format))
-        qFatal("cannot write a %s fixture", format);
-    return bytes;
 }
 
 } // namespace

@@ -42,6 +42,7 @@ RowFamily familyOf(const ItemRecord& row)
         return RowFamily::Pictures;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         return RowFamily::Labels;
     }
     return RowFamily::None;
@@ -187,7 +188,8 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
     };
     // Assistive technology reads a picture element by its kind and Key (the editor shows no tooltips).
     auto name = [&](Family family, qint16 index) {
-        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s};
+        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s,   u"Animation"_s,
+                                        u"Text"_s,    u"Time/Date"_s, u"System Info"_s};
         m_canvas->setElementName(int(family), index, kinds[int(type)] + u" (Key "_s + tag + u')');
     };
     switch (type) {
@@ -228,7 +230,8 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
         return;
     }
     case ItemType::Text:
-    case ItemType::TimeDate: {
+    case ItemType::TimeDate:
+    case ItemType::SystemInfo: {
         const qint16 index = nextLabelIndex();
         if (!createElement(Family::objlabel, index))
             return;
@@ -304,7 +307,7 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
             m_canvas->setElementFont(family, index, font);
         }
     }
-    if (type == ItemType::Text) {
+    if (type == ItemType::Text || type == ItemType::SystemInfo) {
         m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
     } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.

@@ -44,6 +44,8 @@ private slots:
     void saveLayout();
     void saveLayoutRefusesWindowOutOfRange_data();
     void saveLayoutRefusesWindowOutOfRange();
+    void systemInfoNeedsFormat2_data();
+    void systemInfoNeedsFormat2();
     void saveLayoutWithEmptyGlobal();
     void hotJournalIsReportedPlainly();
     void readOnlyFileIsRefusedForWriting();
@@ -687,6 +689,44 @@ void TestSceneStore::saveLayoutRefusesWindowOutOfRange()
     QVERIFY(!outcome.globalWritten);
     QCOMPARE(store->readGlobal(&error)->sceneWidth, std::optional<qint32>());
     QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint32>());
+}
+
+void TestSceneStore::systemInfoNeedsFormat2_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("format 1") << 1;
+    QTest::newRow("format 2") << 2;
+}
+
+void TestSceneStore::systemInfoNeedsFormat2()
+{
+    QFETCH(int, format);
+    const QString file = path(u"system.zem"_s);
+    QString error;
+    QVERIFY2(CreateSceneFile(file, &error, format), qPrintable(error));
+    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY2(store, qPrintable(error));
+    ItemRecord label;
+    label.key = 1;
+    label.itmType = qint16(ItemType::SystemInfo);
+    label.itmString = u"{cpu}"_s;
+    const bool fits = format >= 2;
+    // Adding one, pasting several, and turning a Text item into one: every write path keeps to the format.
+    QCOMPARE(store->addItem(label, {ItemField::ItmType, ItemField::ItmString}, &error), fits);
+    label.key = 2;
+    QCOMPARE(store->addItems({label}, &error), fits);
+    ItemRecord text = label;
+    text.key = 3;
+    text.itmType = qint16(ItemType::Text);
+    QVERIFY2(store->addItem(text, {ItemField::ItmType}, &error), qPrintable(error));
+    bool found = false;
+    QCOMPARE(store->updateItem(3, label, {ItemField::ItmType}, &found, &error), fits);
+    if (!fits)
+        QVERIFY2(error.contains(u"System Info"_s) && error.contains(u"format 1"_s), qPrintable(error));
+    std::vector<ItemRecord> items;
+    QVERIFY(store->readItems(&items, &error));
+    QCOMPARE(items.size(), std::size_t(fits ? 3 : 1));
+    QCOMPARE(items.back().itmType, std::optional<qint16>(qint16(fits ? ItemType::SystemInfo : ItemType::Text)));
 }
 
 void TestSceneStore::saveLayoutWithEmptyGlobal()

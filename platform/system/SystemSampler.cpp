@@ -356,7 +356,7 @@ void SystemSampler::readBattery()
         const int percent = capacity ? capacity->trimmed().toInt(&ok) : 0;
         if (!status || !ok)
             return std::nullopt;
-        return BatteryInfo{std::clamp(percent, 0, 100), QString::fromUtf8(status->trimmed())};
+        return BatteryInfo{true, std::clamp(percent, 0, 100), QString::fromUtf8(status->trimmed())};
     };
     if (!m_batteryFolder.isEmpty()) {
         if (const std::optional<BatteryInfo> info = readIn(m_batteryFolder)) {
@@ -365,8 +365,10 @@ void SystemSampler::readBattery()
         }
         m_batteryFolder.clear();
     }
-    QString error;
-    for (const QString& name : list(folder, &error)) {
+    // Without the folder, or without a battery in it, the machine has none.
+    QString noFolder;
+    std::optional<QString> unreadable;
+    for (const QString& name : list(folder, &noFolder)) {
         const QString supply = folder + u'/' + name;
         QString ignored;
         const std::optional<QByteArray> type = read(supply + u"/type"_s, &ignored);
@@ -381,9 +383,13 @@ void SystemSampler::readBattery()
             m_values.battery = {*info, {}};
             return;
         }
+        if (!unreadable)
+            unreadable = u"the battery %1 does not tell its charge and state"_s.arg(pathOf(supply));
     }
-    m_values.battery =
-        SystemReading<BatteryInfo>::failed(error.isEmpty() ? u"%1 holds no battery"_s.arg(pathOf(folder)) : error);
+    if (unreadable)
+        m_values.battery = SystemReading<BatteryInfo>::failed(*unreadable);
+    else
+        m_values.battery = {BatteryInfo{false, 0, {}}, {}};
 }
 
 SystemReading<ThermalZone> SystemSampler::readZone(const QString& name)

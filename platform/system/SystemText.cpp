@@ -27,9 +27,22 @@ QString percentText(double percent, const QLocale& locale)
     return locale.toString(qRound(percent)) + u' ' + locale.percent();
 }
 
+// Binary units, as Qt's formattedDataSize has them.
+constexpr const char16_t* kUnits[] = {u"B", u"KiB", u"MiB", u"GiB", u"TiB", u"PiB", u"EiB"};
+constexpr int kUnitCount = int(std::size(kUnits));
+
+// Three figures, so that a label keeps its width as the value moves: "3.2 GiB", "12.5 KiB", "120 KiB",
+// and bytes whole: "512 B".
 QString sizeText(double bytes, const QLocale& locale)
 {
-    return locale.formattedDataSize(qint64(std::max(0.0, bytes)), 1, QLocale::DataSizeIecFormat);
+    double value = std::max(0.0, bytes);
+    int unit = 0;
+    while (unit + 1 < kUnitCount && value >= 1023.5) {
+        value /= 1024;
+        ++unit;
+    }
+    const int decimals = unit > 0 && value < 99.95 ? 1 : 0;
+    return locale.toString(value, 'f', decimals) + u' ' + QString::fromUtf16(kUnits[unit]);
 }
 
 QString rateText(double bytesPerSecond, const QLocale& locale)
@@ -170,6 +183,8 @@ Shown valueOf(const SystemPatternPart& part, const SystemValues& values, const Q
     case SystemToken::BatteryState:
         if (!values.battery.value)
             return missingBecause(values.battery.error);
+        if (!values.battery.value->present)
+            return {QString(), {}};
         return {*part.token == SystemToken::BatteryPercent ? percentText(values.battery.value->percent, locale)
                                                            : values.battery.value->state,
                 {}};
@@ -197,14 +212,16 @@ Shown valueOf(const SystemPatternPart& part, const SystemValues& values, const Q
     return {};
 }
 
-// Four digits in each unit from bytes up to the largest one `largest` bytes reach.
+// The widest texts of each unit from bytes up to the largest one `largest` bytes reach: four whole
+// figures, or three with a decimal.
 QStringList sizeCandidates(std::optional<quint64> largest, const QLocale& locale, const QString& suffix)
 {
-    // A size of 1023.9 in a unit is the widest before the next unit takes over.
     QStringList candidates{sizeText(1023, locale) + suffix};
     const double limit = largest ? double(*largest) : std::pow(1024.0, 4);
-    for (double unit = 1024; unit <= limit; unit *= 1024)
-        candidates.append(sizeText(1023.9 * unit, locale) + suffix);
+    for (double unit = 1024; unit <= limit; unit *= 1024) {
+        candidates.append(sizeText(1023 * unit, locale) + suffix);
+        candidates.append(sizeText(99.9 * unit, locale) + suffix);
+    }
     return candidates;
 }
 

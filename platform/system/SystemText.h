@@ -20,9 +20,11 @@ struct MissingSystemValue {
     QString reason;
 };
 
-// The text a System Info pattern makes from the values read: sizes and rates with binary units in
-// the locale's style ("3.2 GiB", "120 KiB/s"), percentages as whole numbers ("12 %"). A value that
-// cannot be read shows "–"; *missing, when given, gets one entry for each such token.
+// The text a System Info pattern makes from the values read: sizes and rates in three figures with
+// binary units, in the locale's style ("3.2 GiB", "120 KiB/s", "512 B/s"), percentages as whole
+// numbers ("12 %"). A value that
+// cannot be read shows "–"; *missing, when given, gets one entry for each such token. The battery's
+// tokens show nothing on a machine without one.
 QString formatSystemPattern(const SystemPattern& pattern, const SystemValues& values, const QLocale& locale,
                             std::vector<MissingSystemValue>* missing = nullptr);
 

@@ -38,7 +38,9 @@ struct NetRate {
     double up = 0;
 };
 
+// A machine without a battery has this with present false: nothing to show, and nothing wrong.
 struct BatteryInfo {
+    bool present = true;
     int percent = 0;
     QString state; // as the kernel words it: "Charging", "Discharging", "Full", "Not charging", "Unknown"
 };

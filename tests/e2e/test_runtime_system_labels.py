@@ -22,11 +22,15 @@ def label(top, kind, text):
 
 
 def expected_text():
-    """What the label shows in the C locale (the session's): the memory in GiB with one decimal."""
+    """What the label shows in the C locale (the session's): the memory in three figures and binary
+    units, and the host's name."""
     with open("/proc/meminfo") as f:
-        kib = int(next(line for line in f if line.startswith("MemTotal:")).split()[1])
+        value = int(next(line for line in f if line.startswith("MemTotal:")).split()[1]) * 1024.0
+    units = ["B", "KiB", "MiB", "GiB", "TiB"]
+    while value >= 1023.5 and len(units) > 1:
+        value, units = value / 1024, units[1:]
     host = subprocess.run(["hostname"], capture_output=True, text=True, check=True).stdout.strip()
-    return "%.1f GiB on %s" % (kib / 1024 / 1024, host)
+    return "%.*f %s on %s" % (1 if value < 99.95 else 0, value, units[0], host)
 
 
 def block(shot, box):

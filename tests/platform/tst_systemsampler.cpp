@@ -68,6 +68,8 @@ private slots:
     void readsOnlyWhatIsAsked();
     void unreadable_data();
     void unreadable();
+    void noBatteryShowsNothing_data();
+    void noBatteryShowsNothing();
     void statvfsMeasuresTheFileSystem();
     void widestText();
 };
@@ -84,7 +86,7 @@ void TestSystemSampler::eachSource_data()
     QTest::newRow("swap") << u"{swap.used}/{swap.total} {swap.percent}"_s << u"1.0 GiB/2.0 GiB 50 %"_s;
     QTest::newRow("disk") << u"{disk.free} {disk.used:/} {disk.percent}"_s << u"25.0 GiB 70.0 GiB 74 %"_s;
     QTest::newRow("disk that cannot be measured") << u"{disk.free:/home}"_s << u"\u2013"_s;
-    QTest::newRow("network, first reading") << u"{net.down} {net.up:eth0}"_s << u"0 bytes/s 0 bytes/s"_s;
+    QTest::newRow("network, first reading") << u"{net.down} {net.up:eth0}"_s << u"0 B/s 0 B/s"_s;
     QTest::newRow("no such interface") << u"{net.down:eth9}"_s << u"\u2013"_s;
     // The mouse's battery (scope Device) is not the machine's.
     QTest::newRow("battery") << u"{battery.percent} {battery.state}"_s << u"87 % Charging"_s;
@@ -141,7 +143,7 @@ void TestSystemSampler::ratesOverTheInterval()
           "    lo: 1053576 10 0 0 0 0 0 0 1053576 10 0 0 0 0 0 0\n"
           "  eth0: 1245760 100 0 0 0 0 0 0 200000 50 0 0 0 0 0 0\n"
           " wlan0: 1000 80 0 0 0 0 0 0 2000 40 0 0 0 0 0 0\n");
-    QCOMPARE(textOf(sampler, pattern, 2000), u"30 %|50 %|120.0 KiB/s|0 bytes/s|120.0 KiB/s|512.0 KiB/s|0 bytes/s"_s);
+    QCOMPARE(textOf(sampler, pattern, 2000), u"30 %|50 %|120 KiB/s|0 B/s|120 KiB/s|512 KiB/s|0 B/s"_s);
 }
 
 void TestSystemSampler::readsOnlyWhatIsAsked()
@@ -191,8 +193,6 @@ void TestSystemSampler::unreadable_data()
     QTest::newRow("no /proc/stat") << QString() << QByteArray() << u"{cpu}"_s << u"/proc/stat cannot be read: "_s;
     QTest::newRow("no /proc/meminfo") << QString() << QByteArray() << u"{swap.percent}"_s
                                       << u"/proc/meminfo cannot be read: "_s;
-    QTest::newRow("no power supplies") << QString() << QByteArray() << u"{battery.state}"_s
-                                       << u"/sys/class/power_supply cannot be read: "_s;
     QTest::newRow("no thermal zones") << QString() << QByteArray() << u"{temp}"_s
                                       << u"/sys/class/thermal cannot be read: "_s;
     QTest::newRow("no hostname") << QString() << QByteArray() << u"{host}"_s
@@ -208,8 +208,8 @@ void TestSystemSampler::unreadable_data()
     QTest::newRow("temperature that is no number")
         << u"sys/class/thermal/thermal_zone0/temp"_s << QByteArray("hot\n") << u"{temp}"_s
         << u"/sys/class/thermal/thermal_zone0/temp does not hold what it should"_s;
-    QTest::newRow("only a mains supply") << u"sys/class/power_supply/AC/type"_s << QByteArray("Mains\n")
-                                         << u"{battery.percent}"_s << u"/sys/class/power_supply holds no battery"_s;
+    QTest::newRow("battery without its charge") << u"sys/class/power_supply/BAT1/type"_s << QByteArray("Battery\n")
+                                                << u"{battery.percent}"_s << u"the battery "_s;
     QTest::newRow("status without Uid") << u"proc/self/status"_s << QByteArray("Name:\tx\n") << u"{user}"_s
                                         << u"/proc/self/status does not hold what it should"_s;
 }
@@ -228,7 +228,29 @@ void TestSystemSampler::unreadable()
     QCOMPARE(textOf(sampler, u"a "_s + pattern + u" b"_s, 0, &missing), u"a \u2013 b"_s);
     QCOMPARE(missing.size(), std::size_t(1));
     QCOMPARE(missing.front().token, pattern);
-    QVERIFY2(missing.front().reason.startsWith(root.path() + reason), qPrintable(missing.front().reason));
+    QVERIFY2(missing.front().reason.startsWith(root.path() + reason) ||
+                 missing.front().reason.startsWith(reason + root.path()),
+             qPrintable(missing.front().reason));
+}
+
+void TestSystemSampler::noBatteryShowsNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("no power supplies") << QString();
+    QTest::newRow("only a mains supply") << u"sys/class/power_supply/AC/type"_s;
+}
+
+void TestSystemSampler::noBatteryShowsNothing()
+{
+    // A desktop machine has no battery: nothing is wrong, so nothing is named.
+    QFETCH(QString, file);
+    QTemporaryDir root;
+    if (!file.isEmpty())
+        write(root.filePath(file), "Mains\n");
+    SystemSampler sampler(root.path(), fixedDisks);
+    std::vector<MissingSystemValue> missing;
+    QCOMPARE(textOf(sampler, u"[{battery.percent}{battery.state}]"_s, 0, &missing), u"[]"_s);
+    QVERIFY(missing.empty());
 }
 
 void TestSystemSampler::statvfsMeasuresTheFileSystem()
@@ -256,7 +278,7 @@ void TestSystemSampler::widestText()
     // Measured by length, with the unit's letter counting more: the largest unit wins.
     const auto width = [](const QString& text) { return text.size() + (text.contains(u'G') ? 0.5 : 0.0); };
     QCOMPARE(widestSystemText(pattern, values, QLocale::c(), width),
-             u"100 %|Not charging|999d 23:59|88.88|fixture-host|1023.9 GiB"_s);
+             u"100 %|Not charging|999d 23:59|88.88|fixture-host|1023 GiB"_s);
 }
 
 QTEST_MAIN(TestSystemSampler)

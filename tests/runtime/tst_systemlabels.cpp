@@ -182,9 +182,9 @@ void tst_SystemLabels::unreadableValueIsLoggedOnce()
 {
     Fakes fakes;
     const QString root = useMachineCopy(fakes);
-    QVERIFY(QDir(root + u"/sys/class/power_supply"_s).removeRecursively());
+    QVERIFY(QDir(root + u"/sys/class/thermal"_s).removeRecursively());
     SceneBuilder scene(fakes.file(u"a.zem"_s));
-    Row r = systemRow(QRect(0, 0, 3000, 300), u"{battery.percent} {host}"_s);
+    Row r = systemRow(QRect(0, 0, 3000, 300), u"{temp} {host}"_s);
     scene.item(r.record, r.fields);
     QPointer<ZEMScene> first = openScene(fakes, scene);
     QPointer<ZEMScene> second = openScene(fakes, scene);
@@ -194,9 +194,8 @@ void tst_SystemLabels::unreadableValueIsLoggedOnce()
     first->Timer1_Timer();
     second->Timer1_Timer();
     const QStringList entries = fakes.errlogEntries().filter(u"System value"_s);
-    QCOMPARE(entries,
-             QStringList{u"System value {battery.percent} cannot be read: %1/sys/class/power_supply cannot be read: "
-                         u"No such file or directory..."_s.arg(root)});
+    QCOMPARE(entries, QStringList{u"System value {temp} cannot be read: %1/sys/class/thermal cannot be read: "
+                                  u"No such file or directory..."_s.arg(root)});
     QVERIFY(fakes.errlogWellFormed());
 }
 

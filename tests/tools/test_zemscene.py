@@ -489,15 +489,15 @@ class ZemsceneTest(unittest.TestCase):
         self.assertEqual((items[1]["systemTokens"], "unknownTokens" in items[1]), (["{host}"], False))
         self.assertEqual(sorted(items[2]), sorted(ITEM_COLUMNS))
 
-        with open("/proc/meminfo") as f:
-            kib = int(next(line for line in f if line.startswith("MemTotal:")).split()[1])
         with open("/proc/sys/kernel/hostname") as f:
             host = f.read().strip()
-        result = run("format", "--system", "{mem.total}|{host}|{{x}}|{nope}", "--locale", "C")
+        result = run("format", "--system", "{kernel}|{host}|{{x}}|{nope}", "--locale", "C")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, "%.1f GiB|%s|{x}|{nope}\n" % (kib / 1024 / 1024, host))
-        german = run("format", "--system", "{mem.total}", "--locale", "de_DE")
-        self.assertEqual(german.stdout, ("%.1f GiB\n" % (kib / 1024 / 1024)).replace(".", ","))
+        self.assertEqual(result.stdout, "%s|%s|{x}|{nope}\n" % (os.uname().release, host))
+        # Sizes in the locale's style: the same figures, another decimal separator.
+        c, german = (run("format", "--system", "{mem.total}", "--locale", name).stdout for name in ("C", "de_DE"))
+        self.assertRegex(c, r"^\d+(\.\d)? [KMGT]iB\n$")
+        self.assertEqual(german, c.replace(".", ","))
         # A value that cannot be read shows a dash, and stderr says why.
         missing = run("format", "--system", "{net.down:no-such-interface}")
         self.assertEqual((missing.returncode, missing.stdout), (0, "\u2013\n"))

@@ -20,6 +20,8 @@ namespace {
 constexpr qint64 kFreshMs = 500;
 // More than any /proc or /sys file these sources read holds (/proc/stat of a large machine included).
 constexpr qsizetype kMaxFileBytes = 4 * 1024 * 1024;
+// A machine without a battery or a thermal zone is looked at again this seldom: they rarely come.
+constexpr qint64 kRescanMs = 30'000;
 
 QString failure(const QString& path, int error)
 {
@@ -84,6 +86,12 @@ int zoneNumber(const QString& folder)
 
 } // namespace
 
+SystemSampler::~SystemSampler()
+{
+    for (const int fd : std::as_const(m_open))
+        ::close(fd);
+}
+
 SystemSampler::SystemSampler(const QString& root, DiskReader disks) : m_disks(std::move(disks))
 {
     m_prefix = root;
@@ -130,7 +138,7 @@ const SystemValues& SystemSampler::sample(const SystemNeeds& needs, qint64 nowMs
     if (needs.has(SystemNeeds::Net) && due(m_netAt, nowMs))
         readNet(nowMs);
     if (needs.has(SystemNeeds::Battery) && due(m_batteryAt, nowMs))
-        readBattery();
+        readBattery(nowMs);
     if (needs.has(SystemNeeds::Uptime) && due(m_uptimeAt, nowMs))
         readUptime();
     if (needs.has(SystemNeeds::Load) && due(m_loadAt, nowMs))
@@ -139,7 +147,7 @@ const SystemValues& SystemSampler::sample(const SystemNeeds& needs, qint64 nowMs
         m_values.host = readLine(u"/proc/sys/kernel/hostname"_s);
     // Neither can change while the program runs: read until read once.
     if (needs.has(SystemNeeds::Kernel) && !m_values.kernel.value)
-        m_values.kernel = readLine(u"/proc/sys/kernel/osrelease"_s);
+        m_values.kernel = readLine(u"/proc/sys/kernel/osrelease"_s, false);
     if (needs.has(SystemNeeds::User) && !m_values.user.value)
         readUser();
     for (const QString& path : needs.diskPaths) {
@@ -155,44 +163,57 @@ const SystemValues& SystemSampler::sample(const SystemNeeds& needs, qint64 nowMs
         if (!due(at, nowMs))
             continue;
         m_zoneAt.insert(zone, *at);
-        m_values.thermal.insert(zone, readZone(zone));
+        m_values.thermal.insert(zone, readZone(zone, nowMs));
     }
     return m_values;
 }
 
-std::optional<QByteArray> SystemSampler::read(const QString& relative, QString* error)
+std::optional<QByteArray> SystemSampler::read(const QString& relative, QString* error, bool keepOpen)
 {
     const QString path = pathOf(relative);
     ++m_filesRead;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // A file of /proc or /sys read again from its start tells the state now: files read every second
+    // stay open, which saves most of a reading's cost.
+    int fd = m_open.value(relative, -1);
+    const bool wasOpen = fd >= 0;
+    if (!wasOpen)
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *error = failure(path, errno);
         return std::nullopt;
     }
-    // Files of /proc and /sys tell no size: read until the end.
-    QByteArray data(4096, Qt::Uninitialized);
+    // They tell no size: read until the end.
+    if (m_buffer.isEmpty())
+        m_buffer.resize(16 * 1024);
     qsizetype used = 0;
+    int readError = 0;
     for (;;) {
-        if (used == data.size()) {
-            if (data.size() >= kMaxFileBytes)
+        if (used == m_buffer.size()) {
+            if (m_buffer.size() >= kMaxFileBytes)
                 break;
-            data.resize(data.size() * 2);
+            m_buffer.resize(m_buffer.size() * 2);
         }
-        const ssize_t got = ::read(fd, data.data() + used, size_t(data.size() - used));
+        const ssize_t got = ::pread(fd, m_buffer.data() + used, size_t(m_buffer.size() - used), off_t(used));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            *error = failure(path, errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
+        if (got <= 0) {
+            readError = got < 0 ? errno : 0;
             break;
+        }
         used += got;
     }
-    ::close(fd);
-    data.truncate(used);
-    return data;
+    // A file that stopped answering (a battery taken out) is opened anew next time.
+    if (readError || !keepOpen) {
+        ::close(fd);
+        m_open.remove(relative);
+    } else if (!wasOpen) {
+        m_open.insert(relative, fd);
+    }
+    if (readError) {
+        *error = failure(path, readError);
+        return std::nullopt;
+    }
+    return QByteArray(m_buffer.constData(), used);
 }
 
 QStringList SystemSampler::list(const QString& relative, QString* error)
@@ -205,10 +226,10 @@ QStringList SystemSampler::list(const QString& relative, QString* error)
     return names;
 }
 
-SystemReading<QString> SystemSampler::readLine(const QString& relative)
+SystemReading<QString> SystemSampler::readLine(const QString& relative, bool keepOpen)
 {
     QString error;
-    const std::optional<QByteArray> data = read(relative, &error);
+    const std::optional<QByteArray> data = read(relative, &error, keepOpen);
     if (!data)
         return SystemReading<QString>::failed(error);
     const QString line = QString::fromUtf8(data->trimmed());
@@ -272,31 +293,35 @@ void SystemSampler::readMemory()
         m_values.memory = SystemReading<MemoryInfo>::failed(error);
         return;
     }
-    QHash<QByteArray, quint64> kib;
+    // The lines it needs, in kB; read every second, so without a table of every line.
+    static constexpr QByteArrayView keys[] = {"MemTotal", "MemAvailable", "MemFree", "Buffers",
+                                              "Cached",   "SwapTotal",    "SwapFree"};
+    enum { Total, Available, Free, Buffers, Cached, SwapTotal, SwapFree, Count };
+    std::array<std::optional<quint64>, Count> kib;
     forEachLine(*data, [&](QByteArrayView line) {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0) {
+        for (std::size_t k = 0; colon > 0 && k < Count; ++k) {
+            if (line.first(colon) != keys[k])
+                continue;
             const QList<QByteArrayView> fields = fieldsOf(line.sliced(colon + 1));
             if (!fields.isEmpty())
-                if (const std::optional<quint64> value = unsignedOf(fields[0]))
-                    kib.insert(line.first(colon).toByteArray(), *value);
+                kib[k] = unsignedOf(fields[0]);
+            break;
         }
         return true;
     });
-    if (!kib.contains("MemTotal") || !kib.contains("SwapTotal") || !kib.contains("SwapFree")) {
+    if (!kib[Total] || !kib[SwapTotal] || !kib[SwapFree]) {
         m_values.memory = SystemReading<MemoryInfo>::failed(malformed(pathOf(file)));
         return;
     }
     MemoryInfo memory;
-    memory.total = kib.value("MemTotal") * 1024;
+    memory.total = *kib[Total] * 1024;
     // Kernels before 3.14 have no estimate of their own.
     memory.available =
-        (kib.contains("MemAvailable") ? kib.value("MemAvailable")
-                                      : kib.value("MemFree") + kib.value("Buffers") + kib.value("Cached")) *
-        1024;
+        kib[Available].value_or(kib[Free].value_or(0) + kib[Buffers].value_or(0) + kib[Cached].value_or(0)) * 1024;
     memory.available = std::min(memory.available, memory.total);
-    memory.swapTotal = kib.value("SwapTotal") * 1024;
-    memory.swapFree = std::min(kib.value("SwapFree") * 1024, memory.swapTotal);
+    memory.swapTotal = *kib[SwapTotal] * 1024;
+    memory.swapFree = std::min(*kib[SwapFree] * 1024, memory.swapTotal);
     m_values.memory = {memory, {}};
 }
 
@@ -345,7 +370,7 @@ void SystemSampler::readNet(qint64 nowMs)
     m_values.net = {std::move(rates), {}};
 }
 
-void SystemSampler::readBattery()
+void SystemSampler::readBattery(qint64 nowMs)
 {
     const QString folder = u"/sys/class/power_supply"_s;
     const auto readIn = [this](const QString& battery) -> std::optional<BatteryInfo> {
@@ -364,18 +389,22 @@ void SystemSampler::readBattery()
             return;
         }
         m_batteryFolder.clear();
+        m_batteryScanAt.reset();
     }
+    if (m_batteryScanAt && nowMs - *m_batteryScanAt < kRescanMs && nowMs >= *m_batteryScanAt)
+        return;
+    m_batteryScanAt = nowMs;
     // Without the folder, or without a battery in it, the machine has none.
     QString noFolder;
     std::optional<QString> unreadable;
     for (const QString& name : list(folder, &noFolder)) {
         const QString supply = folder + u'/' + name;
         QString ignored;
-        const std::optional<QByteArray> type = read(supply + u"/type"_s, &ignored);
+        const std::optional<QByteArray> type = read(supply + u"/type"_s, &ignored, false);
         if (!type || type->trimmed() != "Battery")
             continue;
         // A mouse's or a headset's battery is not the machine's.
-        if (const std::optional<QByteArray> scope = read(supply + u"/scope"_s, &ignored);
+        if (const std::optional<QByteArray> scope = read(supply + u"/scope"_s, &ignored, false);
             scope && scope->trimmed() == "Device")
             continue;
         if (const std::optional<BatteryInfo> info = readIn(supply)) {
@@ -392,18 +421,20 @@ void SystemSampler::readBattery()
         m_values.battery = {BatteryInfo{false, 0, {}}, {}};
 }
 
-SystemReading<ThermalZone> SystemSampler::readZone(const QString& name)
+SystemReading<ThermalZone> SystemSampler::readZone(const QString& name, qint64 nowMs)
 {
     const QString folder = u"/sys/class/thermal"_s;
-    if (!m_zoneFolders) {
-        QString error;
+    // A zone looked for in vain is looked for again now and then: drivers load late.
+    const bool rescanDue = !m_zoneScanAt || nowMs - *m_zoneScanAt >= kRescanMs || nowMs < *m_zoneScanAt;
+    if (!m_zoneFolders || (m_zoneMissing && rescanDue)) {
+        m_zoneScanAt = nowMs;
+        m_zoneMissing = false;
+        m_zoneListError.clear();
         QStringList zones;
-        for (const QString& entry : list(folder, &error)) {
+        for (const QString& entry : list(folder, &m_zoneListError)) {
             if (entry.startsWith(u"thermal_zone"))
                 zones.append(entry);
         }
-        if (!error.isEmpty())
-            return SystemReading<ThermalZone>::failed(error);
         std::sort(zones.begin(), zones.end(),
                   [](const QString& a, const QString& b) { return zoneNumber(a) < zoneNumber(b); });
         m_zoneFolders = zones;
@@ -412,8 +443,8 @@ SystemReading<ThermalZone> SystemSampler::readZone(const QString& name)
         const QString path = folder + u'/' + zone;
         if (!m_zoneTypes.contains(zone)) {
             QString ignored;
-            m_zoneTypes.insert(zone,
-                               QString::fromUtf8(read(path + u"/type"_s, &ignored).value_or(QByteArray()).trimmed()));
+            m_zoneTypes.insert(
+                zone, QString::fromUtf8(read(path + u"/type"_s, &ignored, false).value_or(QByteArray()).trimmed()));
         }
         const QString type = m_zoneTypes.value(zone);
         if (!name.isEmpty() && name != zone && name != type)
@@ -430,7 +461,9 @@ SystemReading<ThermalZone> SystemSampler::readZone(const QString& name)
         }
         return {ThermalZone{zone, type, double(millidegrees) / 1000.0}, {}};
     }
-    m_zoneFolders.reset();
+    m_zoneMissing = true;
+    if (!m_zoneListError.isEmpty())
+        return SystemReading<ThermalZone>::failed(m_zoneListError);
     const QString what = name.isEmpty() ? u"no thermal zone"_s : u"no thermal zone named %1"_s.arg(name);
     return SystemReading<ThermalZone>::failed(u"%1 holds %2"_s.arg(pathOf(folder), what));
 }
@@ -471,7 +504,7 @@ void SystemSampler::readUser()
 {
     const QString file = u"/proc/self/status"_s;
     QString error;
-    const std::optional<QByteArray> data = read(file, &error);
+    const std::optional<QByteArray> data = read(file, &error, false);
     std::optional<uid_t> uid;
     if (data) {
         forEachLine(*data, [&](QByteArrayView line) {

@@ -25,6 +25,9 @@ public:
     // root: the folder that holds proc/ and sys/: "/" for this machine, a copy for tests. disks: how a
     // path's file system is measured; statvfs when empty.
     explicit SystemSampler(const QString& root = QStringLiteral("/"), DiskReader disks = {});
+    ~SystemSampler();
+    SystemSampler(const SystemSampler&) = delete;
+    SystemSampler& operator=(const SystemSampler&) = delete;
 
     // Reads what needs asks for, and gives every value read so far. nowMs: a steady clock in
     // milliseconds, for tests; the other form takes the sampler's own.
@@ -32,7 +35,7 @@ public:
     const SystemValues& sample(const SystemNeeds& needs, qint64 nowMs);
     const SystemValues& values() const { return m_values; }
 
-    // Files and folders opened so far: what tests look at to see that nothing else was read.
+    // Files and folders read so far: what tests look at to see that nothing else was read.
     int filesRead() const { return m_filesRead; }
 
     static SystemReading<DiskSpace> statvfsDiskSpace(const QString& path);
@@ -48,25 +51,28 @@ private:
     };
 
     bool due(std::optional<qint64>& readAt, qint64 nowMs) const;
-    std::optional<QByteArray> read(const QString& relative, QString* error);
+    // The file's content now. keepOpen: it is read again each second, so it stays open.
+    std::optional<QByteArray> read(const QString& relative, QString* error, bool keepOpen = true);
     QStringList list(const QString& relative, QString* error);
     QString pathOf(const QString& relative) const { return m_prefix + relative; }
 
     void readCpu();
     void readMemory();
     void readNet(qint64 nowMs);
-    void readBattery();
-    SystemReading<ThermalZone> readZone(const QString& name);
+    void readBattery(qint64 nowMs);
+    SystemReading<ThermalZone> readZone(const QString& name, qint64 nowMs);
     void readUptime();
     void readLoad();
     void readUser();
-    SystemReading<QString> readLine(const QString& relative);
+    SystemReading<QString> readLine(const QString& relative, bool keepOpen = true);
 
     QString m_prefix; // the root without its trailing "/": "" for "/"
     DiskReader m_disks;
     QElapsedTimer m_clock;
     SystemValues m_values;
     int m_filesRead = 0;
+    QHash<QString, int> m_open; // descriptors of the files read each second, by relative path
+    QByteArray m_buffer;
 
     std::optional<qint64> m_cpuAt, m_memoryAt, m_netAt, m_batteryAt, m_uptimeAt, m_loadAt, m_hostAt;
     QHash<QString, qint64> m_diskAt;
@@ -74,9 +80,13 @@ private:
     std::vector<CpuTimes> m_cpuBefore;
     QHash<QString, NetCounters> m_netBefore;
     qint64 m_netBeforeAt = 0;
-    QString m_batteryFolder;                  // found once, looked for again when it stops answering
+    QString m_batteryFolder; // found once, looked for again when it stops answering
+    std::optional<qint64> m_batteryScanAt;
     std::optional<QStringList> m_zoneFolders; // thermal_zone0, thermal_zone1, ... in number order
     QHash<QString, QString> m_zoneTypes;      // by folder
+    std::optional<qint64> m_zoneScanAt;
+    bool m_zoneMissing = false; // a zone asked for was not there at the last look
+    QString m_zoneListError;
 };
 
 } // namespace zem

@@ -70,6 +70,7 @@ private slots:
     void unreadable();
     void noBatteryShowsNothing_data();
     void noBatteryShowsNothing();
+    void missingBatteryAndZoneAreLookedForAgain();
     void statvfsMeasuresTheFileSystem();
     void widestText();
 };
@@ -251,6 +252,24 @@ void TestSystemSampler::noBatteryShowsNothing()
     std::vector<MissingSystemValue> missing;
     QCOMPARE(textOf(sampler, u"[{battery.percent}{battery.state}]"_s, 0, &missing), u"[]"_s);
     QVERIFY(missing.empty());
+}
+
+void TestSystemSampler::missingBatteryAndZoneAreLookedForAgain()
+{
+    // Not every second (a folder listing each time), but a battery plugged in or a driver loaded later
+    // shows within half a minute.
+    QTemporaryDir root;
+    SystemSampler sampler(root.path(), fixedDisks);
+    const QString pattern = u"{battery.percent}|{temp}"_s;
+    QCOMPARE(textOf(sampler, pattern, 0), u"|\u2013"_s);
+    const int looked = sampler.filesRead();
+    write(root.filePath(u"sys/class/power_supply/BAT0/type"_s), "Battery\n");
+    write(root.filePath(u"sys/class/power_supply/BAT0/capacity"_s), "55\n");
+    write(root.filePath(u"sys/class/power_supply/BAT0/status"_s), "Full\n");
+    write(root.filePath(u"sys/class/thermal/thermal_zone0/temp"_s), "30000\n");
+    QCOMPARE(textOf(sampler, pattern, 10'000), u"|\u2013"_s);
+    QCOMPARE(sampler.filesRead(), looked);
+    QCOMPARE(textOf(sampler, pattern, 31'000), u"55 %|30 \u00b0C"_s);
 }
 
 void TestSystemSampler::statvfsMeasuresTheFileSystem()

@@ -11,6 +11,7 @@
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/CanvasElement.h"
+#include "sceneview/CaptionClock.h"
 #include "sceneview/ElementFont.h"
 #include "sceneview/SceneCanvas.h"
 
@@ -307,7 +308,9 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
             m_canvas->setElementFont(family, index, font);
         }
     }
-    if (type == ItemType::Text || type == ItemType::SystemInfo) {
+    if (type == ItemType::SystemInfo) {
+        showSystemCaption(index, item.itmString.value_or(QString()));
+    } else if (type == ItemType::Text) {
         m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
     } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.
@@ -322,6 +325,18 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
             found = m_loadCaptions.insert(pattern, FormatDateTime(m_loadTime, pattern, *m_loadLocale));
         m_canvas->setElementText(family, index, *found);
     }
+}
+
+void Designmode::showSystemCaption(qint16 index, const QString& pattern)
+{
+    m_systemCaptions.remove(int(Family::objlabel), index);
+    m_systemCaptions.add(*m_canvas, int(Family::objlabel), index, pattern, m_context.systemSampler());
+    if (!m_systemClock) {
+        m_systemClock = new CaptionClock(this);
+        connect(m_systemClock, &CaptionClock::timeout, this,
+                [this] { m_systemCaptions.refresh(*m_canvas, m_context.systemSampler()); });
+    }
+    m_systemClock->start();
 }
 
 void Designmode::showBackgroundPicture(const GlobalRecord& global)

@@ -41,7 +41,7 @@ struct ItemDialogValues {
     FontSpec timeFont;
     OleColour timeColour = OleColour::system(7);
 
-    QString systemPattern = QStringLiteral("{cpu}");
+    QString systemPattern = QStringLiteral("CPU {cpu}");
     FontSpec systemFont;
     OleColour systemColour = OleColour::system(7);
     OleColour systemHiliteColour = OleColour::system(14);

@@ -57,13 +57,4 @@ void SystemCaptions::refresh(SceneCanvas& canvas, SystemSampler& sampler, std::v
     }
 }
 
-QString SystemCaptions::widestText(const QString& pattern, SystemSampler& sampler,
-                                   const std::function<qreal(const QString&)>& width) const
-{
-    const SystemPattern parsed = parseSystemPattern(pattern);
-    SystemNeeds needs;
-    needs.add(parsed);
-    return widestSystemText(parsed, sampler.sample(needs), m_locale, width);
-}
-
 } // namespace zem

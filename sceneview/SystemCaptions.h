@@ -33,10 +33,6 @@ public:
     // Samples what the captions read and sets each one's text.
     void refresh(SceneCanvas& canvas, SystemSampler& sampler, std::vector<MissingSystemValue>* missing = nullptr);
 
-    // The widest text a pattern can make with the values read last, for sizing its label.
-    QString widestText(const QString& pattern, SystemSampler& sampler,
-                       const std::function<qreal(const QString&)>& width) const;
-
 private:
     struct Caption {
         int family;

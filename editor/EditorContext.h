@@ -2,6 +2,7 @@
 
 #include "editor/ElementRef.h"
 #include "platform/system/SystemSampler.h"
+#include "scene/ScenePath.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -23,7 +24,7 @@ struct EditorContext {
     EditorContext(const EditorContext&) = delete;
     EditorContext& operator=(const EditorContext&) = delete;
 
-    QString ScenePath;         // the scene file being edited
+    zem::ScenePath ScenePath;  // the scene file being edited
     QString CurrentKey;        // Key of the item whose menu was opened last, or "N" when adding
     qint16 CurrentIndex = 0;   // that item's element index in its family
     ElementRef CurrentElement; // that element (null once it is gone)

@@ -16,6 +16,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -208,8 +209,7 @@ void TestSystemInfo::notOfferedInFormat1Files()
 {
     // Older versions read only format 1 and would show nothing for such an item.
     m_scene = m_fixture->path(u"old.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(m_scene, &error, 1), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(m_scene), 1));
     std::unique_ptr<itmprop> d = openDialog(ItemDialogMode::add(0, 0, ItemType::SystemInfo));
     QVERIFY(d);
     QVERIFY(!d->tabstrip()->isTabVisible(kSystemTab));

@@ -111,6 +111,35 @@ Place page(QTabWidget* tabs, const QString& caption)
     return {widget, new TwipsLayout(widget, QSizeF(4815 - 60, 0))};
 }
 
+// The rows of a label's look on its tab: "Font:" with the sample label in its box, "Text Color:" and,
+// for a label highlighted under the mouse, "Hilight:", each swatch starting on its system colour.
+struct LookRows {
+    QFrame* box = nullptr;
+    QLabel* sample = nullptr;
+    ColourSwatch* colour = nullptr;
+    ColourSwatch* hilite = nullptr;
+};
+
+LookRows lookRows(const Place& tab, QPushButton*& fontDots, QPushButton*& colourDots, QPushButton** hiliteDots)
+{
+    LookRows rows;
+    tab.label(u"Font:"_s, 120, 90, 960);
+    rows.box = tab.sunkenBox(1080, 60, 3495);
+    rows.sample = new FontSample(rows.box);
+    tab.withDots(rows.box, fontDots, 1080, 60, 3495, rows.sample);
+    tab.label(u"Text Color:"_s, 120, 480, 960);
+    rows.colour = new ColourSwatch(OleColour::system(7), tab.widget);
+    tab.layout->place(rows.colour, 1080, 450, 1080, kRowHeight);
+    tab.withDots(rows.colour, colourDots, 1080, 450, 1080);
+    if (hiliteDots) {
+        tab.label(u"Hilight:"_s, 2400, 480, 720);
+        rows.hilite = new ColourSwatch(OleColour::system(14), tab.widget);
+        tab.layout->place(rows.hilite, 3120, 450, 1455, kRowHeight);
+        tab.withDots(rows.hilite, *hiliteDots, 3120, 450, 1455);
+    }
+    return rows;
+}
+
 QPushButton* button(const QString& text, const Place& in, double left, double top)
 {
     auto* b = new QPushButton(text, in.widget);
@@ -225,31 +254,20 @@ void itmprop::buildTypeTabs()
     }
 
     const Place text = page(m_tabstrip, u"Text"_s);
-    text.label(u"Font:"_s, 120, 90, 960);
-    m_picture2 = text.sunkenBox(1080, 60, 3495);
-    m_fontbox = new FontSample(m_picture2);
-    text.withDots(m_picture2, m_command1[5], 1080, 60, 3495, m_fontbox);
-    text.label(u"Text Color:"_s, 120, 480, 960);
-    m_picture1[0] = new ColourSwatch(OleColour::system(7), text.widget);
-    text.layout->place(m_picture1[0], 1080, 450, 1080, kRowHeight);
-    text.withDots(m_picture1[0], m_command1[6], 1080, 450, 1080);
-    text.label(u"Hilight:"_s, 2400, 480, 720);
-    m_picture1[1] = new ColourSwatch(OleColour::system(14), text.widget);
-    text.layout->place(m_picture1[1], 3120, 450, 1455, kRowHeight);
-    text.withDots(m_picture1[1], m_command1[7], 3120, 450, 1455);
+    const LookRows textLook = lookRows(text, m_command1[5], m_command1[6], &m_command1[7]);
+    m_picture2 = textLook.box;
+    m_fontbox = textLook.sample;
+    m_picture1[0] = textLook.colour;
+    m_picture1[1] = textLook.hilite;
     text.label(u"Text:"_s, 120, 870, 960);
     m_text1[7] = text.textBox(1080, 840, 3495);
     m_text1[7]->setText(u"Sample Text"_s);
 
     const Place timeDate = page(m_tabstrip, u"Time/Date"_s);
-    timeDate.label(u"Font:"_s, 120, 90, 960);
-    m_picture3 = timeDate.sunkenBox(1080, 60, 3495);
-    m_fontbox2 = new FontSample(m_picture3);
-    timeDate.withDots(m_picture3, m_command1[8], 1080, 60, 3495, m_fontbox2);
-    timeDate.label(u"Text Color:"_s, 120, 480, 960);
-    m_picture1[2] = new ColourSwatch(OleColour::system(7), timeDate.widget);
-    timeDate.layout->place(m_picture1[2], 1080, 450, 1080, kRowHeight);
-    timeDate.withDots(m_picture1[2], m_command1[9], 1080, 450, 1080);
+    const LookRows timeLook = lookRows(timeDate, m_command1[8], m_command1[9], nullptr);
+    m_picture3 = timeLook.box;
+    m_fontbox2 = timeLook.sample;
+    m_picture1[2] = timeLook.colour;
     timeDate.label(u"Format:"_s, 120, 870, 960);
     m_combo1 = timeDate.dropDownList(1080, 840, 3495);
 
@@ -260,18 +278,11 @@ void itmprop::buildSystemInfoTab()
 {
     // As the Text tab, with the pattern and the list of tokens side by side on the last row.
     const Place system = page(m_tabstrip, u"System Info"_s);
-    system.label(u"Font:"_s, 120, 90, 960);
-    m_picture4 = system.sunkenBox(1080, 60, 3495);
-    m_fontbox3 = new FontSample(m_picture4);
-    system.withDots(m_picture4, m_command1[11], 1080, 60, 3495, m_fontbox3);
-    system.label(u"Text Color:"_s, 120, 480, 960);
-    m_picture1[3] = new ColourSwatch(OleColour::system(7), system.widget);
-    system.layout->place(m_picture1[3], 1080, 450, 1080, kRowHeight);
-    system.withDots(m_picture1[3], m_command1[12], 1080, 450, 1080);
-    system.label(u"Hilight:"_s, 2400, 480, 720);
-    m_picture1[4] = new ColourSwatch(OleColour::system(14), system.widget);
-    system.layout->place(m_picture1[4], 3120, 450, 1455, kRowHeight);
-    system.withDots(m_picture1[4], m_command1[13], 3120, 450, 1455);
+    const LookRows look = lookRows(system, m_command1[11], m_command1[12], &m_command1[13]);
+    m_picture4 = look.box;
+    m_fontbox3 = look.sample;
+    m_picture1[3] = look.colour;
+    m_picture1[4] = look.hilite;
     system.label(u"Pattern:"_s, 120, 870, 960);
     m_text1[8] = system.textBox(1080, 840, 2115);
     m_text1[8]->setText(ItemDialogValues().systemPattern);

@@ -43,10 +43,14 @@ enum class SystemArgument {
     LoadSpan,  // optional 1, 5 or 15 minutes; without one, all three: {load:5}
 };
 
+// Where a token's value comes from: the tokens of one source are read together.
+enum class SystemSource { Cpu, Memory, Disk, Net, Battery, Thermal, Uptime, Load, Host, User, Kernel };
+
 struct SystemTokenInfo {
     SystemToken token;
     const char* name; // as written between the braces, before any colon
     SystemArgument argument;
+    SystemSource source;
 };
 
 // Every token, in the order the documentation and the editor list them.

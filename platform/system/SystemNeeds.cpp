@@ -1,7 +1,5 @@
 #include "platform/system/SystemNeeds.h"
 
-#include "scene/SystemPattern.h"
-
 namespace zem {
 
 namespace {
@@ -19,50 +17,14 @@ void SystemNeeds::add(const SystemPattern& pattern)
     for (const SystemPatternPart& part : pattern.parts) {
         if (!part.token)
             continue;
-        switch (*part.token) {
-        case SystemToken::Cpu:
-            sources |= Cpu;
-            break;
-        case SystemToken::MemUsed:
-        case SystemToken::MemTotal:
-        case SystemToken::MemPercent:
-        case SystemToken::SwapUsed:
-        case SystemToken::SwapTotal:
-        case SystemToken::SwapPercent:
-            sources |= Memory;
-            break;
-        case SystemToken::DiskFree:
-        case SystemToken::DiskUsed:
-        case SystemToken::DiskPercent:
+        // Disks and thermal zones are read one by one, as their tokens name them.
+        const SystemSource source = systemTokenInfo(*part.token).source;
+        if (source == SystemSource::Disk)
             addOnce(diskPaths, part.argument);
-            break;
-        case SystemToken::NetDown:
-        case SystemToken::NetUp:
-            sources |= Net;
-            break;
-        case SystemToken::BatteryPercent:
-        case SystemToken::BatteryState:
-            sources |= Battery;
-            break;
-        case SystemToken::Temp:
+        else if (source == SystemSource::Thermal)
             addOnce(zones, part.argument);
-            break;
-        case SystemToken::Uptime:
-            sources |= Uptime;
-            break;
-        case SystemToken::Load:
-            sources |= Load;
-            break;
-        case SystemToken::Host:
-            sources |= Host;
-            break;
-        case SystemToken::User:
-            sources |= User;
-            break;
-        case SystemToken::Kernel:
-            sources |= Kernel;
-            break;
-        }
+        else
+            sources |= 1u << unsigned(source);
     }
 }
 

@@ -1,23 +1,26 @@
 #pragma once
 
+#include "scene/SystemPattern.h"
+
 #include <QStringList>
 
 namespace zem {
 
-struct SystemPattern;
-
 // Which sources a set of System Info patterns reads: a sampler reads these and nothing else.
 struct SystemNeeds {
+    // The sources read whole: /proc/stat, /proc/meminfo (memory and swap), /proc/net/dev,
+    // /sys/class/power_supply, /proc/uptime, /proc/loadavg, /proc/sys/kernel/hostname, /proc/self/status
+    // with the user database, /proc/sys/kernel/osrelease.
     enum Source : unsigned {
-        Cpu = 1u << 0,     // /proc/stat
-        Memory = 1u << 1,  // /proc/meminfo, for memory and swap
-        Net = 1u << 2,     // /proc/net/dev
-        Battery = 1u << 3, // /sys/class/power_supply
-        Uptime = 1u << 4,  // /proc/uptime
-        Load = 1u << 5,    // /proc/loadavg
-        Host = 1u << 6,    // /proc/sys/kernel/hostname
-        User = 1u << 7,    // /proc/self/status, and the user database for the name
-        Kernel = 1u << 8,  // /proc/sys/kernel/osrelease
+        Cpu = 1u << unsigned(SystemSource::Cpu),
+        Memory = 1u << unsigned(SystemSource::Memory),
+        Net = 1u << unsigned(SystemSource::Net),
+        Battery = 1u << unsigned(SystemSource::Battery),
+        Uptime = 1u << unsigned(SystemSource::Uptime),
+        Load = 1u << unsigned(SystemSource::Load),
+        Host = 1u << unsigned(SystemSource::Host),
+        User = 1u << unsigned(SystemSource::User),
+        Kernel = 1u << unsigned(SystemSource::Kernel),
     };
     unsigned sources = 0;
     QStringList diskPaths; // statvfs of each

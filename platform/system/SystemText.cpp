@@ -156,8 +156,8 @@ Shown textValue(const SystemReading<QString>& reading)
 
 Shown valueOf(const SystemPatternPart& part, const SystemValues& values, const QLocale& locale)
 {
-    switch (*part.token) {
-    case SystemToken::Cpu: {
+    switch (systemTokenInfo(*part.token).source) {
+    case SystemSource::Cpu: {
         if (!values.cpu.value)
             return missingBecause(values.cpu.error);
         const std::size_t index = part.argument.isEmpty() ? 0 : std::size_t(part.argument.toInt()) + 1;
@@ -165,22 +165,13 @@ Shown valueOf(const SystemPatternPart& part, const SystemValues& values, const Q
             return missingBecause(u"the processor has no core %1"_s.arg(part.argument));
         return {percentText((*values.cpu.value)[index], locale), {}};
     }
-    case SystemToken::MemUsed:
-    case SystemToken::MemTotal:
-    case SystemToken::MemPercent:
-    case SystemToken::SwapUsed:
-    case SystemToken::SwapTotal:
-    case SystemToken::SwapPercent:
+    case SystemSource::Memory:
         return memoryValue(*part.token, values.memory, locale);
-    case SystemToken::DiskFree:
-    case SystemToken::DiskUsed:
-    case SystemToken::DiskPercent:
+    case SystemSource::Disk:
         return diskValue(*part.token, part, values, locale);
-    case SystemToken::NetDown:
-    case SystemToken::NetUp:
+    case SystemSource::Net:
         return netValue(*part.token, part.argument, values, locale);
-    case SystemToken::BatteryPercent:
-    case SystemToken::BatteryState:
+    case SystemSource::Battery:
         if (!values.battery.value)
             return missingBecause(values.battery.error);
         if (!values.battery.value->present)
@@ -188,25 +179,25 @@ Shown valueOf(const SystemPatternPart& part, const SystemValues& values, const Q
         return {*part.token == SystemToken::BatteryPercent ? percentText(values.battery.value->percent, locale)
                                                            : values.battery.value->state,
                 {}};
-    case SystemToken::Temp: {
+    case SystemSource::Thermal: {
         const SystemReading<ThermalZone> zone = values.thermal.value(part.argument);
         if (!zone.value)
             return missingBecause(zone.error);
         return {temperatureText(zone.value->celsius, locale), {}};
     }
-    case SystemToken::Uptime:
+    case SystemSource::Uptime:
         if (!values.uptime.value)
             return missingBecause(values.uptime.error);
         return {uptimeText(*values.uptime.value), {}};
-    case SystemToken::Load:
+    case SystemSource::Load:
         if (!values.load.value)
             return missingBecause(values.load.error);
         return {loadText(*values.load.value, part.argument, locale), {}};
-    case SystemToken::Host:
+    case SystemSource::Host:
         return textValue(values.host);
-    case SystemToken::User:
+    case SystemSource::User:
         return textValue(values.user);
-    case SystemToken::Kernel:
+    case SystemSource::Kernel:
         return textValue(values.kernel);
     }
     return {};

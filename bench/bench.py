@@ -174,6 +174,33 @@ class Bench:
                 pass
         return total
 
+    def measure_idle(self, procs, seconds):
+        """Each process over the same seconds: its CPU in % of one core by schedstat and by utime+stime,
+        its wake-ups a second, its RSS in KiB at the end and whether it still ran; then it is ended."""
+        before = [self.cpu_seconds(p.pid) for p in procs]
+        woke = [self.wakeups(p.pid) for p in procs]
+        start = time.monotonic()
+        time.sleep(seconds)
+        after = [self.cpu_seconds(p.pid) for p in procs]
+        woke = [self.wakeups(p.pid) - w for p, w in zip(procs, woke)]
+        rss = [self.rss_kib(p.pid) for p in procs]
+        elapsed = time.monotonic() - start
+        alive = [p.poll() is None for p in procs]
+        for p in procs:
+            p.kill()
+            p.wait()
+        # stat counts the whole process, threads that ended included; schedstat is finer but per live thread.
+        share = [(a[1] - b[1]) / elapsed * 100 for a, b in zip(after, before)]
+        share_ns = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
+        return share_ns, share, [w / elapsed for w in woke], rss, alive
+
+    def start_conky(self, session, argv):
+        """As many conky as runs in the session, or none without conky."""
+        if not argv:
+            return []
+        return [subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                for _ in range(self.runs)]
+
     def conky_argv(self):
         conky = shutil.which("conky")
         if not conky:
@@ -193,28 +220,10 @@ class Bench:
         with zemtest.Session() as session:
             ours = [self.start_painted(session, [zemdsk, self.clock])[0] for _ in range(self.runs)]
             base = [self.start_painted(session, [floor, str(CLOCK_LABELS)])[0] for _ in range(self.runs)]
-            conky = []
-            argv = self.conky_argv()
-            if argv:
-                conky = [subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL) for _ in range(self.runs)]
+            conky = self.start_conky(session, self.conky_argv())
             time.sleep(3)  # start-up work out of the way
             procs = ours + base + conky
-            before = [self.cpu_seconds(p.pid) for p in procs]
-            woke = [self.wakeups(p.pid) for p in procs]
-            start = time.monotonic()
-            time.sleep(seconds)
-            after = [self.cpu_seconds(p.pid) for p in procs]
-            woke = [self.wakeups(p.pid) - w for p, w in zip(procs, woke)]
-            elapsed = time.monotonic() - start
-            alive = [p.poll() is None for p in procs]
-            for p in procs:
-                p.kill()
-                p.wait()
-        # stat counts the whole process, threads that ended included; schedstat is finer but per live thread.
-        share = [(a[1] - b[1]) / elapsed * 100 for a, b in zip(after, before)]
-        share_ns = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
-        rate = [w / elapsed for w in woke]
+            share_ns, share, rate, _, alive = self.measure_idle(procs, seconds)
         k, f = len(ours), len(ours) + len(base)
         ours_pct = median(share_ns[:k])
         conky_pct = median(share_ns[f:]) if conky and all(alive[f:]) else None
@@ -271,33 +280,15 @@ class Bench:
         with zemtest.Session() as session:
             ours = [self.start_painted(session, [zemdsk, labels])[0] for _ in range(self.runs)]
             clock = [self.start_painted(session, [zemdsk, clocks])[0] for _ in range(self.runs)]
-            conky = []
-            argv = self.conky_system_argv()
-            if argv:
-                conky = [subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL) for _ in range(self.runs)]
+            conky = self.start_conky(session, self.conky_system_argv())
             time.sleep(3)  # start-up work out of the way
-            procs = ours + clock + conky
-            before = [self.cpu_seconds(p.pid)[0] for p in procs]
-            woke = [self.wakeups(p.pid) for p in procs]
-            start = time.monotonic()
-            time.sleep(seconds)
-            after = [self.cpu_seconds(p.pid)[0] for p in procs]
-            woke = [self.wakeups(p.pid) - w for p, w in zip(procs, woke)]
-            rss = [self.rss_kib(p.pid) for p in procs]
-            elapsed = time.monotonic() - start
-            alive = [p.poll() is None for p in procs]
-            for p in procs:
-                p.kill()
-                p.wait()
+            share, _, rate, rss, alive = self.measure_idle(ours + clock + conky, seconds)
             starts = {"system": [], "text": []}
             for argv in ([zemdsk, many], [zemdsk, texts]):
                 self.timed_start(session, argv)  # files and libraries cached
             for _ in range(self.runs):
                 starts["system"].append(self.timed_start(session, [zemdsk, many]))
                 starts["text"].append(self.timed_start(session, [zemdsk, texts]))
-        share = [max(0.0, a - b) / elapsed * 100 for a, b in zip(after, before)]
-        rate = [w / elapsed for w in woke]
         k, c = len(ours), 2 * len(ours)
         ours_pct, clock_pct = median(share[:k]), median(share[k:c])
         ours_wake, ours_rss = median(rate[:k]), median(rss[:k])

@@ -33,11 +33,6 @@ def expected_text():
     return "%.*f %s on %s" % (1 if value < 99.95 else 0, value, units[0], host)
 
 
-def block(shot, box):
-    x0, y0, x1, y1 = box
-    return b"".join(shot.data[(y * shot.width + x0) * 3:(y * shot.width + x1) * 3] for y in range(y0, y1))
-
-
 def test_memory_and_host_as_proc_and_hostname_say():
     with session() as s:
         program = s.private_program("ZEMDSK")
@@ -56,7 +51,10 @@ def test_memory_and_host_as_proc_and_hostname_say():
 
         wait_until(lambda: shown(text_box) and shown(system_box), what="both labels")
         # The same text in the same font and colour: the same pixels, once the label has its values.
-        wait_until(lambda: block(s.screenshot(), text_box) == block(s.screenshot(), system_box),
+        def alike(shot):
+            return shot.region(text_box) == shot.region(system_box)
+
+        wait_until(lambda: alike(s.screenshot()),
                    what="the System Info label to show %r" % expected_text())
         check(proc.poll() is None, "ZEMDSK still runs")
 

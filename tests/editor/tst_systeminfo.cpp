@@ -17,10 +17,10 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/SystemFixture.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,16 +34,7 @@ using namespace zem;
 
 namespace {
 
-const QString kMachine = QStringLiteral(ZEM_TEST_DATA_DIR "/sysinfo/machine");
 constexpr int kSystemTab = int(ItemType::SystemInfo);
-
-void writeFile(const QString& file, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(content);
-}
 
 ItemRecord systemItem(qint32 key, const QString& pattern)
 {
@@ -85,14 +76,7 @@ void TestSystemInfo::init()
     EditorTestEnvironment::setUp();
     m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
-    m_machine = m_fixture->path(u"machine"_s);
-    QDirIterator files(kMachine, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString from = files.next();
-        QFile in(from);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        writeFile(m_machine + from.mid(kMachine.size()), in.readAll());
-    }
+    m_machine = test::copySystemFixture(m_fixture->path(u"sys"_s));
     context().sampler = std::make_unique<SystemSampler>(m_machine);
     m_scene = m_fixture->createScene();
 }
@@ -174,8 +158,8 @@ void TestSystemInfo::surfaceShowsTheTextNowAndEachSecond()
     QVERIFY(m_designmode);
     const CanvasElement* label = m_designmode->element(Family::objlabel, 1);
     QCOMPARE(label->text(), u"Used 75 %"_s);
-    writeFile(m_machine + u"/proc/meminfo"_s,
-              "MemTotal: 8000000 kB\nMemAvailable: 4000000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
+    test::writeTestFile(m_machine + u"/proc/meminfo"_s,
+                        "MemTotal: 8000000 kB\nMemAvailable: 4000000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), u"Used 50 %"_s, 5000);
     // A label taken off the surface is read no more.
     m_designmode->deleteItemsStep({1});

@@ -2,10 +2,8 @@
 // tests/data/sysinfo/machine (the sampler takes its root folder as a parameter).
 #include "platform/system/SystemSampler.h"
 #include "platform/system/SystemText.h"
+#include "tests/support/SystemFixture.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,7 +13,7 @@ using namespace zem;
 
 namespace {
 
-const QString kMachine = QStringLiteral(ZEM_TEST_DATA_DIR "/sysinfo/machine");
+const QString kMachine = test::systemFixtureRoot();
 constexpr quint64 kGiB = quint64(1) << 30;
 
 // "/" has 100 GiB, 70 in use and 25 free for users (5 kept for root); nothing else can be measured.
@@ -34,26 +32,6 @@ QString textOf(SystemSampler& sampler, const QString& pattern, qint64 ms = 0,
     SystemNeeds needs;
     needs.add(parsed);
     return formatSystemPattern(parsed, sampler.sample(needs, ms), locale, missing);
-}
-
-void write(const QString& file, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile out(file);
-    QVERIFY2(out.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file));
-    out.write(content);
-}
-
-// A copy of the fixture machine that a test may change.
-void copyMachine(const QString& to)
-{
-    QDirIterator files(kMachine, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString from = files.next();
-        QFile in(from);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        write(to + from.mid(kMachine.size()), in.readAll());
-    }
 }
 
 } // namespace
@@ -126,24 +104,25 @@ void TestSystemSampler::localeStyle()
 
 void TestSystemSampler::ratesOverTheInterval()
 {
-    QTemporaryDir root;
-    copyMachine(root.path());
-    SystemSampler sampler(root.path(), fixedDisks);
+    QTemporaryDir folder;
+    const QString root = test::copySystemFixture(folder.path());
+    SystemSampler sampler(root, fixedDisks);
     const QString pattern = u"{cpu}|{cpu:0}|{net.down}|{net.up}|{net.down:eth0}|{net.down:lo}|{net.up:wlan0}"_s;
     textOf(sampler, pattern, 0);
     // Two seconds later: 150 of 500 ticks busy; eth0 received 240 KiB, lo 1 MiB (not in the sum), and
     // wlan0's counters started again.
-    write(root.path() + u"/proc/stat"_s, "cpu  1100 0 550 8300 550 0 0 0 0 0\n"
-                                         "cpu0 700 0 300 4000 200 0 0 0 0 0\n"
-                                         "cpu1 400 0 250 4300 350 0 0 0 0 0\n"
-                                         "intr 1 2 3\n");
-    write(root.path() + u"/proc/net/dev"_s,
-          "Inter-|   Receive                                                |  Transmit\n"
-          " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls "
-          "carrier compressed\n"
-          "    lo: 1053576 10 0 0 0 0 0 0 1053576 10 0 0 0 0 0 0\n"
-          "  eth0: 1245760 100 0 0 0 0 0 0 200000 50 0 0 0 0 0 0\n"
-          " wlan0: 1000 80 0 0 0 0 0 0 2000 40 0 0 0 0 0 0\n");
+    test::writeTestFile(root + u"/proc/stat"_s, "cpu  1100 0 550 8300 550 0 0 0 0 0\n"
+                                                "cpu0 700 0 300 4000 200 0 0 0 0 0\n"
+                                                "cpu1 400 0 250 4300 350 0 0 0 0 0\n"
+                                                "intr 1 2 3\n");
+    test::writeTestFile(
+        root + u"/proc/net/dev"_s,
+        "Inter-|   Receive                                                |  Transmit\n"
+        " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls "
+        "carrier compressed\n"
+        "    lo: 1053576 10 0 0 0 0 0 0 1053576 10 0 0 0 0 0 0\n"
+        "  eth0: 1245760 100 0 0 0 0 0 0 200000 50 0 0 0 0 0 0\n"
+        " wlan0: 1000 80 0 0 0 0 0 0 2000 40 0 0 0 0 0 0\n");
     QCOMPARE(textOf(sampler, pattern, 2000), u"30 %|50 %|120 KiB/s|0 B/s|120 KiB/s|512 KiB/s|0 B/s"_s);
 }
 
@@ -223,7 +202,7 @@ void TestSystemSampler::unreadable()
     QFETCH(QString, reason);
     QTemporaryDir root;
     if (!file.isEmpty())
-        write(root.filePath(file), content);
+        test::writeTestFile(root.filePath(file), content);
     SystemSampler sampler(root.path(), fixedDisks);
     std::vector<MissingSystemValue> missing;
     QCOMPARE(textOf(sampler, u"a "_s + pattern + u" b"_s, 0, &missing), u"a \u2013 b"_s);
@@ -247,7 +226,7 @@ void TestSystemSampler::noBatteryShowsNothing()
     QFETCH(QString, file);
     QTemporaryDir root;
     if (!file.isEmpty())
-        write(root.filePath(file), "Mains\n");
+        test::writeTestFile(root.filePath(file), "Mains\n");
     SystemSampler sampler(root.path(), fixedDisks);
     std::vector<MissingSystemValue> missing;
     QCOMPARE(textOf(sampler, u"[{battery.percent}{battery.state}]"_s, 0, &missing), u"[]"_s);
@@ -263,10 +242,10 @@ void TestSystemSampler::missingBatteryAndZoneAreLookedForAgain()
     const QString pattern = u"{battery.percent}|{temp}"_s;
     QCOMPARE(textOf(sampler, pattern, 0), u"|\u2013"_s);
     const int looked = sampler.filesRead();
-    write(root.filePath(u"sys/class/power_supply/BAT0/type"_s), "Battery\n");
-    write(root.filePath(u"sys/class/power_supply/BAT0/capacity"_s), "55\n");
-    write(root.filePath(u"sys/class/power_supply/BAT0/status"_s), "Full\n");
-    write(root.filePath(u"sys/class/thermal/thermal_zone0/temp"_s), "30000\n");
+    test::writeTestFile(root.filePath(u"sys/class/power_supply/BAT0/type"_s), "Battery\n");
+    test::writeTestFile(root.filePath(u"sys/class/power_supply/BAT0/capacity"_s), "55\n");
+    test::writeTestFile(root.filePath(u"sys/class/power_supply/BAT0/status"_s), "Full\n");
+    test::writeTestFile(root.filePath(u"sys/class/thermal/thermal_zone0/temp"_s), "30000\n");
     QCOMPARE(textOf(sampler, pattern, 10'000), u"|\u2013"_s);
     QCOMPARE(sampler.filesRead(), looked);
     QCOMPARE(textOf(sampler, pattern, 31'000), u"55 %|30 \u00b0C"_s);

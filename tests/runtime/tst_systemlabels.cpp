@@ -8,8 +8,9 @@
 #include "runtime/ZEMScene.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/SceneCanvas.h"
+#include "tests/support/SystemFixture.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,7 +21,6 @@ using namespace zem::test;
 
 namespace {
 
-const QString kMachine = QStringLiteral(ZEM_TEST_DATA_DIR "/sysinfo/machine");
 const QString red = QString::number(0x0000FF);
 const QString blue = QString::number(0xFF0000);
 
@@ -34,25 +34,10 @@ Row systemRow(const QRect& twips, const QString& pattern, qint16 action = 0)
     return r;
 }
 
-void writeFile(const QString& file, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(content);
-}
-
-// A copy of the fixture machine under folder/machine, which the test may change, read by the context.
+// A copy of the fixture machine, which the test may change, read by the context's sampler.
 QString useMachineCopy(Fakes& fakes)
 {
-    const QString root = fakes.file(u"machine"_s);
-    QDirIterator files(kMachine, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString from = files.next();
-        QFile in(from);
-        if (in.open(QIODevice::ReadOnly))
-            writeFile(root + from.mid(kMachine.size()), in.readAll());
-    }
+    const QString root = copySystemFixture(fakes.folder());
     fakes.context.setSystemSampler(std::make_unique<SystemSampler>(root));
     return root;
 }
@@ -145,8 +130,8 @@ void tst_SystemLabels::ticksReadWhatLabelsShowAndRepaintChanges()
     QCOMPARE(sampler.filesRead(), 4);
     QCOMPARE(changes.count(), 0); // nothing changed: nothing to repaint
 
-    writeFile(root + u"/proc/meminfo"_s,
-              "MemTotal: 8000000 kB\nMemAvailable: 4000000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
+    writeTestFile(root + u"/proc/meminfo"_s,
+                  "MemTotal: 8000000 kB\nMemAvailable: 4000000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
     waitForNextReading();
     window->Timer1_Timer();
     QCOMPARE(window->sysctrl()[2]->text(), u"50 %"_s);

@@ -11,6 +11,7 @@
 #include "sceneview/CanvasMouse.h"
 #include "sceneview/CaptionClock.h"
 #include "sceneview/PictureCache.h"
+#include "sceneview/SystemCaptions.h"
 
 #include <QFont>
 #include <QHash>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +69,7 @@ public:
     void picctrl_DblClick(int index);
     void labelctrl_DblClick(int index);
     void tdctrl_DblClick(int index);
+    void sysctrl_DblClick(int index);
     void anictrl_DblClick(int index);
     void anictrl2_DblClick(int index);
     void anictrl3_DblClick(int index);
@@ -76,6 +80,7 @@ public:
     void anictrl3_MouseMove(int index);
     void labelctrl_MouseMove(int index);
     void tdctrl_MouseMove(int index);
+    void sysctrl_MouseMove(int index);
     void Form_MouseMove();
     void Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& globalPos);
 
@@ -88,6 +93,9 @@ public:
     const CanvasFamily& anictrl3() const;
     const CanvasFamily& labelctrl() const;
     const CanvasFamily& tdctrl() const;
+    // System Info labels, kept current by Timer1 with the tdctrl captions.
+    const CanvasFamily& sysctrl() const;
+    const SystemCaptions& systemCaptions() const { return m_systemCaptions; }
     SceneCanvas* canvas() const { return m_canvas; }
     // Ticks only when a caption can change; a window without time/date items never starts it.
     CaptionClock* Timer1() const { return m_timer1; }
@@ -118,7 +126,7 @@ protected:
 
 private:
     // The canvas families, in the order the window creates them.
-    enum class Family { picctrl, anictrl, anictrl2, anictrl3, labelctrl, tdctrl };
+    enum class Family { picctrl, anictrl, anictrl2, anictrl3, labelctrl, tdctrl, sysctrl };
 
     void refuseScene(const QString& error);
     void closeScene();
@@ -134,7 +142,8 @@ private:
     const ItemEntry* entryAt(int index) const;
     int tagOf(Family family, int index) const;
     void setShown(Family family, int index, bool shown);
-    void setTextColour(int index, const QColor& colour);
+    void setTextColour(Family family, int index, const QColor& colour);
+    void logMissingSystemValues(const std::vector<MissingSystemValue>& missing);
 
     // Reading and reloading (ZEMSceneReload.cpp).
     Result<GlobalRecord> readState(SceneReader& reader);
@@ -159,21 +168,31 @@ private:
     void buildElements(const ItemRecord& row, int entryIndex);
     void buildPictureItem(const ItemRecord& row, int entryIndex, bool withPicture);
     void buildAnimation(const ItemRecord& row, int entryIndex);
-    void buildLabel(const ItemRecord& row, int entryIndex, bool timeDate);
+    void buildLabel(const ItemRecord& row, int entryIndex, Family family);
     void fillEntry(const ItemRecord& row, ItemEntry& entry);
-    bool loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
-                  bool emptyPathIsNoPicture);
+    // True or false when the outcome is known at once; nullopt for a picture taken later.
+    std::optional<bool> loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
+                                 bool emptyPathIsNoPicture);
+    // Builds every row that rows hands to the function it is given; then the pictures go in and the
+    // build's error-log lines are written (attachPictures), or both are dropped (discardBuildLog).
+    void buildRows(const std::function<void(const std::function<void(ItemRecord&)>&)>& rows);
+    void attachPictures();
+    void discardBuildLog();
+    // The first reading: rows read on a worker thread while the window is set up and built.
+    Result<void> readAndBuild();
     bool placeElement(Family family, int element, const ItemRecord& row);
     bool setTooltip(Family family, int element, const ItemRecord& row);
     bool setFontFrom(Family family, int element, const ItemRecord& row);
     void step(bool succeeded);
+    void stepSlot(std::optional<bool> succeeded);
 
     RuntimeContext& m_context;
     QString m_path;   // as it was given, for the window's title and messages
     ScenePath m_file; // the file it names
     std::unique_ptr<SceneReader> m_data1;
-    GlobalRecord m_global;          // the current Global row
-    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
+    GlobalRecord m_global; // the current Global row
+    // The Items rows in the order the file gives them, until built; a deque grows without moving them.
+    std::deque<ItemRecord> m_rows;
     size_t m_rowCount = 0;
     bool m_streamRows = false; // too many to hold: BuildItems reads them again from m_data1
     bool m_withTexts = false;
@@ -195,8 +214,22 @@ private:
     std::vector<ItemEntry> m_itemTable;
     int m_hoveredIndex = -1;
     QString m_rememberedPath; // the picture path an error-log entry names while items are built
-    DateTimeLocale m_locale;  // built once: ticks must stay cheap
+    struct PendingSlot {
+        int entryIndex;
+        int slot;
+        Family family;
+        int element;
+        PictureSource source;
+    };
+    std::vector<PendingSlot> m_pendingSlots; // the pictures of the elements built, in order
+    struct LogStep {
+        QString path;
+        int pendingSlot; // -1: failed; otherwise logged when that slot's picture fails
+    };
+    std::vector<LogStep> m_buildLog; // the error-log lines of the build, in order
+    DateTimeLocale m_locale;         // built once: ticks must stay cheap
     CaptionPeriod m_captionPeriod = CaptionPeriod::Never;
+    SystemCaptions m_systemCaptions;
     QCursor m_restoreCursor;
     bool m_closing = false;
 

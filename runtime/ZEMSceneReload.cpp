@@ -3,6 +3,7 @@
 
 #include "platform/log/ErrorLog.h"
 #include "platform/window/WindowLayer.h"
+#include "runtime/RowQueue.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneFileWatcher.h"
 #include "scene/SceneTypes.h"
@@ -11,6 +12,8 @@
 
 #include <QCursor>
 #include <QTimer>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +46,8 @@ size_t heldBytes(const ItemRecord& row)
 
 bool isTextRow(const ItemRecord& row)
 {
-    return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
+    return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate) ||
+                           *row.itmType == qint16(ItemType::SystemInfo));
 }
 
 QString reloadFailureText(FailureCause failure)
@@ -80,7 +84,7 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
     const auto fail = [&](const Failure& failure, FailureCause cause) -> Result<GlobalRecord> {
         reader.endSnapshot();
         m_pictures.reset();
-        m_rows = std::vector<ItemRecord>();
+        m_rows = std::deque<ItemRecord>();
         return Failure{failure.text, cause};
     };
     if (const Result<void> snapshot = reader.beginSnapshot(); !snapshot)
@@ -91,7 +95,7 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
     // Every row's picture sources first, so that the pictures decode on worker threads while the
     // window is set up and the elements are built.
     m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
     m_rowCount = 0;
     m_streamRows = false;
     m_withTexts = false;
@@ -104,7 +108,7 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
             held += heldBytes(row);
             m_streamRows = held > kMaxHeldRowBytes;
             if (m_streamRows)
-                m_rows = std::vector<ItemRecord>();
+                m_rows = std::deque<ItemRecord>();
             else
                 m_rows.push_back(std::move(row));
         }
@@ -120,6 +124,54 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
     return global;
 }
 
+Result<void> ZEMScene::readAndBuild()
+{
+    // The reader thread hands its rows over in chunks; the pictures start decoding once every row's
+    // sources are known.
+    m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
+    m_pictureCache.beginBuild();
+    RowQueue queue;
+    Result<void> read = Failure{};
+    std::thread reader([this, &queue, &read] {
+        read = m_data1->visitItems([&queue](ItemRecord& row) {
+            queue.push(std::move(row));
+            return true;
+        });
+        queue.close();
+    });
+    ApplySceneSettings();
+    m_display = readDisplayOptions(m_path);
+    applyDesktopLayer();
+    m_rowCount = 0;
+    m_withTexts = false;
+    buildRows([this, &queue](const std::function<void(ItemRecord&)>& build) {
+        for (std::vector<ItemRecord> rows = queue.take(); !rows.empty(); rows = queue.take()) {
+            for (ItemRecord& row : rows) {
+                if (!m_withTexts && isTextRow(row)) {
+                    m_withTexts = true;
+                    m_context.zemMain().startFontSetUp();
+                }
+                ++m_rowCount;
+                m_pictures->addRow(row);
+                build(row);
+            }
+        }
+    });
+    m_pictures->start();
+    reader.join();
+    if (read) {
+        attachPictures();
+    } else {
+        discardBuildLog();
+        m_pictures.reset();
+    }
+    m_data1->endSnapshot();
+    m_pictureCache.endBuild();
+    if (!read)
+        return Failure{read.text(), FailureCause::Damaged};
+    return read;
+}
+
 Result<void> ZEMScene::buildState()
 {
     // With no rows the window shows only its background.
@@ -127,7 +179,7 @@ Result<void> ZEMScene::buildState()
         BuildItems();
     m_data1->endSnapshot();
     m_pictures.reset();
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
     m_pictureCache.endBuild();
     if (!m_streamError.isEmpty())
         return Failure{m_streamError, FailureCause::Damaged};

@@ -80,14 +80,22 @@ LayerShellWindowLayer::LayerShellWindowLayer(std::unique_ptr<WaylandConnection> 
 
 LayerShellWindowLayer::~LayerShellWindowLayer()
 {
-    for (std::unique_ptr<Shown>& shown : m_shown) {
+    releaseAll();
+}
+
+std::vector<std::unique_ptr<LayerShellWindowLayer::Shown>> LayerShellWindowLayer::releaseAll()
+{
+    // Surfaces and the pointer go before the connection; the windows stay, no longer watched.
+    std::vector<std::unique_ptr<Shown>> released = std::move(m_shown);
+    m_shown.clear();
+    for (std::unique_ptr<Shown>& shown : released) {
         shown->surface.reset();
         delete shown->input;
         if (shown->window)
             shown->window->removeEventFilter(this);
     }
-    m_shown.clear();
     m_pointer.reset();
+    return released;
 }
 
 LayerShellWindowLayer::Shown* LayerShellWindowLayer::find(const QWidget* window) const
@@ -312,16 +320,8 @@ void LayerShellWindowLayer::connectionLost()
     m_lost = true;
     ErrorLog::append(u"Wayland compositor "_s, m_connection->name(),
                      u" closed the connection: scene windows show as X11 windows from now on"_s);
-    std::vector<std::unique_ptr<Shown>> shown = std::move(m_shown);
-    m_shown.clear();
-    for (std::unique_ptr<Shown>& s : shown) {
-        s->surface.reset();
-        delete s->input;
-        if (s->window)
-            s->window->removeEventFilter(this);
-    }
-    m_pointer.reset();
-    for (std::unique_ptr<Shown>& s : shown) {
+    const std::vector<std::unique_ptr<Shown>> shown = releaseAll();
+    for (const std::unique_ptr<Shown>& s : shown) {
         const QPointer<QWidget> window = s->window;
         if (!window)
             continue;

@@ -50,6 +50,8 @@ private:
     void dropSurface(Shown& shown);
     void pointerEvent(wl_surface* surface, const WaylandPointer::Event& event);
     void updateCursor(Shown& shown);
+    // Every window let go of, with its surface and input; returned for what is still to be done.
+    std::vector<std::unique_ptr<Shown>> releaseAll();
     void connectionLost();
 
     std::unique_ptr<WaylandConnection> m_connection;

@@ -281,7 +281,16 @@ class Session:
             return found[0] if found else None
         return os.path.basename(wait_until(socket, what="%s's Wayland socket" % what))
 
+    @staticmethod
+    def _x_socket_folder():
+        """XWayland, started by the user, binds its socket in /tmp/.X11-unix, which only root can make."""
+        folder = "/tmp/.X11-unix"
+        if not os.path.isdir(folder) and os.geteuid() == 0:
+            os.makedirs(folder, exist_ok=True)
+            os.chmod(folder, 0o1777)
+
     def _start_sway(self, width, height, scale, outputs):
+        self._x_socket_folder()
         skip_unless(shutil.which("sway"), "sway is not installed")
         skip_unless(shutil.which("grim"), "grim is not installed")
         skip_unless(shutil.which("Xwayland"), "Xwayland is not installed")
@@ -310,6 +319,7 @@ class Session:
         self.start_pointer()
 
     def _start_kwin(self, width, height):
+        self._x_socket_folder()
         skip_unless(shutil.which("kwin_wayland"), "kwin_wayland is not installed")
         skip_unless(shutil.which("Xwayland"), "Xwayland is not installed")
         # A copy: the installed binary carries a file capability, which a user may not be allowed to run.

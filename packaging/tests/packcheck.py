@@ -269,9 +269,17 @@ def tree_files(root):
     return sorted(out)
 
 
+def check_system_default(conf, data_folder):
+    """The system-wide settings name the installed demo as everybody's first default scene."""
+    check(os.path.isfile(conf), "no system-wide default at %s" % conf)
+    with open(conf, encoding="utf-8") as f:
+        lines = [line.strip() for line in f if line.strip() and not line.startswith((";", "#"))]
+    check(lines == ["[Defaults]", "DefaultScene=%s/demo.zem" % data_folder], "%s holds %r" % (conf, lines))
+
+
 def check_layout(prefix):
     """Everything installed lies in the folders a Debian package may use."""
-    allowed = ("bin/", "share/applications/", "share/icons/hicolor/", "share/man/man1/",
+    allowed = ("bin/", "etc/xdg/ZEMDSK.conf", "share/applications/", "share/icons/hicolor/", "share/man/man1/",
                "share/mime/", "share/zem-desktop/", "share/doc/zem-desktop/")
     stray = [f for f in tree_files(prefix) if not f.startswith(allowed)]
     check(not stray, "installed outside the expected folders: %s" % stray)

@@ -96,7 +96,7 @@ class Session:
     def __init__(self, window_manager=False, width=1280, height=1024):
         self.tmp = tempfile.mkdtemp(prefix="zem-e2e-")
         self.home = os.path.join(self.tmp, "home")
-        for sub in ("config", "state", "data", "cache", "run"):
+        for sub in ("config", "system-config", "state", "data", "cache", "run"):
             os.makedirs(os.path.join(self.home, sub), exist_ok=True)
         os.chmod(os.path.join(self.home, "run"), 0o700)
         self.procs = []
@@ -107,6 +107,8 @@ class Session:
             "DISPLAY": self.display,
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            # The machine's own system-wide defaults (an installed package's) never reach a test.
+            "XDG_CONFIG_DIRS": os.path.join(self.home, "system-config"),
             "XDG_STATE_HOME": os.path.join(self.home, "state"),
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),

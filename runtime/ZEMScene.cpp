@@ -329,9 +329,16 @@ void ZEMScene::canvasDoubleClicked(const CanvasMouse& event)
 
 void ZEMScene::canvasReleased(const CanvasMouse& event)
 {
-    // A release over an element does nothing; only the bare background has the menu.
-    if (event.onBackground())
+    if (event.onBackground()) {
         Form_MouseUp(event.button, event.modifiers, event.globalPosition.toPoint());
+        return;
+    }
+    // Items open the menu too: on a transparent background they may be all of the scene that
+    // takes a click.
+    if (event.button == Qt::RightButton) {
+        const HandlerScope scope(*this);
+        m_context.menus().ShowPopup(event.globalPosition.toPoint(), this);
+    }
 }
 
 void ZEMScene::canvasFirstPainted()

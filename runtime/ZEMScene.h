@@ -107,8 +107,10 @@ public:
     // or shaped to its opaque pixels without one. A scene loaded again into the window calls this
     // again. A change of translucency makes the window's native window anew.
     void applyDesktopLayer();
-    // Where the window shows and takes clicks while its background is transparent; empty otherwise.
-    QRegion opaqueShape() const { return m_display.transparent ? m_shape : QRegion(); }
+    // Where the window shows and takes clicks while its background is transparent: its opaque
+    // pixels, or all of it when it has none (it then keeps its colour, so that it can be seen and its
+    // menu reached); empty while it is not transparent.
+    QRegion opaqueShape() const;
     bool isTranslucent() const { return testAttribute(Qt::WA_TranslucentBackground); }
 
 protected:

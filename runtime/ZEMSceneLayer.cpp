@@ -15,9 +15,6 @@ namespace zem {
 namespace {
 // Past this many rectangles a changed area is taken whole: one larger rendering costs less.
 constexpr int kMaxStaleRects = 16;
-// QWidget::setMask takes an empty region for no mask at all; a pixel outside the window shapes it
-// to nothing instead.
-const QRegion kNothing(-1, -1, 1, 1);
 } // namespace
 
 void ZEMScene::setDisplayOptions(const DisplayOptions& options)
@@ -59,7 +56,6 @@ void ZEMScene::applyDesktopLayer()
         m_allWorkspacesApplied = m_display.allWorkspaces;
     }
 
-    m_canvas->setBackgroundColourShown(!m_display.transparent);
     m_shape = m_display.transparent ? m_canvas->opaqueRegion() : QRegion();
     m_shapeStale = QRegion();
     m_shapeTimer->stop();
@@ -80,6 +76,7 @@ void ZEMScene::updateShape()
 {
     WindowLayer& layer = m_context.windowLayer();
     if (!m_display.transparent) {
+        m_canvas->setBackgroundColourShown(true);
         if (m_shaped) {
             clearMask();
             layer.setInputRegion(this, std::nullopt);
@@ -96,16 +93,27 @@ void ZEMScene::updateShape()
             m_shape += m_canvas->opaqueRegion(r);
         }
     }
+    // A scene with nothing on it but its colour would be invisible and take no click, its menu out
+    // of reach: it keeps its colour.
+    m_canvas->setBackgroundColourShown(m_shape.isEmpty());
+    const QRegion shape = opaqueShape();
     // Under a compositor the alpha shows what is beneath, and only the input region needs the
     // shape; without one, the window's shape is the opaque pixels, and input follows it.
     if (isTranslucent()) {
-        layer.setInputRegion(this, m_shape);
+        layer.setInputRegion(this, shape);
         if (QWindow* handle = windowHandle())
             handle->installEventFilter(this); // once: a filter installed again only moves up
     } else {
-        setMask(m_shape.isEmpty() ? kNothing : m_shape);
+        setMask(shape);
     }
     m_shaped = true;
+}
+
+QRegion ZEMScene::opaqueShape() const
+{
+    if (!m_display.transparent)
+        return {};
+    return m_shape.isEmpty() ? QRegion(rect()) : m_shape;
 }
 
 bool ZEMScene::eventFilter(QObject* watched, QEvent* event)
@@ -114,7 +122,7 @@ bool ZEMScene::eventFilter(QObject* watched, QEvent* event)
     // window, and it takes it at some moment after show(): once mapped, the region is given again.
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
         m_display.transparent && isTranslucent())
-        m_context.windowLayer().setInputRegion(this, m_shape);
+        m_context.windowLayer().setInputRegion(this, opaqueShape());
     return QWidget::eventFilter(watched, event);
 }
 

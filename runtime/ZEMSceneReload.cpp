@@ -133,6 +133,12 @@ bool ZEMScene::buildState(QString* error)
     m_pictures.reset();
     m_rows = std::vector<ItemRecord>();
     m_pictureCache.endBuild();
+    // The shape of a transparent scene follows its new elements before it is painted: meanwhile it
+    // has none, and would show its colour.
+    if (m_display.transparent) {
+        m_shapeTimer->stop();
+        updateShape();
+    }
     if (!m_streamError.isEmpty() && error)
         *error = m_streamError;
     return m_streamError.isEmpty();

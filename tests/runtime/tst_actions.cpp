@@ -101,7 +101,7 @@ private slots:
     void animationShowsActivatedPictureDuringItsAction();
     void animationThatClosesItsWindow();
     void menuEntries();
-    void rightClickOnBackgroundOnly();
+    void rightClickOnBackgroundOrItem();
     void menuPreferencesAndAboutOneAtATime();
     void menuLoadScene();
     void menuExitEndsAtOnce();
@@ -384,7 +384,7 @@ void tst_Actions::menuEntries()
     QCOMPARE(host.dlg2.filter(), u"Scene Files|*.zem|All Files|*.*"_s);
 }
 
-void tst_Actions::rightClickOnBackgroundOnly()
+void tst_Actions::rightClickOnBackgroundOrItem()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
@@ -396,12 +396,16 @@ void tst_Actions::rightClickOnBackgroundOnly()
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
 
-    clickElement(window, window->picctrl()[1], Qt::RightButton);
-    clickElement(window, window->labelctrl()[1], Qt::RightButton);
+    // Other buttons open nothing; the right one opens the menu on items as on the background.
+    clickElement(window, window->picctrl()[1], Qt::MiddleButton);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(150, 150));
     QVERIFY(fakes.popups.isEmpty());
     QTest::mouseClick(window, Qt::RightButton, {}, QPoint(150, 150));
     QCOMPARE(fakes.popups, QList<QPoint>{window->mapToGlobal(QPoint(150, 150))});
+    clickElement(window, window->picctrl()[1], Qt::RightButton);
+    clickElement(window, window->labelctrl()[1], Qt::RightButton);
+    QCOMPARE(fakes.popups.size(), 3);
+    QCOMPARE(fakes.context.menus().popupScene(), window.data());
 }
 
 void tst_Actions::menuPreferencesAndAboutOneAtATime()

@@ -100,6 +100,8 @@ private slots:
     void transparentWithoutCompositorShapesTheWindow();
     void transparentUnderCompositorIsTranslucentWithAnInputRegion();
     void shapeFollowsAnAnimationsPicture();
+    void sceneWithNothingOpaqueKeepsItsColour_data();
+    void sceneWithNothingOpaqueKeepsItsColour();
 };
 
 void tst_DesktopLayer::storedPlaceOffEveryScreenShowsOnTheScreen_data()
@@ -146,7 +148,9 @@ void tst_DesktopLayer::menuEntriesShowAndChangeTheirOwnWindow()
     QCOMPARE(fakes.windowLayer.allWorkspaces.value(a), true);
     QVERIFY(!fakes.windowLayer.allWorkspaces.contains(b));
     QVERIFY(a->canvas()->backgroundColourShown());
-    QVERIFY(!b->canvas()->backgroundColourShown());
+    // With nothing on it but its colour, a transparent scene keeps the colour, to be seen and clicked.
+    QVERIFY(b->displayOptions().transparent);
+    QCOMPARE(b->opaqueShape(), QRegion(b->rect()));
 
     // Off again.
     chooseInMenu(fakes, a, &menuhost::mnuSticky);
@@ -176,7 +180,7 @@ void tst_DesktopLayer::choiceIsRememberedPerFileAndAppliedOnOpening()
     QCOMPARE(again->displayOptions(), (DisplayOptions{true, true, true}));
     QVERIFY(again->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
     QCOMPARE(fakes.windowLayer.allWorkspaces.value(again), true);
-    QVERIFY(!again->canvas()->backgroundColourShown());
+    QCOMPARE(again->opaqueShape(), QRegion(again->rect()));
     // Applied before the window showed, so that the window manager takes them when it maps it.
     QVERIFY(!fakes.windowLayer.nativeWhenAsked.isEmpty());
 
@@ -289,6 +293,46 @@ void tst_DesktopLayer::shapeFollowsAnAnimationsPicture()
     QTRY_VERIFY(sameArea(window->mask(), QRegion(10, 10, 30, 20)));
     window->HoverItem(-1);
     QTRY_VERIFY(sameArea(window->mask(), QRegion(10, 10, 10, 10)));
+}
+
+// Transparent, a scene with only its colour would show nothing and take no click, and its menu would
+// be out of reach: it keeps its colour, and gives it up once something on it is opaque.
+void tst_DesktopLayer::sceneWithNothingOpaqueKeepsItsColour_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("shaped") << false;
+    QTest::newRow("translucent") << true;
+}
+
+void tst_DesktopLayer::sceneWithNothingOpaqueKeepsItsColour()
+{
+    QFETCH(bool, compositor);
+    Fakes fakes;
+    fakes.windowLayer.compositor = compositor;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
+    Row hotspot = hotspotRow(QRect(0, 0, 600, 600)); // takes clicks, but shows nothing
+    scene.item(hotspot.record, hotspot.fields);
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QVERIFY(window);
+    chooseInMenu(fakes, window, &menuhost::mnuTransparent);
+    const auto takesClicks = [&](const QRegion& area) {
+        const std::optional<QRegion> input = fakes.windowLayer.inputRegion.value(window);
+        return compositor ? input && (*input ^ area).isEmpty() : (window->mask() ^ area).isEmpty();
+    };
+    QTRY_VERIFY(window->isTranslucent() == compositor);
+    QTRY_VERIFY(takesClicks(QRegion(window->rect())));
+    QVERIFY(window->displayOptions().transparent);
+    QVERIFY(window->canvas()->backgroundColourShown());
+    QCOMPARE(window->opaqueShape(), QRegion(window->rect()));
+
+    // A picture on it: only the picture shows and takes clicks.
+    Row frame = embeddedPictureRow(QRect(600, 600, 300, 300), framePicture(40, Qt::blue));
+    scene.item(frame.record, frame.fields);
+    window->reloadScene();
+    const QRegion opaque = QRegion(40, 40, 40, 40) - QRegion(45, 45, 30, 30);
+    QTRY_VERIFY(takesClicks(opaque));
+    QVERIFY(!window->canvas()->backgroundColourShown());
 }
 
 QTEST_MAIN(tst_DesktopLayer)

@@ -1,6 +1,7 @@
 #include "runtime/RuntimeContext.h"
 
 #include "platform/window/WindowLayer.h"
+#include "runtime/SceneTray.h"
 #include "runtime/menuhost.h"
 
 namespace zem {
@@ -18,6 +19,13 @@ menuhost& RuntimeContext::menus()
     if (!m_menus)
         m_menus = std::make_unique<menuhost>(*this);
     return *m_menus;
+}
+
+SceneTray& RuntimeContext::tray()
+{
+    if (!m_tray)
+        m_tray = std::make_unique<SceneTray>(*this);
+    return *m_tray;
 }
 
 } // namespace zem

@@ -5,6 +5,7 @@
 #include "platform/settings/UserFolders.h"
 #include "platform/shell/ProcessShellBackend.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/SceneTray.h"
 #include "runtime/ZEMMain.h"
 
 #include <QApplication>
@@ -68,5 +69,6 @@ int main(int argc, char** argv)
     // ends here.
     if (!zem::ZEMMain::otherWindowOpen(nullptr))
         return 1;
+    context.tray().showIfWanted();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneEditorLauncher.h"
+#include "runtime/SceneTray.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
 
@@ -38,7 +39,8 @@ menuhost::menuhost(RuntimeContext& context)
     mnuBelow = mnupopup->addAction(u"Keep Below Other Windows"_s);
     mnuSticky = mnupopup->addAction(u"Show on All Workspaces"_s);
     mnuTransparent = mnupopup->addAction(u"Transparent Background"_s);
-    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
+    mnuTray = mnupopup->addAction(u"Show Tray Icon"_s);
+    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent, mnuTray})
         entry->setCheckable(true);
     s2 = mnupopup->addSeparator();
     mnuAbout = mnupopup->addAction(u"About..."_s);
@@ -52,6 +54,7 @@ menuhost::menuhost(RuntimeContext& context)
     connect(mnuBelow, &QAction::triggered, this, [this] { mnuBelow_Click(); });
     connect(mnuSticky, &QAction::triggered, this, [this] { mnuSticky_Click(); });
     connect(mnuTransparent, &QAction::triggered, this, [this] { mnuTransparent_Click(); });
+    connect(mnuTray, &QAction::triggered, this, [this] { mnuTray_Click(); });
 }
 
 void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
@@ -59,7 +62,7 @@ void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
     m_popupHook = std::move(hook);
 }
 
-void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
+void menuhost::preparePopup(ZEMScene* scene)
 {
     m_scene = scene;
     const DisplayOptions shown = scene ? scene->displayOptions() : DisplayOptions();
@@ -68,6 +71,12 @@ void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
     mnuTransparent->setChecked(shown.transparent);
     for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
         entry->setEnabled(scene != nullptr);
+    mnuTray->setChecked(SceneTray::wanted());
+}
+
+void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
+{
+    preparePopup(scene);
     if (m_popupHook) {
         m_popupHook(mnupopup, globalPos);
         return;
@@ -141,6 +150,11 @@ void menuhost::mnuSticky_Click()
     DisplayOptions options = m_scene->displayOptions();
     options.allWorkspaces = mnuSticky->isChecked();
     m_scene->setDisplayOptions(options);
+}
+
+void menuhost::mnuTray_Click()
+{
+    m_context.tray().setWanted(mnuTray->isChecked());
 }
 
 void menuhost::mnuTransparent_Click()

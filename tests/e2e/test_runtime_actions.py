@@ -142,24 +142,25 @@ def menu_windows(s, proc):
     return [w for w in s.windows(pid=proc.pid) if w not in scene_windows(s, proc)]
 
 
-def test_menu_on_background_only_with_unload_disabled_and_exit_at_once():
+def test_menu_on_background_and_items_with_unload_disabled_and_exit_at_once():
     with session() as s:
         path = os.path.join(s.tmp, "menu.zem")
         scene_file(s, "menu.zem", [hotspot(10, 10, 1, ItmLaunchPath=path), label(10, 100, "label")])
         proc = s.start([s.private_program("ZEMDSK"), path])
         wait_until(lambda: scene_windows(s, proc), what="the scene window")
-        # On an item: no menu. The hover that follows shows that the click was taken and nothing grabbed
-        # the mouse.
+        # On an item: the menu, as on the background.
         s.click(30, 30, button=3)
+        wait_until(lambda: menu_windows(s, proc), what="the menu over an item")
+        s.key("Escape")
+        wait_until(lambda: not menu_windows(s, proc), what="the menu to close")
         hover_proves_events(s, 20, 115)
-        check(not menu_windows(s, proc), "no menu over an item")
 
-        # On the background: the menu. Down seven times from the top passes "Edit This Scene...",
-        # skips the disabled "Unload this Scene", passes the three display entries and lands on
-        # "About...".
+        # On the background: the menu. Down eight times from the top passes "Edit This Scene...",
+        # skips the disabled "Unload this Scene", passes the three display entries and "Show Tray
+        # Icon", and lands on "About...".
         s.click(200, 60, button=3)
         wait_until(lambda: menu_windows(s, proc), what="the menu")
-        for _ in range(7):
+        for _ in range(8):
             s.key("Down")
         s.key("Return")
         about = wait_until(lambda: [w for w in s.windows(pid=proc.pid) if s.window_name(w).startswith("About ")],
@@ -294,7 +295,7 @@ if __name__ == "__main__":
         test_open_scene_twice_and_close_from_its_own_item,
         test_switch_to_missing_scene_says_so_then_closes,
         test_cancel_on_exit_question_leaves_everything,
-        test_menu_on_background_only_with_unload_disabled_and_exit_at_once,
+        test_menu_on_background_and_items_with_unload_disabled_and_exit_at_once,
         test_animation_shows_activated_picture_during_its_action_then_inactive,
         test_menu_load_new_scene_opens_a_further_window,
         test_run_dialog_runs_what_was_typed_and_shut_down_dialog_cancels,

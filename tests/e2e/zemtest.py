@@ -286,7 +286,7 @@ class Session:
             self.move_mouse(x, y)
 
     def click(self, x, y, button=1, repeat=1):
-        self.move_mouse(x, y)
+        self.move_mouse_to(x, y)
         self.xdotool("click", "--repeat", repeat, "--delay", 60, button)
 
     def double_click(self, x, y, button=1):

@@ -239,6 +239,14 @@ bool Fakes::errlogWellFormed() const
     return true;
 }
 
+ZEMScene* showScene(Fakes& fakes, const QString& path)
+{
+    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
 QList<ZEMScene*> openScenes()
 {
     QList<ZEMScene*> scenes;

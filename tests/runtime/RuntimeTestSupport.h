@@ -110,6 +110,8 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A new scene window on the file, shown and exposed; nullptr when it did not open or show.
+ZEMScene* showScene(Fakes& fakes, const QString& path);
 // The scene windows that exist and are not closing.
 QList<ZEMScene*> openScenes();
 // Deletes every top-level window a test left and runs pending deletions.

@@ -23,14 +23,6 @@ using namespace zem::test;
 
 namespace {
 
-ZEMScene* showScene(Fakes& fakes, const QString& path)
-{
-    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        return nullptr;
-    return window;
-}
-
 QString sceneAt(Fakes& fakes, const QString& name, const QRect& twips)
 {
     SceneBuilder scene(fakes.file(name));

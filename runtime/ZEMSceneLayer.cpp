@@ -104,7 +104,13 @@ void ZEMScene::updateShape()
         if (QWindow* handle = windowHandle())
             handle->installEventFilter(this); // once: a filter installed again only moves up
     } else {
+        // The pixels the shape takes in show what the X server puts there, not what the canvas last
+        // painted (a clock's new digits came up black where the old ones had a hole): they are
+        // painted again, cleared first as every repaint of a transparent scene is.
+        const QRegion grown = shape - mask();
         setMask(shape);
+        if (!grown.isEmpty())
+            m_canvas->update(grown);
     }
     m_shaped = true;
 }

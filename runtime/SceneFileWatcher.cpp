@@ -1,7 +1,6 @@
 #include "runtime/SceneFileWatcher.h"
 
 #include "scene/NativePath.h"
-#include "scene/SceneFiles.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -13,8 +12,8 @@
 
 namespace zem {
 
-SceneFileWatcher::SceneFileWatcher(const QString& path, const FileStamp& seen, QObject* parent)
-    : QObject(parent), m_path(absoluteScenePath(path)), m_seen(seen)
+SceneFileWatcher::SceneFileWatcher(const ScenePath& path, const FileStamp& seen, QObject* parent)
+    : QObject(parent), m_path(path.text()), m_seen(seen)
 {
     m_folder = m_path.left(std::max<qsizetype>(1, m_path.lastIndexOf(u'/')));
     m_clock.start();

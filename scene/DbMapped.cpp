@@ -1,6 +1,5 @@
 #include "scene/DbMapped.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneDdl.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
@@ -29,6 +28,15 @@ void removeCreatedFile(const QByteArray& native, dev_t device, ino_t inode)
         ::unlink(native.constData());
 }
 
+Failure cannotCreate(const ScenePath& path, int err)
+{
+    const FailureCause cause = err == ENOSPC || err == EDQUOT                  ? FailureCause::DiskFull
+                               : err == EACCES || err == EROFS || err == EPERM ? FailureCause::ReadOnly
+                               : err == ENOENT || err == ENOTDIR               ? FailureCause::Missing
+                                                                               : FailureCause::Other;
+    return {u"Cannot create %1: %2."_s.arg(path.quoted(), systemErrorText(err)), cause};
+}
+
 bool buildScene(sqlite3* db, int formatVersion)
 {
     SqliteTransaction transaction(db);
@@ -48,18 +56,13 @@ bool buildScene(sqlite3* db, int formatVersion)
 
 } // namespace
 
-bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
+Result<void> CreateSceneFile(const ScenePath& path, int formatVersion)
 {
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const QString absolute = absoluteScenePath(path);
-    if (absolute.isEmpty())
-        return fail(path.isEmpty() ? u"No name was given for the new scene file."_s
-                                   : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
-    const QByteArray native = encodeNativePath(absolute);
+    if (path.isEmpty())
+        return Failure{path.isUnusable() ? u"That name is not a usable file name."_s
+                                         : u"No name was given for the new scene file."_s};
+    const QString& absolute = path.text();
+    const QByteArray& native = path.native();
 
     // SQLite would happily open an existing database; O_EXCL makes the refusal certain and leaves
     // whatever is there (a file, a link, a FIFO) untouched.
@@ -67,9 +70,9 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
     if (fd < 0) {
         const int err = errno;
         if (err == EEXIST)
-            return fail(u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
-                quotedPath(absolute)));
-        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
+            return Failure{
+                u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(path.quoted())};
+        return cannotCreate(path, err);
     }
     struct stat created {};
     const bool known = ::fstat(fd, &created) == 0;
@@ -77,7 +80,7 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
     if (!known) {
         const int err = errno;
         ::unlink(native.constData());
-        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
+        return cannotCreate(path, err);
     }
 
     const QByteArray journal = native + "-journal";
@@ -89,10 +92,10 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
     bool built = rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
                  sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db, formatVersion);
-    QString why = built ? QString() : sqliteErrorText(db, absolute, u"Cannot create"_s);
+    Failure why = built ? Failure{} : sqliteFailure(db, absolute, u"Cannot create"_s);
     if (sqlite3_close(db) != SQLITE_OK) {
         if (built)
-            why = sqliteErrorText(db, absolute, u"Cannot create"_s);
+            why = sqliteFailure(db, absolute, u"Cannot create"_s);
         built = false;
         sqlite3_close_v2(db);
     }
@@ -100,11 +103,9 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
         removeCreatedFile(native, created.st_dev, created.st_ino);
         if (!journalWasThere)
             ::unlink(journal.constData());
-        return fail(why);
+        return why;
     }
-    if (error)
-        error->clear();
-    return true;
+    return {};
 }
 
 } // namespace zem

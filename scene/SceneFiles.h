@@ -1,5 +1,8 @@
 #pragma once
 
+#include "scene/Result.h"
+#include "scene/ScenePath.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,25 +13,23 @@ namespace zem {
 // The path as every message shows it, in double quotes.
 QString quotedPath(const QString& path);
 
-// The absolute form of a path given by the user, cleaned of "." and "..". Paths are QStrings
-// decoded with decodeNativePath and reach the system through encodeNativePath, so a name that is
-// not UTF-8 keeps its bytes. SQLite reads a name beginning with "file:" as a
-// URI, and an absolute path never does. Empty when the path is empty or holds a NUL character,
-// which the C APIs below would silently cut short.
-QString absoluteScenePath(const QString& path);
-
 // The system's text for an errno value.
 QString systemErrorText(int err);
 
 // Refuses, before anything opens the path, a name that is missing or is not a regular file:
 // opening a FIFO or a device would block or read without end.
-bool checkRegularFile(const QString& absolutePath, QString* error);
+Result<void> checkRegularFile(const ScenePath& path);
 
-// Up to maxBytes leading bytes; *ok false when the file cannot be read.
-QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, QString* error);
+// Up to maxBytes leading bytes.
+Result<QByteArray> readFileHead(const ScenePath& path, qint64 maxBytes);
 
-// "<verb> "<path>": <engine text>", with a plain sentence instead of the engine's for a hot journal.
-QString sqliteErrorText(sqlite3* db, const QString& path, const QString& verb);
+// Why the connection's last call failed, from SQLite's extended result code and the system's errno.
+FailureCause sqliteFailureCause(sqlite3* db);
+
+// "<verb> "<path>": <reason>": the reason in plain words where the cause is known (a full disk, a
+// read-only file, a file deleted under the connection, another program's lock, a journal left by a
+// save that did not finish), else the engine's own text.
+Failure sqliteFailure(sqlite3* db, const QString& path, const QString& verb);
 
 // A read-only connection met a journal left by a save that did not finish.
 bool isHotJournalError(sqlite3* db);

@@ -364,29 +364,23 @@ private:
 
 } // namespace
 
-bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error)
+Result<bool> upgradeSceneFile(const ScenePath& path)
 {
-    if (upgraded)
-        *upgraded = false;
-    QString why;
-    const std::unique_ptr<SceneStore> store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &why);
-    if (!store) {
-        if (error)
-            *error = why;
-        return false;
-    }
+    Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(path, SceneStore::Mode::ReadWrite);
+    if (!opened)
+        return opened.failure();
+    const std::unique_ptr<SceneStore> store = std::move(*opened);
     if (store->formatVersion() >= kSceneFormatVersion)
-        return true;
+        return false;
 
     sqlite3* db = store->handle();
     const QString verb = u"Cannot upgrade"_s;
-    auto fail = [&](const Refusal& refusal) {
-        if (error)
-            *error = refusal ? u"%1 cannot be upgraded to format %2: %3"_s.arg(quotedPath(store->path()))
-                                   .arg(kSceneFormatVersion)
-                                   .arg(refusal.text)
-                             : sqliteErrorText(db, store->path(), verb);
-        return false;
+    auto fail = [&](const Refusal& refusal) -> Failure {
+        if (refusal)
+            return {u"%1 cannot be upgraded to format %2: %3"_s.arg(store->path().quoted())
+                        .arg(kSceneFormatVersion)
+                        .arg(refusal.text)};
+        return sqliteFailure(db, store->path().text(), verb);
     };
     // Renaming a table must not rewrite the views and triggers that name it: the new table takes the
     // old one's name.
@@ -405,8 +399,6 @@ bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error)
     const QByteArray version = "PRAGMA user_version = " + QByteArray::number(kSceneFormatVersion);
     if (sqliteExec(db, version.constData()) != SQLITE_OK || transaction.commit() != SQLITE_OK)
         return fail({});
-    if (upgraded)
-        *upgraded = true;
     return true;
 }
 

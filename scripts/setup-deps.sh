@@ -21,6 +21,11 @@ packages=(
     trayer kwin-x11 sway xwayland
 )
 
+# The font packages the test suite's own fontconfig file names.
+fonts_conf="$(dirname "$0")/../tests/fonts.conf"
+read -r -a font_packages <<<"$(sed -n 's/^ *Debian packages: \(.*\) -->$/\1/p' "$fonts_conf")"
+packages+=("${font_packages[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

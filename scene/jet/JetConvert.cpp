@@ -1,7 +1,6 @@
 #include "scene/jet/JetConvert.h"
 
 #include "scene/DbMapped.h"
-#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneStore.h"
 #include "scene/jet/JetHeader.h"
@@ -30,7 +29,7 @@ void listMalformed(FieldSet<Field> malformed, int count, const QString& where, Q
 // it stays.
 class CreatedFile {
 public:
-    explicit CreatedFile(const QString& path) : m_native(encodeNativePath(path))
+    explicit CreatedFile(const ScenePath& path) : m_native(path.native())
     {
         struct stat info {};
         m_known = ::lstat(m_native.constData(), &info) == 0;
@@ -56,31 +55,29 @@ private:
 
 } // namespace
 
-bool convertJetScene(const QString& from, const QString& to, QString* error)
+Result<void> convertJetScene(const ScenePath& from, const ScenePath& to)
 {
-    const QString absolute = absoluteScenePath(from);
-    QString why;
-    bool readable = false;
-    const QByteArray head = absolute.isEmpty() || !checkRegularFile(absolute, &why)
-                                ? QByteArray()
-                                : readFileHead(absolute, 32, &readable, &why);
-    if (!readable) {
-        *error = why.isEmpty() ? u"%1 cannot be read."_s.arg(quotedPath(from)) : why;
-        return false;
-    }
-    if (!jet::hasJetSignature(head)) {
-        *error = u"%1 is not a Jet (Access) scene file; only those can be converted."_s.arg(quotedPath(absolute));
-        return false;
-    }
-    const std::unique_ptr<JetScene> source = JetScene::open(from, error);
-    if (!source)
-        return false;
-    const std::optional<GlobalRecord> global = source->readGlobal(error);
+    if (from.isEmpty())
+        return Failure{u"No scene file was named."_s, FailureCause::Missing};
+    if (Result<void> regular = checkRegularFile(from); !regular)
+        return regular;
+    const Result<QByteArray> head = readFileHead(from, 32);
+    if (!head)
+        return head.failure();
+    if (!jet::hasJetSignature(*head))
+        return Failure{u"%1 is not a Jet (Access) scene file; only those can be converted."_s.arg(from.quoted()),
+                       FailureCause::NotAScene};
+    Result<std::unique_ptr<JetScene>> opened = JetScene::open(from);
+    if (!opened)
+        return opened.failure();
+    const std::unique_ptr<JetScene> source = std::move(*opened);
+    const Result<GlobalRecord> global = source->readGlobal();
     if (!global)
-        return false;
-    std::vector<ItemRecord> items;
-    if (!source->readItems(&items, error))
-        return false;
+        return global.failure();
+    Result<std::vector<ItemRecord>> read = source->readItems();
+    if (!read)
+        return read.failure();
+    const std::vector<ItemRecord> items = std::move(*read);
 
     QStringList problems;
     listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
@@ -90,25 +87,22 @@ bool convertJetScene(const QString& from, const QString& to, QString* error)
                                   : u"Item with Key %1"_s.arg(items[i].key);
         listMalformed(items[i].malformed, kItemFieldCount, where, &problems);
     }
-    if (!problems.isEmpty()) {
-        *error = u"%1 cannot be converted without losing values:\n%2"_s.arg(quotedPath(source->path()),
-                                                                            problems.join(u'\n'));
-        return false;
-    }
+    if (!problems.isEmpty())
+        return Failure{
+            u"%1 cannot be converted without losing values:\n%2"_s.arg(source->path().quoted(), problems.join(u'\n'))};
 
-    if (!CreateSceneFile(to, error))
-        return false;
-    const QString target = absoluteScenePath(to);
-    const CreatedFile created(target);
-    bool ok = false;
+    if (Result<void> created = CreateSceneFile(to); !created)
+        return created;
+    const CreatedFile created(to);
+    Result<void> imported;
     {
         // One transaction for the whole scene: a transaction per row would wait for the disk each time.
-        const std::unique_ptr<SceneStore> store = SceneStore::open(target, SceneStore::Mode::ReadWrite, error);
-        ok = store && store->importScene(*global, items, error);
+        Result<std::unique_ptr<SceneStore>> store = SceneStore::open(to, SceneStore::Mode::ReadWrite);
+        imported = store ? (*store)->importScene(*global, items) : Result<void>(store.failure());
     }
-    if (!ok)
+    if (!imported)
         created.remove();
-    return ok;
+    return imported;
 }
 
 } // namespace zem

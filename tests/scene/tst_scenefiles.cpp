@@ -5,6 +5,7 @@
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneUpgrade.h"
+#include "tests/support/CheckResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,36 +112,40 @@ void TestSceneFiles::sceneWithNameThatIsNotUtf8()
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray native = folder + "/sc\xe8ne\xff.zem";
     const QString file = decodeNativePath(native);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error, 1), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file), 1));
     QVERIFY(exists(native));
 
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
-    QCOMPARE(store->path(), file);
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
+    QCOMPARE(store->path().text(), file);
     store.reset();
-    QVERIFY2(upgradeSceneFile(file, nullptr, &error), qPrintable(error));
-    QVERIFY2(openSceneForReading(file, &error), qPrintable(error));
+    QVERIFY_OK(upgradeSceneFile(ScenePath(file)));
+    QVERIFY_OK(openSceneForReading(ScenePath(file)));
 
     // A relative name from a working folder that is not UTF-8 either.
     char* previous = ::getcwd(nullptr, 0);
     QCOMPARE(::chdir(folder.constData()), 0);
-    const bool relativeOpened = bool(openSceneForReading(decodeNativePath("sc\xe8ne\xff.zem"), &error));
+    const ScenePath relative(decodeNativePath("sc\xe8ne\xff.zem"));
     QCOMPARE(::chdir(previous), 0);
     std::free(previous);
-    QVERIFY2(relativeOpened, qPrintable(error));
+    QCOMPARE(relative.native(), native);
+    QVERIFY_OK(openSceneForReading(relative));
 
     // The message for a missing file names it with its own bytes.
-    QVERIFY(!openSceneForReading(decodeNativePath(folder + "/gone\xff.zem"), &error));
-    QVERIFY2(encodeNativePath(error).contains(folder + "/gone\xff.zem\" does not exist"), qPrintable(error));
+    const Result<std::unique_ptr<SceneReader>> gone =
+        openSceneForReading(ScenePath(decodeNativePath(folder + "/gone\xff.zem")));
+    QVERIFY(!gone);
+    QCOMPARE(gone.cause(), FailureCause::Missing);
+    QVERIFY2(encodeNativePath(gone.text()).contains(folder + "/gone\xff.zem\" does not exist"),
+             qPrintable(gone.text()));
     QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files).size(), 0); // nothing under a mangled name
 }
 
 void TestSceneFiles::walFileIsReadWithoutSideFiles()
 {
     const QString file = path(u"wal.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "PRAGMA journal_mode = WAL; INSERT INTO Items (Key, ItmString) VALUES (4, 'four');"));
@@ -151,10 +156,12 @@ void TestSceneFiles::walFileIsReadWithoutSideFiles()
     // Also where the folder cannot be written (root may write anyway; the file is read the same way).
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
     {
-        auto reader = openSceneForReading(file, &error);
-        QVERIFY2(reader, qPrintable(error));
-        std::vector<ItemRecord> items;
-        QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+        auto readerOpened = openSceneForReading(ScenePath(file));
+        QVERIFY_OK(readerOpened);
+        auto& reader = *readerOpened;
+        const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+        QVERIFY_OK(itemsRead);
+        const std::vector<ItemRecord>& items = *itemsRead;
         QCOMPARE(items.size(), std::size_t(1));
         QCOMPARE(items[0].itmString, std::optional<QString>(u"four"_s));
         QCOMPARE(entries(m_dir->path()), QStringList{u"wal.zem"_s});
@@ -163,7 +170,7 @@ void TestSceneFiles::walFileIsReadWithoutSideFiles()
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // Opening for writing, as the editor does, returns it to the rollback journal.
-    QVERIFY2(SceneStore::open(file, SceneStore::Mode::ReadWrite, &error), qPrintable(error));
+    QVERIFY_OK(SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite));
     QCOMPARE(headerJournal(file), 1);
     QCOMPARE(entries(m_dir->path()), QStringList{u"wal.zem"_s});
 }
@@ -173,8 +180,7 @@ void TestSceneFiles::walFileWithPendingChanges()
     // A copy of a file and its -wal taken while another program had written to it in WAL mode.
     const QString file = path(u"busy.zem"_s);
     const QString copy = path(u"copy.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
@@ -184,42 +190,43 @@ void TestSceneFiles::walFileWithPendingChanges()
     sqlite3_close(db);
     QCOMPARE(entries(m_dir->path()), (QStringList{u"busy.zem"_s, u"copy.zem"_s, u"copy.zem-wal"_s}));
 
-    QVERIFY(!openSceneForReading(copy, &error));
-    QVERIFY2(error.contains(u"\"%1\" is in write-ahead (WAL) mode"_s.arg(copy)) &&
-                 error.contains(u"Run \"zemscene upgrade %1\""_s.arg(copy)),
-             qPrintable(error));
+    const Result<std::unique_ptr<SceneReader>> refused = openSceneForReading(ScenePath(copy));
+    QVERIFY_FAILS(refused, u"\"%1\" is in write-ahead (WAL) mode"_s.arg(copy));
+    QVERIFY2(refused.text().contains(u"Run \"zemscene upgrade %1\""_s.arg(copy)), qPrintable(refused.text()));
     QCOMPARE(entries(m_dir->path()), (QStringList{u"busy.zem"_s, u"copy.zem"_s, u"copy.zem-wal"_s}));
 
     {
-        auto store = SceneStore::open(copy, SceneStore::Mode::ReadWrite, &error);
-        QVERIFY2(store, qPrintable(error));
-        QCOMPARE(store->findItem(9, &error)->itmString, std::optional<QString>(u"only in the wal"_s));
+        auto storeOpened = SceneStore::open(ScenePath(copy), SceneStore::Mode::ReadWrite);
+        QVERIFY_OK(storeOpened);
+        auto& store = *storeOpened;
+        QCOMPARE(store->findItem(9)->value().itmString, std::optional<QString>(u"only in the wal"_s));
     }
     QCOMPARE(headerJournal(copy), 1);
     QCOMPARE(entries(m_dir->path()), (QStringList{u"busy.zem"_s, u"copy.zem"_s}));
-    QVERIFY2(openSceneForReading(copy, &error), qPrintable(error));
+    QVERIFY_OK(openSceneForReading(ScenePath(copy)));
 }
 
 void TestSceneFiles::rowOfLargeValuesFits()
 {
     // Each value is under the limit; together they are more than one value may hold.
     const QString file = path(u"large.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     ItemRecord item;
     item.key = 3;
     item.itmPicture = QByteArray(25 * kMiB, 'a');
     item.itmHPicture = QByteArray(25 * kMiB, 'b');
     item.itmLPicture = QByteArray(25 * kMiB, 'c');
-    QVERIFY2(store->addItem(item, {ItemField::ItmPicture, ItemField::ItmHPicture, ItemField::ItmLPicture}, &error),
-             qPrintable(error));
+    QVERIFY_OK(store->addItem(item, {ItemField::ItmPicture, ItemField::ItmHPicture, ItemField::ItmLPicture}));
     store.reset();
-    auto reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    auto readerOpened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(readerOpened);
+    auto& reader = *readerOpened;
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), std::size_t(1));
     QVERIFY(items[0].malformed.isEmpty());
     QCOMPARE(items[0].itmLPicture->size(), 25 * kMiB);
@@ -229,32 +236,28 @@ void TestSceneFiles::rowOfLargeValuesFits()
 void TestSceneFiles::valueOverTheLimitIsRefusedByName()
 {
     const QString file = path(u"over.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     const QByteArray over(64 * kMiB + 1, 'x');
     ItemRecord item;
     item.key = 7;
     item.itmHPicture = over;
-    QVERIFY(!store->addItem(item, {ItemField::ItmHPicture}, &error));
-    QVERIFY2(error.contains(u"ItmHPicture of the Items row with Key 7 holds 67108865 bytes; a field holds at most "
-                            "67108864 bytes (64 MiB)."_s),
-             qPrintable(error));
+    QVERIFY_FAILS(store->addItem(item, {ItemField::ItmHPicture}),
+                  u"ItmHPicture of the Items row with Key 7 holds 67108865 bytes; a field holds at most "
+                  "67108864 bytes (64 MiB)."_s);
     item.itmHPicture.reset();
-    QVERIFY(store->addItem(item, {}, &error));
-    bool found = false;
+    QVERIFY_OK(store->addItem(item, {}));
     item.itmLPicture = over;
-    QVERIFY(!store->updateItem(7, item, {ItemField::ItmLPicture}, &found, &error));
-    QVERIFY2(error.contains(u"ItmLPicture of the Items row with Key 7"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateItem(7, item, {ItemField::ItmLPicture}), u"ItmLPicture of the Items row with Key 7"_s);
     GlobalRecord global;
     global.bgPic = over;
-    QVERIFY(!store->updateGlobal(global, {GlobalField::BGPic}, &error));
-    QVERIFY2(error.contains(u"BGPic of the Global row holds 67108865 bytes"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateGlobal(global, {GlobalField::BGPic}), u"BGPic of the Global row holds 67108865 bytes"_s);
     global.bgPic.reset();
     global.sceneInfo = QString(64 * kMiB / 2 + 1, u'\u00e9'); // two bytes each in UTF-8
-    QVERIFY(!store->updateGlobal(global, {GlobalField::SceneInfo}, &error));
-    QVERIFY2(error.contains(u"SceneInfo of the Global row holds 67108866 bytes"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateGlobal(global, {GlobalField::SceneInfo}),
+                  u"SceneInfo of the Global row holds 67108866 bytes"_s);
     store.reset();
 
     // Written by another tool anyway: read as a value out of range, never allocated.
@@ -262,10 +265,12 @@ void TestSceneFiles::valueOverTheLimitIsRefusedByName()
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "UPDATE Items SET ItmPicture = zeroblob(67108865), ItmPath = 'kept' WHERE Key = 7"));
     sqlite3_close(db);
-    auto reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    auto readerOpened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(readerOpened);
+    auto& reader = *readerOpened;
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items[0].malformed, ItemFields{ItemField::ItmPicture});
     QVERIFY(!items[0].itmPicture);
     QCOMPARE(items[0].itmPath, std::optional<QString>(u"kept"_s));

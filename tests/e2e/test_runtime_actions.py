@@ -289,8 +289,39 @@ def test_run_dialog_runs_what_was_typed_and_shut_down_dialog_cancels():
         check(proc.poll() is None and len(scene_windows(s, proc)) == 1, "the scene goes on")
 
 
+def test_failed_opener_and_program_are_told_with_target_and_cause():
+    """xdg-open finding no method for an address, and a program ending at once with a failure: a
+    message naming the target and the cause, although both had started."""
+    from test_shared_scene_files import message_text
+    with session() as s:
+        stubs = os.path.join(s.tmp, "stubs")
+        os.makedirs(stubs)
+        opener = os.path.join(stubs, "xdg-open")
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n")
+        failing = os.path.join(stubs, "failing")
+        with open(failing, "w") as f:
+            f.write("#!/bin/sh\nexit 1\n")
+        for path in (opener, failing):
+            os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+        url = "https://zem-desktop.invalid/start"
+        path = scene_file(s, "fails.zem", [hotspot(10, 10, 0, ItmLaunchPath=url),
+                                           hotspot(100, 10, 0, ItmLaunchPath=failing)])
+        env = dict(s.env, PATH=stubs + ":" + s.env["PATH"])
+        proc = s.start([s.private_program("ZEMDSK"), path], env=env)
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        for at, expected in (((30, 30), "No program is set up to open %s (xdg-open: no method available)" % url),
+                             ((120, 30), 'Cannot start "%s": it ended at once with exit status 1.' % failing)):
+            s.double_click(*at)
+            box = wait_until(lambda: (named(s, proc, TITLE) or [None])[0], what="the message")
+            text = message_text(s, box)
+            check(text.strip() == expected, "the message says %r" % text)
+            answer_box(s, proc, "Return")
+
+
 if __name__ == "__main__":
     run_tests([
+        test_failed_opener_and_program_are_told_with_target_and_cause,
         test_launch_runs_the_script_with_exactly_its_arguments,
         test_open_scene_twice_and_close_from_its_own_item,
         test_switch_to_missing_scene_says_so_then_closes,

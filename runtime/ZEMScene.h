@@ -58,6 +58,9 @@ public:
     void reloadScene();
     // Reloads that succeeded.
     int reloads() const { return m_reloads; }
+    // From now on shows and follows another file, a copy of its own (the same scene): its display
+    // options go with it. Reads it as a reload does; false, with the state shown kept, when it cannot.
+    bool switchToFile(const QString& path);
     SceneFileWatcher* fileWatcher() const { return m_watcher; }
     void HoverItem(int index);
     void DoItemAction(int index);

@@ -187,6 +187,26 @@ void ZEMScene::reloadScene()
         reloadFailed(FailureCause::Damaged);
 }
 
+bool ZEMScene::switchToFile(const QString& path)
+{
+    if (m_closing)
+        return false;
+    const ScenePath file(path);
+    const FileStamp seen = fileStamp(file.text());
+    if (!openSceneForReading(file))
+        return false;
+    m_path = path;
+    m_file = file;
+    setWindowTitle(path);
+    saveDisplayOptions(path, m_display);
+    delete m_watcher;
+    m_watcher = new SceneFileWatcher(m_file, seen, this);
+    connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
+    const int before = m_reloads;
+    reloadScene();
+    return m_reloads > before;
+}
+
 void ZEMScene::reloadFailed(FailureCause failure)
 {
     if (failure == FailureCause::Locked) {

@@ -2,6 +2,7 @@
 
 #include "about/frmAbout.h"
 #include "platform/dialogs/MessageBox.h"
+#include "runtime/EditCopy.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneEditorLauncher.h"
 #include "runtime/SceneTray.h"
@@ -108,8 +109,12 @@ void menuhost::mnuEdit_Click()
     ZEMScene* scene = m_scene;
     if (!scene || scene->isClosing())
         return;
+    // A scene the user cannot change is edited as a copy of their own, if they want one.
+    const ScenePath file = EditCopy::sceneToEdit(*scene);
+    if (file.isEmpty())
+        return;
     QString message;
-    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, scene->sceneFile(), &message))
+    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, file, &message))
         MessageBox::show(scene, message);
 }
 

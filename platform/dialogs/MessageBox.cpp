@@ -45,18 +45,24 @@ MsgAnswer MessageBox::show(QWidget* parent, const QString& text, MsgButtons butt
     TestState& state = testState();
     if (state.on) {
         state.records.append({text, shownTitle, buttons});
-        const MsgAnswer answer = state.answers.isEmpty() ? MsgAnswer::Ok : state.answers.takeFirst();
+        const MsgAnswer unasked = buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+        const MsgAnswer answer = state.answers.isEmpty() ? unasked : state.answers.takeFirst();
         // A box with only OK cannot answer anything else.
         return buttons == MsgButtons::Ok ? MsgAnswer::Ok : answer;
     }
 
-    QMessageBox box(QMessageBox::NoIcon, shownTitle, text,
-                    buttons == MsgButtons::Ok ? QMessageBox::Ok : QMessageBox::Ok | QMessageBox::Cancel, parent);
+    const bool question = buttons == MsgButtons::YesNo;
+    const QMessageBox::StandardButton yes = question ? QMessageBox::Yes : QMessageBox::Ok;
+    const QMessageBox::StandardButton no = question ? QMessageBox::No : QMessageBox::Cancel;
+    const QMessageBox::StandardButtons shown = buttons == MsgButtons::Ok ? QMessageBox::StandardButtons(yes) : yes | no;
+    QMessageBox box(QMessageBox::NoIcon, shownTitle, text, shown, parent);
     // Messages carry paths and user text: never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(buttons == MsgButtons::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    box.setDefaultButton(yes);
+    box.setEscapeButton(buttons == MsgButtons::Ok ? yes : no);
+    if (box.exec() == yes)
+        return question ? MsgAnswer::Yes : MsgAnswer::Ok;
+    return question ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
 void MessageBox::setTestMode(bool on)

@@ -7,8 +7,8 @@ class QWidget;
 
 namespace zem {
 
-enum class MsgButtons { Ok, OkCancel };
-enum class MsgAnswer { Ok, Cancel };
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 // Modal message boxes. A box without a title of its own shows the application title. No icon, as the
 // programs' messages have none.
@@ -24,7 +24,8 @@ public:
     static QString applicationTitle();
 
     // Test hook: in test mode no box is shown; each call is recorded and answered from the queue
-    // (Ok when the queue is empty). A box with only OK uses up a queued answer but always gives Ok.
+    // (Ok, or Yes for a question, when the queue is empty). A box with only OK uses up a queued answer
+    // but always gives Ok.
     // Switching test mode on or off clears the queue and the records.
     struct Record {
         QString text;

@@ -212,6 +212,7 @@ private:
     QList<FailureCause> m_failuresLogged; // since the last state read
     DisplayOptions m_display;
     bool m_allWorkspacesApplied = false;
+    bool m_mapped = false;          // the native window has been exposed once
     bool m_shaped = false;          // a mask or an input region is set
     QRegion m_shape;                // the canvas's opaque pixels, while the background is transparent
     QRegion m_shapeStale;           // where they changed since m_shape was taken

@@ -40,6 +40,7 @@ void ZEMScene::applyDesktopLayer()
         hide();
         destroy();
         m_allWorkspacesApplied = false;
+        m_mapped = false;
         m_shaped = false;
     }
     setAttribute(Qt::WA_TranslucentBackground, translucent);
@@ -54,6 +55,9 @@ void ZEMScene::applyDesktopLayer()
     if (m_display.allWorkspaces || m_allWorkspacesApplied) {
         layer.setAllWorkspaces(this, m_display.allWorkspaces);
         m_allWorkspacesApplied = m_display.allWorkspaces;
+        // Watched for its first showing (eventFilter), on the native window the layer makes anyway.
+        winId();
+        windowHandle()->installEventFilter(this); // once: a filter installed again only moves up
     }
 
     m_shape = m_display.transparent ? m_canvas->opaqueRegion() : QRegion();
@@ -124,11 +128,18 @@ QRegion ZEMScene::opaqueShape() const
 
 bool ZEMScene::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() != QEvent::Expose || watched != windowHandle() || !windowHandle()->isExposed())
+        return QWidget::eventFilter(watched, event);
     // A window manager learns of an input region only from the changes it sees after it takes the
     // window, and it takes it at some moment after show(): once mapped, the region is given again.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
-        m_display.transparent && isTranslucent())
+    if (m_display.transparent && isTranslucent())
         m_context.windowLayer().setInputRegion(this, opaqueShape());
+    // KWin places a transient window (Qt makes every tool window one, of its client leader) on the
+    // desktop of its main windows, or the current one, whatever desktop the window asked for; a
+    // managed window is moved by a request, so the request is made once it is mapped.
+    if (!m_mapped && m_display.allWorkspaces)
+        m_context.windowLayer().setAllWorkspaces(this, true);
+    m_mapped = true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -89,6 +89,7 @@ private slots:
     void menuEntriesShowAndChangeTheirOwnWindow();
     void choiceIsRememberedPerFileAndAppliedOnOpening();
     void keepingBelowKeepsTheNativeWindow();
+    void allWorkspacesIsAskedForAgainOnceShown();
     void transparentWithoutCompositorShapesTheWindow();
     void transparentUnderCompositorIsTranslucentWithAnInputRegion();
     void shapeFollowsAnAnimationsPicture();
@@ -209,6 +210,25 @@ void tst_DesktopLayer::keepingBelowKeepsTheNativeWindow()
     QVERIFY(handle->flags().testFlag(Qt::FramelessWindowHint));
     chooseInMenu(fakes, window, &menuhost::mnuBelow);
     QVERIFY(!handle->flags().testFlag(Qt::WindowStaysOnBottomHint));
+}
+
+// KWin decides a tool window's desktop itself when it takes it: the window asks again once it shows.
+void tst_DesktopLayer::allWorkspacesIsAskedForAgainOnceShown()
+{
+    Fakes fakes;
+    const QString path = sceneAt(fakes, u"a.zem"_s, QRect(0, 0, 1500, 1500));
+    DisplayOptions sticky;
+    sticky.allWorkspaces = true;
+    saveDisplayOptions(path, sticky);
+    QPointer<ZEMScene> window = showScene(fakes, path);
+    QVERIFY(window);
+    QTRY_COMPARE(fakes.windowLayer.exposedWhenAsked, (QList<bool>{false, true}));
+    QCOMPARE(fakes.windowLayer.allWorkspaces.value(window), true);
+    // Only the first time it shows.
+    window->hide();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(fakes.windowLayer.exposedWhenAsked.size(), 2);
 }
 
 void tst_DesktopLayer::transparentWithoutCompositorShapesTheWindow()

@@ -5,6 +5,7 @@
 #include "platform/graphics/PictureLoader.h"
 #include "platform/graphics/Twips.h"
 #include "platform/log/ErrorLog.h"
+#include "platform/window/WindowLayer.h"
 #include "platform/window/WindowPlacement.h"
 #include "runtime/IconPointer.h"
 #include "runtime/RuntimeContext.h"
@@ -125,8 +126,10 @@ void ZEMScene::ApplySceneSettings()
 {
     const GlobalRecord& g = m_global;
     // Without all four the window keeps its initial place and size.
-    if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight)
+    if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight) {
         placeOnScreen(this, twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight));
+        m_context.windowLayer().setPosition(this, geometry().topLeft());
+    }
 
     if (g.bgColor && !g.bgColor->isEmpty()) {
         const std::optional<OleColour> colour = parseColourText(*g.bgColor);

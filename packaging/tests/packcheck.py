@@ -256,6 +256,13 @@ def check_man_pages(share):
         # groff -ww warns about every problem it sees; -z renders without output.
         r = subprocess.run("gzip -dc '%s' | groff -man -Tutf8 -ww -z" % path, shell=True, capture_output=True)
         check(r.returncode == 0 and not r.stderr, "groff on %s: %s" % (page, r.stderr.decode()))
+        # As a reader sees it: no markup of the sources left over.
+        r = subprocess.run(["man", "-l", "-P", "cat", path], capture_output=True, env=dict(os.environ, MANWIDTH="80"))
+        check(r.returncode == 0, "man -l %s: %s" % (page, r.stderr.decode()))
+        shown = r.stdout.decode()
+        stray = [line for line in shown.splitlines()
+                 if any(mark in line for mark in ("`", "**", "\\f", "\\[", "\\e"))]
+        check(not stray, "%s shows stray markup: %s" % (page, stray))
     for alias, target in ALIASES.items():
         link = os.path.join(man1, alias + ".1.gz")
         check(os.path.islink(link) and os.readlink(link) == target + ".1.gz", "man page alias %s" % link)

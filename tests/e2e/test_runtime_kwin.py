@@ -4,7 +4,6 @@ Skips, saying why, where KWin cannot start."""
 
 import os
 import shutil
-import subprocess
 
 import zemtest as zt
 from zemtest import check, wait_until
@@ -46,15 +45,8 @@ def start_kwin(s):
     with open(os.path.join(s.env["XDG_CONFIG_HOME"], "kwinrc"), "w") as f:
         f.write("[Desktops]\nNumber=2\nRows=1\n\n[Compositing]\nEnabled=false\n")
     env = dict(s.env, DBUS_SESSION_BUS_ADDRESS="unix:path=" + socket, KWIN_COMPOSE="N")
-    kwin = s.start(["kwin_x11", "--replace"], env=env)
-    try:
-        wait_until(lambda: kwin.poll() is not None or b"= 2" in s.run(
-            ["xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"], check=False).stdout, what="KWin to take the screen")
-    except zt.TestFailure:
-        print("SKIP: KWin did not take the screen: %s" % s.output(kwin)[1][-2000:])
-        return None
-    if kwin.poll() is not None:
-        print("SKIP: KWin cannot run here: %s" % s.output(kwin)[1][-2000:])
+    two_desktops = lambda: b"= 2" in s.run(["xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"], check=False).stdout
+    if s.start_or_skip(["kwin_x11", "--replace"], two_desktops, "KWin taking the screen", env=env) is None:
         return None
     return env
 

@@ -88,14 +88,9 @@ def start_sway(s, user):
     user.own(home, run, config)
     env = dict(BASE_ENV, HOME=home, XDG_RUNTIME_DIR=run, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                WLR_RENDERER="pixman")
-    sway = s.start(user.argv(["sway", "-c", config], env), start_new_session=True)
-    try:
-        wait_until(lambda: sway.poll() is not None or os.path.exists(env_file), what="sway to start")
-    except zt.TestFailure:
-        print("SKIP: sway did not start: %s" % s.output(sway)[1][-2000:])
-        return None
-    if sway.poll() is not None:
-        print("SKIP: sway cannot run here: %s" % s.output(sway)[1][-2000:])
+    sway = s.start_or_skip(user.argv(["sway", "-c", config], env), lambda: os.path.exists(env_file),
+                           "sway starting", start_new_session=True)
+    if sway is None:
         return None
     with open(env_file) as f:
         started = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)

@@ -222,6 +222,21 @@ class Session:
         self.procs.append(p)
         return p
 
+    def start_or_skip(self, argv, ready, what, env=None, **kw):
+        """Starts a program a test needs from the machine (a window manager, a compositor) and waits
+        until ready() holds. None, with the reason printed as a skip, when it ends first or is not
+        ready in time: the test then skips."""
+        proc = self.start(argv, env=env, **kw)
+        try:
+            wait_until(lambda: proc.poll() is not None or ready(), what=what)
+        except TestFailure:
+            print("SKIP: %s did not happen in time: %s" % (what, self.output(proc)[1][-2000:]))
+            return None
+        if proc.poll() is not None:
+            print("SKIP: %s did not happen, it cannot run here: %s" % (what, self.output(proc)[1][-2000:]))
+            return None
+        return proc
+
     @staticmethod
     def output(proc):
         with open(proc.out_path, "rb") as f:

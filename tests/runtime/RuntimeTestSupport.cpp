@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
+#include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -245,6 +246,13 @@ ZEMScene* showScene(Fakes& fakes, const QString& path)
     if (window && !QTest::qWaitForWindowExposed(window))
         return nullptr;
     return window;
+}
+
+void clearRuntimeSettings()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
+    settings.clear();
+    settings.sync();
 }
 
 QList<ZEMScene*> openScenes()

@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +33,7 @@ private slots:
     }
     void init()
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
-        settings.clear();
-        settings.sync();
+        clearRuntimeSettings();
         QDir(userScenesFolder()).removeRecursively();
     }
     void cleanup() { cleanUpWindows(); }

@@ -42,14 +42,6 @@ QString storedDefault()
     return getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"<absent>"_s);
 }
 
-// Through QSettings itself: it caches files, and a file removed behind its back may still be read.
-void clearSettings()
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
-    settings.clear();
-    settings.sync();
-}
-
 QStringList texts(const QList<MessageBox::Record>& records)
 {
     QStringList out;
@@ -129,7 +121,7 @@ void tst_Startup::initTestCase()
 
 void tst_Startup::init()
 {
-    clearSettings();
+    clearRuntimeSettings();
 }
 
 void tst_Startup::commandLineIsTheWholeTail_data()

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -27,12 +26,7 @@ private slots:
         ZEMMain::setUpApplication();
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
-    void init()
-    {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
-        settings.clear();
-        settings.sync();
-    }
+    void init() { clearRuntimeSettings(); }
     void cleanup() { cleanUpWindows(); }
 
     void menuListsEachSceneWithItsMenuAndExit();

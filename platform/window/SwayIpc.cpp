@@ -130,24 +130,24 @@ std::optional<QJsonDocument> SwayIpc::request(Type type, const QByteArray& paylo
     return document;
 }
 
-bool SwayIpc::runCommand(const QString& command, QString* error) const
+SwayIpc::Outcome SwayIpc::runCommand(const QString& command, QString* error) const
 {
     const std::optional<QJsonDocument> reply = request(Type::RunCommand, command.toUtf8(), error);
     if (!reply)
-        return false;
+        return Outcome::Unreachable;
     if (!reply->isArray() || reply->array().isEmpty()) {
         if (error)
             *error = u"sway's answer to a command is not a list of outcomes"_s;
-        return false;
+        return Outcome::Unreachable;
     }
     for (const QJsonValue& outcome : reply->array()) {
         if (!outcome.toObject().value(u"success"_s).toBool()) {
             if (error)
                 *error = outcome.toObject().value(u"error"_s).toString(u"sway refused the command"_s);
-            return false;
+            return Outcome::Refused;
         }
     }
-    return true;
+    return Outcome::Done;
 }
 
 } // namespace zem

@@ -23,8 +23,10 @@ public:
 
     // The reply's JSON; nullopt with *error (when given) saying why there is none.
     std::optional<QJsonDocument> request(Type type, const QByteArray& payload, QString* error = nullptr) const;
-    // Runs sway commands: true when every one succeeded; otherwise *error holds the first reason.
-    bool runCommand(const QString& command, QString* error = nullptr) const;
+    // Runs sway commands: Done when every one succeeded; otherwise *error holds the first reason,
+    // and Refused tells a sway that answered from one that could not be reached or gave no answer.
+    enum class Outcome { Done, Refused, Unreachable };
+    Outcome runCommand(const QString& command, QString* error = nullptr) const;
 
     // One message as it goes over the socket.
     static QByteArray message(Type type, const QByteArray& payload);

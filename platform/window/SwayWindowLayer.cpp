@@ -94,10 +94,13 @@ void SwayWindowLayer::tell(QWidget* window)
         position = QPoint(int(std::lround(state.position->x() * ratio)), int(std::lround(state.position->y() * ratio)));
     }
     QString error;
-    if (m_ipc.runCommand(command(quint32(window->winId()), position, state.sticky), &error))
+    const SwayIpc::Outcome outcome =
+        m_ipc.runCommand(command(quint32(window->winId()), position, state.sticky), &error);
+    if (outcome == SwayIpc::Outcome::Done)
         return;
-    // Not yet known to sway, most likely: once more in a moment.
-    if (state.attemptsLeft > 0) {
+    // Refused: not yet known to sway, most likely, so once more in a moment. A sway that cannot be
+    // reached is not waited for again.
+    if (outcome == SwayIpc::Outcome::Refused && state.attemptsLeft > 0) {
         --state.attemptsLeft;
         QTimer::singleShot(m_retry.intervalMs, this, [this, guard = QPointer<QWidget>(window)] {
             if (guard && m_windows.contains(guard))

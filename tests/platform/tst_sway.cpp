@@ -123,7 +123,7 @@ void tst_Sway::requestsSpeakTheProtocol()
     FakeSway sway(dir.filePath(u"ipc.sock"_s));
     const SwayIpc ipc(dir.filePath(u"ipc.sock"_s).toLocal8Bit());
     QString error;
-    QVERIFY2(ipc.runCommand(u"[id=42] sticky enable"_s, &error), qPrintable(error));
+    QCOMPARE(ipc.runCommand(u"[id=42] sticky enable"_s, &error), SwayIpc::Outcome::Done);
     const QList<QByteArray> requests = sway.requests();
     QCOMPARE(requests.size(), 1);
     const QByteArray payload("[id=42] sticky enable");
@@ -144,14 +144,15 @@ void tst_Sway::answersThatSayNo_data()
     QTest::addColumn<bool>("raw");         // sent as it is, not as a message
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("refused"); // sway answered, and said no
 
     QTest::newRow("refused") << QByteArray(R"([{"success": true}, {"success": false, "error": "No matching node."}])")
-                             << false << false << u"No matching node."_s;
-    QTest::newRow("no sway") << QByteArray() << false << false << u"cannot reach sway"_s;
+                             << false << false << u"No matching node."_s << true;
+    QTest::newRow("no sway") << QByteArray() << false << false << u"cannot reach sway"_s << false;
     QTest::newRow("not sway") << QByteArray("HTTP/1.0 400 Bad Request\r\n\r\n") << true << false
-                              << u"sway gave no answer"_s;
-    QTest::newRow("not JSON") << QByteArray("[{oops") << false << false << u"not JSON"_s;
-    QTest::newRow("no answer in time") << QByteArray("-") << false << true << u"sway gave no answer"_s;
+                              << u"sway gave no answer"_s << false;
+    QTest::newRow("not JSON") << QByteArray("[{oops") << false << false << u"not JSON"_s << false;
+    QTest::newRow("no answer in time") << QByteArray("-") << false << true << u"sway gave no answer"_s << false;
 }
 
 void tst_Sway::answersThatSayNo()
@@ -160,6 +161,7 @@ void tst_Sway::answersThatSayNo()
     QFETCH(bool, raw);
     QFETCH(bool, silent);
     QFETCH(QString, error);
+    QFETCH(bool, refused);
     QTemporaryDir dir;
     std::unique_ptr<FakeSway> sway;
     if (!reply.isEmpty()) {
@@ -169,7 +171,8 @@ void tst_Sway::answersThatSayNo()
     }
     const SwayIpc ipc(dir.filePath(u"ipc.sock"_s).toLocal8Bit(), 100);
     QString said;
-    QVERIFY(!ipc.runCommand(u"[id=1] sticky enable"_s, &said));
+    QCOMPARE(ipc.runCommand(u"[id=1] sticky enable"_s, &said),
+             refused ? SwayIpc::Outcome::Refused : SwayIpc::Outcome::Unreachable);
     QVERIFY2(said.contains(error), qPrintable(said));
 }
 

@@ -119,6 +119,16 @@ void ZEMScene::updateShape()
     m_shaped = true;
 }
 
+void ZEMScene::settleShape()
+{
+    // The shape of a transparent scene follows its new elements before it is painted: meanwhile it
+    // has none, and would show its colour.
+    if (m_display.transparent) {
+        m_shapeTimer->stop();
+        updateShape();
+    }
+}
+
 QRegion ZEMScene::opaqueShape() const
 {
     if (!m_display.transparent)

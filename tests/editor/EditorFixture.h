@@ -50,6 +50,19 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A small file system (a 1 MiB tmpfs) in a mount namespace of the test program's own, for a disk that
+// really fills up. mount() must run in main() while the program has only one thread; where it cannot
+// be made, folder() is empty and missing() says why.
+class SmallDisk {
+public:
+    static void mount();
+    static void unmount();
+    static QString folder();
+    static QString missing();
+    // Fills the file system that holds folder to the last byte.
+    static bool fill(const QString& folder);
+};
+
 // Rows for the common item kinds, at a place in twips (no place when left is Null).
 ItemRecord hotspotItem(qint32 key, std::optional<qint16> left, qint16 top, qint16 width, qint16 height);
 ItemRecord pictureItem(qint32 key, std::optional<qint16> left, qint16 top, const QString& path);

@@ -42,6 +42,23 @@ QRectF rowRect(const ItemRecord& row, Family family)
 
 } // namespace
 
+// Tells what a write could not do once the change it belongs to has been made and shown, so that the
+// message stands over the change kept on screen.
+class SceneDocument::TellAfter {
+public:
+    explicit TellAfter(SceneDocument& document) : m_document(document) {}
+    ~TellAfter()
+    {
+        for (const QString& message : std::exchange(m_document.m_untold, {}))
+            emit m_document.writeFailed(message);
+    }
+    TellAfter(const TellAfter&) = delete;
+    TellAfter& operator=(const TellAfter&) = delete;
+
+private:
+    SceneDocument& m_document;
+};
+
 SceneDocument::SceneDocument(QObject* parent) : QObject(parent) {}
 
 SceneDocument::~SceneDocument() = default;
@@ -52,7 +69,7 @@ Result<void> SceneDocument::open(const ScenePath& path, const SceneEditLock* loc
     if (!file)
         return file.failure();
     m_file = std::move(*file);
-    m_file->setFailureHandler([this](const QString& message) { emit writeFailed(message); });
+    m_file->setFailureHandler([this](const QString& message) { m_untold << message; });
     m_items.clear();
     m_selection.clear();
     m_counts[0] = m_counts[1] = 0;
@@ -217,6 +234,7 @@ void SceneDocument::adoptRect(ItemKey key, const QRectF& rect)
 
 Result<void> SceneDocument::setRects(const Rects& rects)
 {
+    const TellAfter tell(*this);
     Rects known;
     for (const auto& [key, r] : rects) {
         if (item(key))
@@ -240,6 +258,7 @@ Result<void> SceneDocument::setRects(const Rects& rects)
 
 Result<void> SceneDocument::addItems(const std::vector<ItemRecord>& rows)
 {
+    const TellAfter tell(*this);
     if (rows.empty())
         return {};
     const Result<void> done = m_file->write({kChange, [rows](SceneStore& store) { return store.addItems(rows); }});
@@ -256,6 +275,7 @@ Result<void> SceneDocument::addItems(const std::vector<ItemRecord>& rows)
 
 Result<ItemKeys> SceneDocument::addNewItems(std::vector<ItemRecord> rows)
 {
+    const TellAfter tell(*this);
     if (rows.empty())
         return ItemKeys();
     // The keys are taken in the same transaction as the rows are added, so that a file that fails
@@ -286,6 +306,7 @@ Result<ItemKeys> SceneDocument::addNewItems(std::vector<ItemRecord> rows)
 
 Result<ItemKey> SceneDocument::addItem(SavedItem& change)
 {
+    const TellAfter tell(*this);
     auto taken = std::make_shared<qint32>(0);
     const ItemRecord row = change.row;
     const Result<void> done = m_file->write({kChange, [row, taken](SceneStore& store) -> Result<void> {
@@ -310,6 +331,7 @@ Result<ItemKey> SceneDocument::addItem(SavedItem& change)
 
 Result<void> SceneDocument::deleteItems(const ItemKeys& keys)
 {
+    const TellAfter tell(*this);
     if (keys.isEmpty())
         return {};
     std::vector<qint32> values;
@@ -330,6 +352,7 @@ Result<void> SceneDocument::deleteItems(const ItemKeys& keys)
 
 Result<bool> SceneDocument::writeItem(const SavedItem& change)
 {
+    const TellAfter tell(*this);
     const qint32 key = change.row.key;
     const ItemRecord values = change.row;
     const ItemFields fields = change.written;
@@ -350,6 +373,7 @@ Result<bool> SceneDocument::writeItem(const SavedItem& change)
 
 Result<void> SceneDocument::rewriteItem(const ItemRecord& row)
 {
+    const TellAfter tell(*this);
     ItemFields content;
     for (int i = 0; i < kItemFieldCount; ++i)
         content.insert(ItemField(i));
@@ -384,6 +408,7 @@ Result<void> SceneDocument::rewriteItem(const ItemRecord& row)
 
 Result<void> SceneDocument::writeGlobal(const SavedScene& change)
 {
+    const TellAfter tell(*this);
     const GlobalRecord values = change.row;
     const GlobalFields fields = change.written;
     const Result<void> done =
@@ -398,6 +423,12 @@ Result<void> SceneDocument::writeLayout(const std::optional<QRectF>& window)
 {
     if (!m_file)
         return {};
+    return writeRects(window, true);
+}
+
+Result<void> SceneDocument::writeRects(const std::optional<QRectF>& window, bool closing)
+{
+    const TellAfter tell(*this);
     Rects all;
     for (const auto& [key, shown] : m_items)
         all.append({key, shown.rect});
@@ -406,7 +437,7 @@ Result<void> SceneDocument::writeLayout(const std::optional<QRectF>& window)
                           Result<SceneStore::LayoutOutcome> saved = store.saveLayout(window, elements);
                           return saved ? Result<void>() : Result<void>(saved.failure());
                       }};
-    change.closing = true;
+    change.closing = closing;
     return m_file->write(change);
 }
 
@@ -423,7 +454,8 @@ Result<void> SceneDocument::saveAs(const ScenePath& target)
         return saved;
     m_toldGone = false;
     watch();
-    return {};
+    // As it stands: with the places and sizes the surface gave its items (a picture's natural size).
+    return writeRects(std::nullopt, false);
 }
 
 void SceneDocument::checkFile()

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QRectF>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -130,9 +131,13 @@ signals:
     void fileGone(const QString& message);
 
 private:
+    class TellAfter;
+
     // Registers a row the surface can show; false for one it cannot.
     bool adopt(const ItemRecord& row);
     void forget(const ItemKeys& keys);
+    // Every item's place and size, and the window's rectangle when given, as one write.
+    Result<void> writeRects(const std::optional<QRectF>& window, bool closing);
     // The rectangle of the row as the model holds it, in whole twips.
     void takeRect(ItemRecord& row) const;
     void watch();
@@ -142,6 +147,7 @@ private:
     ItemKeys m_selection;
     qint16 m_counts[2] = {0, 0};
     QPointer<QFileSystemWatcher> m_watcher;
+    QStringList m_untold; // what writes of the change under way could not do
     bool m_toldGone = false;
 };
 

@@ -7,6 +7,7 @@
 #include "editor/Designmode.h"
 #include "editor/SceneRecovery.h"
 #include "editor/frmIntro.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
@@ -45,6 +46,8 @@ private slots:
     void takenNamesAreNeverOverwritten();
     void folderGoneGoesToTheStateFolder();
     void realDiskFull();
+    void goneFileOffersSaveAs();
+    void goneFileThenClose();
     void recoveryNames_data();
     void recoveryNames();
 
@@ -216,6 +219,54 @@ void TestSceneRecovery::realDiskFull()
     QVERIFY(!QFile::exists(SmallDisk::folder() + u"/scene (recovered).zem"_s));
     QFile::remove(SmallDisk::folder() + u"/filler"_s);
     QFile::remove(scene);
+}
+
+void TestSceneRecovery::goneFileOffersSaveAs()
+{
+    const QString scene = m_fixture->path(u"watched.zem"_s);
+    openAndMove(scene);
+    const QString target = m_fixture->path(u"kept.zem"_s);
+    MessageBox::queueChoice(0);
+    FileDialog::queueFileName(target);
+    // Replaced by another program, as a sync tool does.
+    QVERIFY(QFile::copy(scene, m_fixture->path(u".sync"_s)));
+    QVERIFY(QFile::rename(m_fixture->path(u".sync"_s), m_fixture->path(u"other"_s)));
+    QVERIFY(QFile::remove(scene));
+    QVERIFY(QFile::rename(m_fixture->path(u"other"_s), scene));
+    QList<MessageBox::Record> boxes;
+    QTRY_VERIFY((boxes += MessageBox::takeRecords(), !boxes.isEmpty()));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(u"\"%1\" was deleted, moved or replaced by another program"_s.arg(scene)),
+             qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].choices, (QStringList{u"Save As..."_s, u"Close"_s}));
+    // The scene as it stands went to the new file, which the editor edits from now on.
+    Designmode* d = m_intro->designmode();
+    QCOMPARE(m_test->context().ScenePath.text(), target);
+    QCOMPARE(d->document()->path().text(), target);
+    QCOMPARE(m_fixture->item(target, 1)->itmLeft, 40000);
+    QVERIFY_OK(d->document()->setRects({{ItemKey(3), QRectF(15, 15, 2200, 255)}}));
+    QCOMPARE(m_fixture->item(target, 3)->itmLeft, 15);
+    QCOMPARE(m_fixture->item(scene, 3)->itmLeft, 900); // the other program's file is left alone
+    // Said once: another change on disk says nothing more.
+    QFile::remove(m_fixture->path(u"watched.zem"_s));
+    QTest::qWait(50);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QCOMPARE(closeAndTakeMessage(), u"0 messages"_s);
+}
+
+void TestSceneRecovery::goneFileThenClose()
+{
+    const QString scene = m_fixture->path(u"gone.zem"_s);
+    openAndMove(scene);
+    MessageBox::queueChoice(1);
+    QVERIFY(QFile::remove(scene));
+    // "Close" closes the editor the usual way: the layout cannot be written, so the scene goes to
+    // the recovery file.
+    QTRY_VERIFY(!m_intro->designmode()->isVisible());
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].choices.size(), 2);
+    verifyRecovery(boxes[1].text, m_fixture->path(u"gone (recovered).zem"_s));
 }
 
 void TestSceneRecovery::recoveryNames_data()

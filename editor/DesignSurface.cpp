@@ -301,7 +301,7 @@ void DesignSurface::itemsMoved(const ItemKeys& keys)
     updateOverlay();
 }
 
-void DesignSurface::loadItem(const ItemRecord& item)
+void DesignSurface::loadItem(const ItemRecord& item, bool created)
 {
     const ItemKey key(item.key);
     const SceneDocument::Item* modelled = m_document.item(key);
@@ -339,6 +339,10 @@ void DesignSurface::loadItem(const ItemRecord& item)
         givePicture(Family::objimage, index, item.pictureSlot(0), 0);
         name(Family::objimage);
         m_canvas->setElementVisible(int(Family::objimage), index, true);
+        // A new item's state elements only keep the three families in step; they get their pictures
+        // and tags when the scene is next loaded.
+        if (created)
+            return;
         givePicture(Family::objhimage, index, item.pictureSlot(1), 1);
         givePicture(Family::objlimage, index, item.pictureSlot(2), 2);
         m_canvas->setElementTag(int(Family::objhimage), index, tag);
@@ -429,29 +433,13 @@ void DesignSurface::itemChanged(const SavedItem& saved)
     const ItemKey key(saved.row.key);
     std::optional<Shown> shown = elementOf(key);
     if (!shown) {
-        // A new item from Item Properties: its elements at the place the document gives it, and only
-        // its inactive picture; an animation's state elements keep the families in step until the scene
-        // is next loaded.
+        // A new item from Item Properties, at the place the document gives it.
         const SceneDocument::Item* modelled = m_document.item(key);
         if (!modelled)
             return;
         ItemRecord row = saved.row;
         row.itmType = qint16(saved.type);
-        if (saved.type == ItemType::Animation) {
-            const qint16 index = modelled->index;
-            if (!createElement(Family::objimage, index) || !createElement(Family::objhimage, index) ||
-                !createElement(Family::objlimage, index))
-                return;
-            for (const Family family : {Family::objimage, Family::objhimage, Family::objlimage})
-                setTwipsGeometry(family, index, modelled->rect);
-            m_shown.insert(key, {Family::objimage, index});
-            m_canvas->setElementTag(int(Family::objimage), index, key.tag());
-            givePicture(Family::objimage, index, row.pictureSlot(0), 0);
-            m_canvas->setElementName(int(Family::objimage), index, u"Animation (Key "_s + key.tag() + u')');
-            m_canvas->setElementVisible(int(Family::objimage), index, true);
-        } else {
-            loadItem(row);
-        }
+        loadItem(row, true);
         return;
     }
     const qint16 index = shown->index;

@@ -109,8 +109,9 @@ private:
     void buildBatch();
 
     void removeElement(Family family, qint16 index);
-    // An item's elements, from its row, at the place the document has for it.
-    void loadItem(const ItemRecord& item);
+    // An item's elements, from its row, at the place the document has for it; created, a new item
+    // from Item Properties.
+    void loadItem(const ItemRecord& item, bool created = false);
     void givePicture(Family family, qint16 index, const PictureSlot& slot, int holder);
     ItemPictures::Result pictureOf(int holder, const PictureSource& source);
     // A label's colour, font and caption.

@@ -119,6 +119,8 @@ private:
     Failure limitFailure(const QString& verb, const QString& limit) const;
     // Whether every field of these rows fits the file.
     Result<void> checkNewRows(const std::vector<ItemRecord>& items, const QString& verb) const;
+    // Hands out count keys from NewKey inside a transaction the caller holds: the first one.
+    Result<qint32> takeKeys(const QString& verb, qint64 count);
     // Adds the rows, every field, inside a transaction the caller holds.
     Result<void> insertRows(const std::vector<ItemRecord>& items, const QString& verb);
 

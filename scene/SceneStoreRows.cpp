@@ -329,6 +329,16 @@ Result<qint32> SceneStore::takeNewKey()
     SqliteTransaction transaction(m_db);
     if (!transaction.isActive())
         return engineFailure(verb);
+    const Result<qint32> key = takeKeys(verb, 1);
+    if (!key)
+        return key;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return key;
+}
+
+Result<qint32> SceneStore::takeKeys(const QString& verb, qint64 count)
+{
     SqliteStatement select(m_db, "SELECT rowid, NewKey FROM Global ORDER BY rowid LIMIT 1");
     const int rc = select.isValid() ? select.step() : SQLITE_ERROR;
     if (rc == SQLITE_DONE)
@@ -336,18 +346,18 @@ Result<qint32> SceneStore::takeNewKey()
     if (rc != SQLITE_ROW)
         return engineFailure(verb);
     const qint64 rowid = select.columnInt(0);
-    // A missing or damaged counter must not hand out 0 or a key that may already be in use.
-    if (select.columnType(1) != SQLITE_INTEGER || select.columnInt(1) < std::numeric_limits<qint32>::min() ||
-        select.columnInt(1) >= std::numeric_limits<qint32>::max()) {
+    const qint64 first = select.columnInt(1);
+    // A missing or damaged counter must not hand out 0 or a key that may already be in use, and one
+    // that would run past the largest key hands out none.
+    if (select.columnType(1) != SQLITE_INTEGER || first < std::numeric_limits<qint32>::min() ||
+        first + count > std::numeric_limits<qint32>::max())
         return Failure{u"%1 %2: NewKey does not hold a usable number."_s.arg(verb, m_path.quoted()),
                        FailureCause::Damaged};
-    }
-    const auto key = static_cast<qint32>(select.columnInt(1));
     SqliteStatement update(m_db, "UPDATE Global SET NewKey = ?1 WHERE rowid = ?2");
-    if (!update.isValid() || !update.bindInt(1, qint64(key) + 1) || !update.bindInt(2, rowid) ||
-        update.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK)
+    if (!update.isValid() || !update.bindInt(1, first + count) || !update.bindInt(2, rowid) ||
+        update.step() != SQLITE_DONE)
         return engineFailure(verb);
-    return key;
+    return qint32(first);
 }
 
 Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const std::optional<QRectF>& windowTwips,
@@ -467,31 +477,19 @@ Result<std::vector<qint32>> SceneStore::addNewItems(std::vector<ItemRecord> item
     SqliteTransaction transaction(m_db);
     if (!transaction.isActive())
         return engineFailure(verb);
-    SqliteStatement select(m_db, "SELECT rowid, NewKey FROM Global ORDER BY rowid LIMIT 1");
-    const int rc = select.isValid() ? select.step() : SQLITE_ERROR;
-    if (rc == SQLITE_DONE)
-        return noGlobalRow(verb, m_path);
-    if (rc != SQLITE_ROW)
-        return engineFailure(verb);
-    const qint64 rowid = select.columnInt(0);
-    // As many keys as rows, as takeNewKey hands them out one by one; a counter that would run past the
-    // largest key hands out none.
-    const qint64 first = select.columnInt(1);
-    if (select.columnType(1) != SQLITE_INTEGER || first < std::numeric_limits<qint32>::min() ||
-        first + qint64(items.size()) > std::numeric_limits<qint32>::max())
-        return Failure{u"%1 %2: NewKey does not hold a usable number."_s.arg(verb, m_path.quoted()),
-                       FailureCause::Damaged};
+    // As many keys as rows, as takeNewKey hands them out one by one.
+    const Result<qint32> first = takeKeys(verb, qint64(items.size()));
+    if (!first)
+        return first.failure();
     std::vector<qint32> keys;
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        items[i].key = qint32(first + qint64(i));
+        items[i].key = *first + qint32(i);
         keys.push_back(items[i].key);
     }
     if (const Result<void> inserted = insertRows(items, verb); !inserted)
         return inserted.failure();
-    SqliteStatement update(m_db, "UPDATE Global SET NewKey = ?1 WHERE rowid = ?2");
-    if (!update.isValid() || !update.bindInt(1, first + qint64(items.size())) || !update.bindInt(2, rowid) ||
-        update.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK)
+    if (transaction.commit() != SQLITE_OK)
         return engineFailure(verb);
     return keys;
 }

@@ -1,5 +1,6 @@
 #include "editor/DesignSurface.h"
 
+#include "editor/EditorContext.h"
 #include "editor/SavedItem.h"
 #include "editor/SavedScene.h"
 #include "editor/SceneDocument.h"
@@ -8,6 +9,7 @@
 #include "platform/graphics/Twips.h"
 #include "scene/FontSpec.h"
 #include "sceneview/CanvasElement.h"
+#include "sceneview/CaptionClock.h"
 #include "sceneview/ElementFont.h"
 #include "sceneview/SceneCanvas.h"
 
@@ -48,8 +50,8 @@ struct DesignSurface::Batches {
     }
 };
 
-DesignSurface::DesignSurface(SceneCanvas* canvas, SceneDocument& document, QWidget* window)
-    : QObject(window), m_canvas(canvas), m_document(document), m_window(window)
+DesignSurface::DesignSurface(SceneCanvas* canvas, SceneDocument& document, EditorContext& context, QWidget* window)
+    : QObject(window), m_canvas(canvas), m_document(document), m_context(context), m_window(window)
 {
     m_canvas->setBackground(defaultBackgroundColour(), QImage());
     // The picture families' border is a thin black line, whatever the desktop's colours.
@@ -189,6 +191,7 @@ void DesignSurface::removeElement(Family family, qint16 index)
     if (index == 0 || !element(family, index))
         return;
     m_canvas->removeElement(int(family), index);
+    m_systemCaptions.remove(int(family), index);
 }
 
 QRectF DesignSurface::twipsGeometry(Family family, qint16 index) const
@@ -312,7 +315,8 @@ void DesignSurface::loadItem(const ItemRecord& item, bool created)
     const QString tag = key.tag();
     // Assistive technology reads a picture element by its kind and Key (the editor shows no tooltips).
     auto name = [&](Family family) {
-        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s};
+        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s,   u"Animation"_s,
+                                        u"Text"_s,    u"Time/Date"_s, u"System Info"_s};
         m_canvas->setElementName(int(family), index, kinds[int(type)] + u" (Key "_s + tag + u')');
     };
     switch (type) {
@@ -350,6 +354,7 @@ void DesignSurface::loadItem(const ItemRecord& item, bool created)
         return;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         if (!createElement(Family::objlabel, index))
             return;
         setTwipsGeometry(Family::objlabel, index, modelled->rect);
@@ -411,7 +416,9 @@ void DesignSurface::applyLabel(qint16 index, ItemType type, const ItemRecord& it
             m_canvas->setElementFont(family, index, font);
         }
     }
-    if (type == ItemType::Text) {
+    if (type == ItemType::SystemInfo) {
+        showSystemCaption(index, item.itmString.value_or(QString()));
+    } else if (type == ItemType::Text) {
         m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
     } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.
@@ -426,6 +433,18 @@ void DesignSurface::applyLabel(qint16 index, ItemType type, const ItemRecord& it
             found = m_loadCaptions.insert(pattern, FormatDateTime(m_loadTime, pattern, *m_loadLocale));
         m_canvas->setElementText(family, index, *found);
     }
+}
+
+void DesignSurface::showSystemCaption(qint16 index, const QString& pattern)
+{
+    m_systemCaptions.remove(int(Family::objlabel), index);
+    m_systemCaptions.add(*m_canvas, int(Family::objlabel), index, pattern, m_context.systemSampler());
+    if (!m_systemClock) {
+        m_systemClock = new CaptionClock(this);
+        connect(m_systemClock, &CaptionClock::timeout, this,
+                [this] { m_systemCaptions.refresh(*m_canvas, m_context.systemSampler()); });
+    }
+    m_systemClock->start();
 }
 
 void DesignSurface::itemChanged(const SavedItem& saved)
@@ -469,6 +488,7 @@ void DesignSurface::itemChanged(const SavedItem& saved)
         return;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         if (element(Family::objlabel, index))
             applyLabel(index, saved.type, saved.row);
         return;

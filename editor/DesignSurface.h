@@ -8,6 +8,7 @@
 #include "scene/SceneRecords.h"
 #include "sceneview/CanvasPicture.h"
 #include "sceneview/ItemPictures.h"
+#include "sceneview/SystemCaptions.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -26,8 +27,10 @@ class QWidget;
 namespace zem {
 
 class CanvasElement;
+class CaptionClock;
 class SceneCanvas;
 class SceneDocument;
+struct EditorContext;
 struct SavedItem;
 struct SavedScene;
 
@@ -45,7 +48,7 @@ public:
         qint16 index;
     };
 
-    DesignSurface(SceneCanvas* canvas, SceneDocument& document, QWidget* window);
+    DesignSurface(SceneCanvas* canvas, SceneDocument& document, EditorContext& context, QWidget* window);
     ~DesignSurface() override;
 
     // Loading: rows as the document hands them over, their pictures decoding a batch at a time on
@@ -116,11 +119,14 @@ private:
     ItemPictures::Result pictureOf(int holder, const PictureSource& source);
     // A label's colour, font and caption.
     void applyLabel(qint16 index, ItemType type, const ItemRecord& item);
+    // A System Info label shows its text now, and again each second.
+    void showSystemCaption(qint16 index, const QString& pattern);
     void showBackgroundPicture(const GlobalRecord& global);
     QWidget* messageOwner() const;
 
     SceneCanvas* m_canvas;
     SceneDocument& m_document;
+    EditorContext& m_context;
     QWidget* m_window;
     // Each family's elements' places and sizes in twips, by index.
     std::array<std::vector<QRectF>, 4> m_twips;
@@ -138,6 +144,9 @@ private:
     QDateTime m_loadTime;
     QHash<QString, QString> m_loadCaptions;
     QHash<QString, QFont> m_loadFonts;
+    // The System Info labels' patterns, refreshed each second while there are any.
+    SystemCaptions m_systemCaptions;
+    CaptionClock* m_systemClock = nullptr;
 };
 
 } // namespace zem

@@ -47,7 +47,7 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     m_document = new SceneDocument(this);
     m_commands = new EditCommands(*m_document, this);
     m_canvas = new SceneCanvas(this);
-    m_surface = new DesignSurface(m_canvas, *m_document, this);
+    m_surface = new DesignSurface(m_canvas, *m_document, m_context, this);
     // The surface's keys reach the window through the canvas, which takes the focus when clicked.
     m_canvas->setFocusPolicy(Qt::StrongFocus);
     connect(m_canvas, &SceneCanvas::mousePressed, this, &Designmode::canvasPressed);

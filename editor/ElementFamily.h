@@ -32,8 +32,8 @@ inline QRectF templateTwips(Family family)
 }
 
 // The family whose element shows an item of that type: objimage for hotspots, pictures and animations
-// (an animation's other two pictures in objhimage and objlimage beside it), objlabel for text and
-// time/date labels. nullopt for a type the surface does not show.
+// (an animation's other two pictures in objhimage and objlimage beside it), objlabel for text,
+// time/date and System Info labels. nullopt for a type the surface does not show.
 inline std::optional<Family> familyOf(std::optional<qint16> type)
 {
     if (!type)
@@ -45,6 +45,7 @@ inline std::optional<Family> familyOf(std::optional<qint16> type)
         return Family::objimage;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         return Family::objlabel;
     }
     return std::nullopt;

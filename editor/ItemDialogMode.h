@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ItemKey.h"
+#include "scene/SceneTypes.h"
 
 #include <QtGlobal>
 
@@ -18,11 +19,13 @@ public:
         mode.m_key = key;
         return mode;
     }
-    static ItemDialogMode add(float x, float y)
+    // firstType: the type tab the dialog opens on, for a command that adds an item of one kind.
+    static ItemDialogMode add(float x, float y, ItemType firstType = ItemType::Hotspot)
     {
         ItemDialogMode mode;
         mode.m_x = x;
         mode.m_y = y;
+        mode.m_firstType = firstType;
         return mode;
     }
 
@@ -32,6 +35,7 @@ public:
     // Add mode: where the new item goes.
     float x() const { return m_x; }
     float y() const { return m_y; }
+    ItemType firstType() const { return m_firstType; }
 
     bool operator==(const ItemDialogMode&) const = default;
 
@@ -41,6 +45,7 @@ private:
     std::optional<ItemKey> m_key;
     float m_x = 0;
     float m_y = 0;
+    ItemType m_firstType = ItemType::Hotspot;
 };
 
 } // namespace zem

@@ -119,10 +119,11 @@ SceneDocument& menuhost::document() const
 
 std::optional<ItemKey> menuhost::currentLabel() const
 {
-    // Labels are the text and time/date items; pictures and hotspots have no caption to fit.
+    // Labels are the text, time/date and System Info items; pictures and hotspots have no caption to fit.
     const std::optional<ItemKey>& key = m_context.CurrentKey;
     const SceneDocument::Item* item = key ? document().item(*key) : nullptr;
-    if (!item || (item->type != ItemType::Text && item->type != ItemType::TimeDate))
+    if (!item ||
+        (item->type != ItemType::Text && item->type != ItemType::TimeDate && item->type != ItemType::SystemInfo))
         return std::nullopt;
     return key;
 }
@@ -144,11 +145,15 @@ void menuhost::mnuFit_Click()
         return;
     }
     const CanvasElement* element = m_designmode->surface()->element(shown->family, shown->index);
-    // A clock's caption changes: its box holds the widest one its pattern gives.
-    const QString caption = row->itmType == qint16(ItemType::TimeDate)
-                                ? widestTimeDateCaption(row->itmString.value_or(QString()), DateTimeLocale::system(),
-                                                        element->font(), QDate::currentDate().year())
-                                : element->text();
+    // A clock's caption changes, and so does a System Info label's: its box holds the widest one its
+    // pattern gives.
+    const QString pattern = row->itmString.value_or(QString());
+    QString caption = element->text();
+    if (row->itmType == qint16(ItemType::TimeDate))
+        caption =
+            widestTimeDateCaption(pattern, DateTimeLocale::system(), element->font(), QDate::currentDate().year());
+    else if (row->itmType == qint16(ItemType::SystemInfo))
+        caption = widestSystemInfoCaption(pattern, m_context.systemSampler(), element->font());
     const std::optional<QRectF> fitted = fittedTwipsRect(*document().rect(*key), captionSize(caption, element->font()));
     if (!fitted)
         return;

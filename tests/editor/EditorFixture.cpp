@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
@@ -122,6 +123,18 @@ QString& smallDiskMissing()
 }
 
 } // namespace
+
+QString SceneFixture::checkFindings(const QString& scene)
+{
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral(ZEMSCENE_PROGRAM), {u"check"_s, scene});
+    if (!check.waitForFinished(60000))
+        return u"zemscene check did not finish: "_s + check.errorString();
+    if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0)
+        return {};
+    return u"zemscene check (%1): %2"_s.arg(check.exitCode()).arg(QString::fromLocal8Bit(check.readAll()));
+}
 
 void SmallDisk::mount()
 {

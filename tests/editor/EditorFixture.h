@@ -41,6 +41,8 @@ public:
     // The row as stored now, nullopt when it is gone.
     std::optional<ItemRecord> item(const QString& scene, qint32 key) const;
     GlobalRecord global(const QString& scene) const;
+    // What `zemscene check` says of a file it does not find clean; empty when it is clean.
+    static QString checkFindings(const QString& scene);
 
     // A PNG of one colour.
     QString writePicture(const QString& name, const QSize& size, const QColor& colour) const;

@@ -1,6 +1,6 @@
 // The scene document and its undo steps, with no window: what loading makes of the rows, every change
 // written at once and told to observers, undo and redo through the document, and a file that stops
-// taking changes (deleted, replaced, full, cut short) without the change being lost.
+// taking changes (deleted, replaced, full, cut short, read-only) without the change being lost.
 #include "editor/EditCommands.h"
 #include "editor/EditStep.h"
 #include "editor/SceneDocument.h"
@@ -17,6 +17,9 @@
 #include <QUndoStack>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -54,6 +57,7 @@ private slots:
     void lostFileGoesToARecoveryCopy();
     void fullDiskMidPasteKeepsThePaste();
     void fileCutShortLeavesNoBrokenCopy();
+    void folderMadeReadOnlyKeepsTheChange();
     void goneFileIsToldOnceAndSavedAs();
     void layoutWritesTheWindowOnlyWhenGiven();
 
@@ -273,8 +277,11 @@ void TestSceneDocument::lostFileGoesToARecoveryCopy()
     QCOMPARE(failed.count(), 1);
     QVERIFY(!m_fixture->item(recovered, 2));
     QCOMPARE(m_fixture->global(recovered).sceneLeft, 1500);
-    if (what == u"replace")
+    QCOMPARE(SceneFixture::checkFindings(recovered), QString());
+    if (what == u"replace") {
         QCOMPARE(m_fixture->item(m_scene, 1)->itmLeft, 100); // the other program's file is left alone
+        QCOMPARE(SceneFixture::checkFindings(m_scene), QString());
+    }
 }
 
 void TestSceneDocument::fullDiskMidPasteKeepsThePaste()
@@ -314,6 +321,8 @@ void TestSceneDocument::fullDiskMidPasteKeepsThePaste()
     QVERIFY2(message.contains(recovered), qPrintable(message));
     QCOMPARE(m_fixture->open(recovered)->readItems()->size(), size_t(1001));
     QCOMPARE(m_fixture->global(recovered).newKey, 1002);
+    QCOMPARE(SceneFixture::checkFindings(m_scene), QString());
+    QCOMPARE(SceneFixture::checkFindings(recovered), QString());
     QFile::remove(m_scene);
 }
 
@@ -331,6 +340,55 @@ void TestSceneDocument::fileCutShortLeavesNoBrokenCopy()
     // A copy of what is left would be no scene: none is left behind.
     QCOMPARE(filesIn(QFileInfo(m_scene).path()), QStringList{u"scene.zem"_s});
     QCOMPARE(m_document->rect(ItemKey(1)), QRectF(15, 30, 300, 400));
+}
+
+void TestSceneDocument::folderMadeReadOnlyKeepsTheChange()
+{
+    // Root may write anywhere, so the scene is edited by a child that has given up root, in a folder
+    // it owns and then makes read-only while the scene is open.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"scenes"_s);
+    QVERIFY(QDir().mkdir(folder));
+    m_scene = folder + u"/scene.zem"_s;
+    QVERIFY_OK(CreateSceneFile(ScenePath(m_scene)));
+    m_fixture->addItem(m_scene, hotspotItem(1, 100, 200, 300, 400));
+    const QString recovered = m_state->path() + u"/ZEMEdit/scene (recovered).zem"_s;
+    if (::geteuid() == 0) {
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        for (const QString& owned : {folder, m_scene, m_state->path()})
+            QCOMPARE(::chown(QFile::encodeName(owned).constData(), 65534, 65534), 0);
+    }
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        SceneDocument document;
+        if (!document.open(ScenePath(m_scene)) || !document.load([](const GlobalRecord&) {}, [](ItemRecord&) {}) ||
+            ::chmod(QFile::encodeName(folder).constData(), 0555) != 0)
+            _exit(4);
+        QString told;
+        QObject::connect(&document, &SceneDocument::writeFailed, [&](const QString& message) { told = message; });
+        const bool moved = bool(document.setRects({{ItemKey(1), QRectF(15, 30, 300, 400)}}));
+        // The folder takes no copy, so the state folder has it.
+        _exit(moved && document.rect(ItemKey(1)) == QRectF(15, 30, 300, 400) &&
+                      told.contains(u"the file or its folder became read-only"_s) &&
+                      told.contains(u"was saved in \"%1\" instead"_s.arg(recovered))
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        QSKIP("no unprivileged user to check a read-only folder with");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(filesIn(folder), QStringList{u"scene.zem"_s});
+    QCOMPARE(m_fixture->item(m_scene, 1)->itmLeft, 100);
+    QCOMPARE(m_fixture->item(recovered, 1)->itmLeft, 15);
+    QCOMPARE(SceneFixture::checkFindings(m_scene), QString());
+    QCOMPARE(SceneFixture::checkFindings(recovered), QString());
 }
 
 void TestSceneDocument::goneFileIsToldOnceAndSavedAs()

@@ -7,6 +7,7 @@
 #include "scene/DbMapped.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +19,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -344,46 +343,32 @@ void TestSceneDocument::fileCutShortLeavesNoBrokenCopy()
 
 void TestSceneDocument::folderMadeReadOnlyKeepsTheChange()
 {
-    // Root may write anywhere, so the scene is edited by a child that has given up root, in a folder
-    // it owns and then makes read-only while the scene is open.
+    // The scene is edited in a folder the editing user owns and then makes read-only while it is open.
     QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString folder = dir.filePath(u"scenes"_s);
     QVERIFY(QDir().mkdir(folder));
     m_scene = folder + u"/scene.zem"_s;
     QVERIFY_OK(CreateSceneFile(ScenePath(m_scene)));
     m_fixture->addItem(m_scene, hotspotItem(1, 100, 200, 300, 400));
     const QString recovered = m_state->path() + u"/ZEMEdit/scene (recovered).zem"_s;
-    if (::geteuid() == 0) {
-        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        for (const QString& owned : {folder, m_scene, m_state->path()})
-            QCOMPARE(::chown(QFile::encodeName(owned).constData(), 65534, 65534), 0);
-    }
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
+    const test::Unprivileged edited = test::runUnprivileged({folder, m_scene, m_state->path()}, [&] {
         SceneDocument document;
         if (!document.open(ScenePath(m_scene)) || !document.load([](const GlobalRecord&) {}, [](ItemRecord&) {}) ||
             ::chmod(QFile::encodeName(folder).constData(), 0555) != 0)
-            _exit(4);
+            return false;
         QString told;
         QObject::connect(&document, &SceneDocument::writeFailed, [&](const QString& message) { told = message; });
         const bool moved = bool(document.setRects({{ItemKey(1), QRectF(15, 30, 300, 400)}}));
         // The folder takes no copy, so the state folder has it.
-        _exit(moved && document.rect(ItemKey(1)) == QRectF(15, 30, 300, 400) &&
-                      told.contains(u"the file or its folder became read-only"_s) &&
-                      told.contains(u"was saved in \"%1\" instead"_s.arg(recovered))
-                  ? 0
-                  : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
+        return moved && document.rect(ItemKey(1)) == QRectF(15, 30, 300, 400) &&
+               told.contains(u"the file or its folder became read-only"_s) &&
+               told.contains(u"was saved in \"%1\" instead"_s.arg(recovered));
+    });
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+    if (edited == test::Unprivileged::Skipped)
         QSKIP("no unprivileged user to check a read-only folder with");
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(edited, test::Unprivileged::Passed);
     QCOMPARE(filesIn(folder), QStringList{u"scene.zem"_s});
     QCOMPARE(m_fixture->item(m_scene, 1)->itmLeft, 100);
     QCOMPARE(m_fixture->item(recovered, 1)->itmLeft, 15);

@@ -5,6 +5,7 @@
 #include "scene/ScenePath.h"
 #include "scene/SceneStore.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -112,41 +112,27 @@ void TestSceneFailures::causeOfAFailedWrite()
 
 void TestSceneFailures::folderMadeReadOnly()
 {
-    // Root may write anywhere, so the file is edited by a child that has given up root, in a folder
-    // it owns and then makes read-only while the file is open.
+    // The file is edited in a folder the editing user owns and then makes read-only while it is open.
     QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString folder = dir.filePath(u"scenes"_s);
     QVERIFY(QDir().mkdir(folder));
     const ScenePath path(folder + u"/scene.zem"_s);
     QVERIFY_OK(CreateSceneFile(path));
-    if (::geteuid() == 0) {
-        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
-        QCOMPARE(::chown(path.native().constData(), 65534, 65534), 0);
-    }
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
+    const test::Unprivileged edited = test::runUnprivileged({folder, path.text()}, [&] {
         Result<std::unique_ptr<SceneStore>> store = SceneStore::open(path, SceneStore::Mode::ReadWrite);
         if (!store || ::chmod(QFile::encodeName(folder).constData(), 0555) != 0)
-            _exit(4);
+            return false;
         ItemRecord item;
         item.key = 1;
         const Result<void> added = (*store)->addItems({item});
-        _exit(!added && added.cause() == FailureCause::ReadOnly &&
-                      added.text().contains(u"the file or its folder is read-only"_s)
-                  ? 0
-                  : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
+        return !added && added.cause() == FailureCause::ReadOnly &&
+               added.text().contains(u"the file or its folder is read-only"_s);
+    });
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+    if (edited == test::Unprivileged::Skipped)
         QSKIP("no unprivileged user to check a read-only folder with");
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(edited, test::Unprivileged::Passed);
 }
 
 QTEST_GUILESS_MAIN(TestSceneFailures)

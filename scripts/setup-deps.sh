@@ -19,7 +19,8 @@ packages=(
     clang libclang-rt-14-dev clang-format
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
     libpng-dev
-    libwayland-dev libwayland-bin wayland-protocols sway grim xwayland kwin-wayland passwd
+    trayer kwin-x11 sway xwayland man-db
+    libwayland-dev libwayland-bin wayland-protocols grim kwin-wayland passwd
 )
 
 # The font packages the test suite's own fontconfig file names.

@@ -258,6 +258,14 @@ void LayerShellWindowLayer::setInputRegion(QWidget* window, const std::optional<
         shown->surface->setInputRegion(region);
 }
 
+void LayerShellWindowLayer::setPosition(QWidget* window, const QPoint& topLeft)
+{
+    // A surface stands where the window's geometry says; the X11 layer hears of the place only once
+    // the window is an X11 window again.
+    if (m_lost)
+        m_fallback->setPosition(window, topLeft);
+}
+
 void LayerShellWindowLayer::damage(QWidget* window, const QRect& area)
 {
     if (Shown* shown = find(window); shown && shown->surface)
@@ -329,6 +337,7 @@ void LayerShellWindowLayer::connectionLost()
         window->hide();
         window->setAttribute(Qt::WA_DontShowOnScreen, false);
         window->setUpdatesEnabled(true);
+        m_fallback->setPosition(window, window->geometry().topLeft());
         if (s->lost)
             s->lost();
         if (window && visible)

@@ -33,6 +33,7 @@ public:
     void setAllWorkspaces(QWidget* window, bool on) override;
     bool compositorRunning(QWidget* window) override;
     void setInputRegion(QWidget* window, const std::optional<QRegion>& region) override;
+    void setPosition(QWidget* window, const QPoint& topLeft) override;
     bool showOnDesktopLayer(QWidget* window, bool keepBelow, const std::function<void()>& lost) override;
     void damage(QWidget* window, const QRect& area) override;
     std::optional<QPoint> pointerPosition() const override;

@@ -28,6 +28,14 @@ public:
     // Where the window takes the pointer, in its device-independent pixels; nullopt: all of it.
     // Clicks elsewhere go to what lies beneath.
     virtual void setInputRegion(QWidget* window, const std::optional<QRegion>& region) = 0;
+    // Where the window is to stand, its top left in device-independent pixels of the desktop, for a
+    // window manager that places new windows itself whatever position they ask for (sway). The others
+    // take the position from Qt, and nothing more is done.
+    virtual void setPosition(QWidget* window, const QPoint& topLeft)
+    {
+        (void)window;
+        (void)topLeft;
+    }
 
     // Shows a desktop window on a surface of the window system's desktop layer, where it has one
     // (Wayland's layer shell), instead of as a top-level window of Qt's: the widget stays shown to
@@ -50,8 +58,8 @@ public:
 };
 
 // The platform's layer: on the xcb platform the layer shell of the Wayland compositor beneath
-// XWayland where it has one (WindowBackendChoice.h), else X11's; otherwise NoWindowLayer. Needs the
-// application.
+// XWayland where it has one (WindowBackendChoice.h), else X11's (under sway, SwayWindowLayer around
+// it); otherwise NoWindowLayer. Needs the application.
 std::unique_ptr<WindowLayer> makeWindowLayer();
 
 } // namespace zem

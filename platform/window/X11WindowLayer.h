@@ -20,7 +20,8 @@ namespace zem {
 class X11WindowLayer : public WindowLayer {
 public:
     explicit X11WindowLayer(xcb_connection_t* connection);
-    // The layer of X11 on Qt's xcb platform, otherwise NoWindowLayer. Needs the application.
+    // The layer of X11 on Qt's xcb platform (under sway, SwayWindowLayer around it), otherwise
+    // NoWindowLayer. Needs the application.
     static std::unique_ptr<WindowLayer> forApplication();
 
     void setAllWorkspaces(QWidget* window, bool on) override;

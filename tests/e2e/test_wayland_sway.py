@@ -222,14 +222,12 @@ def test_menu_at_the_pointer_closes_on_a_press_and_opens_its_dialogs():
         # It has the keyboard, as a new window does.
         s.xdotool("key", "Escape")
         wait_until(lambda: about not in s.x_windows(proc), what="the about box to close")
-        # "Edit This Scene..." starts the editor beside the runtime: six entries up from the menu's
-        # top, with the disabled one passed over.
+        # "Edit This Scene..." starts the editor beside the runtime: the third entry, with the pointer
+        # still at the menu's corner, on no entry.
         s.program("ZEMEdit")
         s.click(300, 250, button=3)
-        menu = wait_until(lambda: s.x_windows(proc), what="the menu")[0]
-        x, y, w, h = s.geometry(menu)
-        s.move(x + w // 2, y + 5)
-        s.xdotool("key", "--delay", "100", *(["Up"] * 6 + ["Return"]))
+        wait_until(lambda: s.x_windows(proc), what="the menu")
+        s.xdotool("key", "--delay", "100", "Down", "Down", "Down", "Return")
         editor = wait_until(lambda: subprocess.run(["pgrep", "-f", s.program("ZEMEdit")],
                                                    capture_output=True).stdout.split(), what="the editor")[0]
         wait_until(lambda: s.xdotool("search", "--onlyvisible", "--pid", editor.decode(), check=False).split(),

@@ -158,6 +158,9 @@ int runPointer()
         die("no outputs");
     zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(c.pointerManager, c.seat);
     std::string line;
+    // Ready once the seat has the pointer: programs started after this see it from their start.
+    if (wl_display_roundtrip(c.display) < 0)
+        die("the compositor went away");
     std::cout << "ok" << std::endl;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -57,6 +58,8 @@ struct Client {
     zxdg_output_manager_v1* outputManager = nullptr;
     zwlr_virtual_pointer_manager_v1* pointerManager = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
+    uint32_t capabilities = 0;
+    std::function<void(uint32_t)> capabilitiesChanged;
 };
 
 void logicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y)
@@ -78,6 +81,19 @@ void ignoreText(void*, zxdg_output_v1*, const char*) {}
 
 const zxdg_output_v1_listener kLogicalListener = {logicalPosition, logicalSize, ignoreDone, ignoreText, ignoreText};
 
+// The seat says what it has once bound, and again when that changes: heard from the start.
+void seatCapabilities(void* data, wl_seat*, uint32_t caps)
+{
+    auto* c = static_cast<Client*>(data);
+    c->capabilities = caps;
+    if (c->capabilitiesChanged)
+        c->capabilitiesChanged(caps);
+}
+
+void seatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {seatCapabilities, seatName};
+
 void global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
 {
     auto* c = static_cast<Client*>(data);
@@ -89,9 +105,10 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         c->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
     else if (kind == wl_shm_interface.name)
         c->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-    else if (kind == wl_seat_interface.name && !c->seat)
+    else if (kind == wl_seat_interface.name && !c->seat) {
         c->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-    else if (kind == zwlr_layer_shell_v1_interface.name)
+        wl_seat_add_listener(c->seat, &kSeatListener, c);
+    } else if (kind == zwlr_layer_shell_v1_interface.name)
         c->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
     else if (kind == zxdg_output_manager_v1_interface.name)
         c->outputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
@@ -109,9 +126,9 @@ void globalRemove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {global, globalRemove};
 
-Client connect()
+// Fills c in place: the listeners keep its address.
+void connect(Client& c)
 {
-    Client c;
     c.display = wl_display_connect(nullptr);
     if (!c.display)
         die("cannot connect to the compositor");
@@ -125,7 +142,6 @@ Client connect()
         }
         wl_display_roundtrip(c.display);
     }
-    return c;
 }
 
 // --- pointer -----------------------------------------------------------------------------------
@@ -144,7 +160,8 @@ uint32_t buttonCode(int button)
 
 int runPointer()
 {
-    Client c = connect();
+    Client c;
+    connect(c);
     if (!c.pointerManager)
         die("the compositor offers no virtual pointer");
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -286,23 +303,10 @@ void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
 const wl_pointer_listener kPointerListener = {enter, leave,      motion,   button,       axis,
                                               frame, axisSource, axisStop, axisDiscrete, axisValue120};
 
-// A headless seat has a pointer only once some client made a virtual one.
-void capabilities(void* data, wl_seat* seat, uint32_t caps)
-{
-    static wl_pointer* pointer = nullptr;
-    if ((caps & WL_SEAT_CAPABILITY_POINTER) && !pointer) {
-        pointer = wl_seat_get_pointer(seat);
-        wl_pointer_add_listener(pointer, &kPointerListener, data);
-    }
-}
-
-void seatName(void*, wl_seat*, const char*) {}
-
-const wl_seat_listener kSeatListener = {capabilities, seatName};
-
 int runClicks(int red, int green, int blue)
 {
-    Client c = connect();
+    Client c;
+    connect(c);
     if (!c.layerShell || !c.compositor || !c.shm || c.outputs.empty())
         die("the compositor offers no layer shell");
     Clicks k;
@@ -319,8 +323,16 @@ int runClicks(int red, int green, int blue)
     zwlr_layer_surface_v1_set_size(k.layer, 0, 0);
     zwlr_layer_surface_v1_set_exclusive_zone(k.layer, -1);
     wl_surface_commit(k.surface);
-    if (c.seat)
-        wl_seat_add_listener(c.seat, &kSeatListener, &k);
+    // A headless seat has a pointer only once some client made a virtual one.
+    wl_pointer* pointer = nullptr;
+    const auto takePointer = [&](uint32_t caps) {
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !pointer && c.seat) {
+            pointer = wl_seat_get_pointer(c.seat);
+            wl_pointer_add_listener(pointer, &kPointerListener, &k);
+        }
+    };
+    c.capabilitiesChanged = takePointer;
+    takePointer(c.capabilities);
     while (wl_display_dispatch(c.display) >= 0) {
     }
     return 0;

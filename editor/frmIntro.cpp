@@ -33,10 +33,11 @@ namespace {
 
 // Brings a format-1 file to the current format before anything of the editor opens it (the upgrade
 // needs the file to itself for a moment). Empty when that worked or was not needed; otherwise why not.
-QString upgradeForEditing(const QString& path)
+// *damaged: the file is damaged, and is not to be edited either.
+QString upgradeForEditing(const QString& path, bool* damaged)
 {
     QString error;
-    if (upgradeSceneFile(path, nullptr, &error))
+    if (upgradeSceneFile(path, nullptr, &error, damaged))
         return {};
     return error;
 }
@@ -177,7 +178,14 @@ bool frmIntro::openDesignmode(const QString& path)
         endProgram(1);
         return false;
     }
-    const QString upgradeRefused = upgradeForEditing(*editable);
+    bool damaged = false;
+    const QString upgradeRefused = upgradeForEditing(*editable, &damaged);
+    if (damaged) {
+        MessageBox::show(nullptr, upgradeRefused);
+        hide();
+        endProgram(1);
+        return false;
+    }
     auto designmode = std::make_unique<Designmode>(m_context);
     if (!designmode->Form_Load()) {
         hide();

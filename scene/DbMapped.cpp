@@ -4,6 +4,7 @@
 #include "scene/SceneDdl.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneVfs.h"
 #include "scene/SqliteStatement.h"
 #include "scene/SqliteTransaction.h"
 
@@ -48,6 +49,24 @@ bool buildScene(sqlite3* db, int formatVersion)
 
 } // namespace
 
+QString newSceneNameProblem(const QString& absolutePath)
+{
+    const QByteArray native = encodeNativePath(absolutePath);
+    struct stat there {};
+    if (::lstat(native.constData(), &there) == 0)
+        return u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
+            quotedPath(absolutePath));
+    // SQLite takes a -journal, -wal or -shm already there for the new file's own, and would play it
+    // back or delete it: whatever holds that name stays as it is, and the file is not made.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (::lstat((native + suffix).constData(), &there) == 0)
+            return u"%1 cannot be created: %2 is already there, and SQLite would take it for the new file's own. "
+                   "Remove it or choose another name."_s.arg(quotedPath(absolutePath),
+                                                             quotedPath(absolutePath + QLatin1String(suffix)));
+    }
+    return {};
+}
+
 bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
 {
     auto fail = [error](const QString& text) {
@@ -60,6 +79,8 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
         return fail(path.isEmpty() ? u"No name was given for the new scene file."_s
                                    : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
     const QByteArray native = encodeNativePath(absolute);
+    if (const QString taken = newSceneNameProblem(absolute); !taken.isEmpty())
+        return fail(taken);
 
     // SQLite would happily open an existing database; O_EXCL makes the refusal certain and leaves
     // whatever is there (a file, a link, a FIFO) untouched.
@@ -67,8 +88,7 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
     if (fd < 0) {
         const int err = errno;
         if (err == EEXIST)
-            return fail(u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
-                quotedPath(absolute)));
+            return fail(newSceneNameProblem(absolute));
         return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
     }
     struct stat created {};
@@ -86,7 +106,7 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(native.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, sceneVfsName());
     bool built = rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
                  sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db, formatVersion);
     QString why = built ? QString() : sqliteErrorText(db, absolute, u"Cannot create"_s);

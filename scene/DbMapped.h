@@ -13,4 +13,8 @@ namespace zem {
 // leaves nothing behind. *error holds a text for the user naming the path.
 bool CreateSceneFile(const QString& path, QString* error, int formatVersion = kSceneFormatVersion);
 
+// Why a new scene file cannot take this absolute path: something is there already, or beside it
+// under a name SQLite would take for the new file's journal or write-ahead files. Empty when free.
+QString newSceneNameProblem(const QString& absolutePath);
+
 } // namespace zem

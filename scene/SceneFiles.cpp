@@ -1,6 +1,8 @@
 #include "scene/SceneFiles.h"
 
 #include "scene/NativePath.h"
+#include "scene/TemporaryScene.h"
+#include "scene/UpgradeNote.h"
 
 #include <QDir>
 
@@ -65,13 +67,54 @@ bool checkRegularFile(const QString& absolutePath, QString* error)
     return true;
 }
 
+QString fileKindText(unsigned int mode)
+{
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISLNK(mode))
+        return u"a symbolic link"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    return u"no regular file"_s;
+}
+
+QString sideFileProblem(const QString& absoluteScenePath)
+{
+    static const struct {
+        const char* suffix;
+        const char* role;
+    } sides[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "write-ahead index"}};
+    const QByteArray native = encodeNativePath(absoluteScenePath);
+    for (const auto& side : sides) {
+        struct stat info {};
+        if (::lstat((native + side.suffix).constData(), &info) != 0 || S_ISREG(info.st_mode))
+            continue;
+        return u"%1 is %2, not a file. The scene %3 keeps its %4 under that name, so it cannot be opened while "
+               "that is there: remove it and try again."_s.arg(
+                   quotedPath(absoluteScenePath + QLatin1String(side.suffix)), fileKindText(info.st_mode),
+                   quotedPath(absoluteScenePath), QLatin1String(side.role));
+    }
+    return {};
+}
+
 QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, QString* error)
 {
-    const int fd = ::open(encodeNativePath(absolutePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(encodeNativePath(absolutePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int err = errno;
         *ok = false;
         *error = u"Cannot read %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *ok = false;
+        *error = u"%1 is %2, not a file."_s.arg(quotedPath(absolutePath), fileKindText(info.st_mode));
         return {};
     }
     QByteArray head(maxBytes, Qt::Uninitialized);
@@ -105,12 +148,28 @@ bool isHotJournalError(sqlite3* db)
 
 QString hotJournalText(const QString& path)
 {
+    const QString absolute = absoluteScenePath(path);
+    if (const QString leftover = TemporaryScene::leftoverText(absolute); !leftover.isEmpty())
+        return leftover;
+    // Only an upgrade leaves a note of who wrote; every other writer is the editor saving.
+    const QString upgrader = UpgradeNote::program(absolute);
+    if (upgrader == u"zemscene")
+        return u"%1 was left half-changed: \"zemscene upgrade\" stopped in the middle of upgrading it. Run "
+               "\"zemscene upgrade %2\" again, which first undoes the half-made change, and then try again."_s.arg(
+                   quotedPath(path), absolute);
+    if (!upgrader.isEmpty())
+        return u"%1 was left half-changed: the scene editor stopped in the middle of upgrading it to the current "
+               "format. Open it once in the scene editor, which undoes the half-made change, and then try again."_s.arg(
+                   quotedPath(path));
     return u"%1 was left half-saved: the scene editor stopped in the middle of saving it. Open it once in "
            "the scene editor, which finishes the repair, and then try again."_s.arg(quotedPath(path));
 }
 
 QString sqliteErrorText(sqlite3* db, const QString& path, const QString& verb)
 {
+    // A journal that is no file reads to SQLite as one it cannot open, or as a save left half-done.
+    if (const QString side = sideFileProblem(absoluteScenePath(path)); !side.isEmpty())
+        return side;
     if (db && isHotJournalError(db))
         return hotJournalText(path);
     // Still locked once the busy timeout has run out: another program holds a write transaction.

@@ -24,8 +24,16 @@ QString systemErrorText(int err);
 // opening a FIFO or a device would block or read without end.
 bool checkRegularFile(const QString& absolutePath, QString* error);
 
-// Up to maxBytes leading bytes; *ok false when the file cannot be read.
+// Up to maxBytes leading bytes; *ok false when the file cannot be read. Opened without waiting, and
+// read only when it is a regular file then: a FIFO or device put there after a check never blocks.
 QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, QString* error);
+
+// What a file type is, as a phrase: "a named pipe", "a folder", "a symbolic link", "a device", "a socket".
+QString fileKindText(unsigned int mode);
+
+// Why the files SQLite keeps beside a scene (its -journal, -wal and -shm) keep it from being opened:
+// one of them is there and is not a regular file. Empty when each is missing or a regular file.
+QString sideFileProblem(const QString& absoluteScenePath);
 
 // "<verb> "<path>": <engine text>", with a plain sentence instead of the engine's for a hot journal.
 QString sqliteErrorText(sqlite3* db, const QString& path, const QString& verb);

@@ -3,6 +3,7 @@
 #include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneVfs.h"
 #include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -178,6 +179,8 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
     QString why;
     if (!checkRegularFile(absolute, &why))
         return fail(why);
+    if (const QString side = sideFileProblem(absolute); !side.isEmpty())
+        return fail(side);
     bool readable = false;
     const QByteArray head = readFileHead(absolute, kHeaderBytes, &readable, &why);
     if (!readable)
@@ -208,7 +211,7 @@ std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QSt
         flags |= SQLITE_OPEN_URI;
     const QByteArray name = readImmutable ? immutableUri(absolute) : native;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, sceneVfsName());
     DbPtr db(raw);
     auto failDb = [&](const QString& verb) {
         if (busy)

@@ -7,7 +7,9 @@
 #include "scene/SceneTypes.h"
 #include "scene/SqliteStatement.h"
 #include "scene/SqliteTransaction.h"
+#include "scene/UpgradeNote.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -362,12 +364,36 @@ private:
     std::vector<Index> m_indexes;
 };
 
+enum class Soundness { Sound, Damaged, Unknown };
+
+// PRAGMA integrity_check reads every page of the file: a scan of a table whose pages were swapped
+// or overwritten sees only some of its rows, and says nothing. The values it finds wrong (Null, type,
+// CHECK) are no damage: the copy refuses those itself, naming the row.
+Soundness soundness(sqlite3* db)
+{
+    static const QRegularExpression valueProblem(u"^(NULL value in |non-\\w+ value in |CHECK constraint failed )"_s);
+    SqliteStatement check(db, "PRAGMA integrity_check(100)");
+    if (!check.isValid())
+        return (sqlite3_errcode(db) & 0xff) == SQLITE_CORRUPT ? Soundness::Damaged : Soundness::Unknown;
+    int rc = SQLITE_ROW;
+    bool sound = true;
+    while ((rc = check.step()) == SQLITE_ROW) {
+        const QString line = check.columnText(0);
+        sound = sound && (line == u"ok" || valueProblem.match(line).hasMatch());
+    }
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB || (rc == SQLITE_DONE && !sound))
+        return Soundness::Damaged;
+    return rc == SQLITE_DONE ? Soundness::Sound : Soundness::Unknown;
+}
+
 } // namespace
 
-bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error)
+bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error, bool* damaged)
 {
     if (upgraded)
         *upgraded = false;
+    if (damaged)
+        *damaged = false;
     QString why;
     const std::unique_ptr<SceneStore> store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &why);
     if (!store) {
@@ -375,6 +401,8 @@ bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error)
             *error = why;
         return false;
     }
+    // Opening it for writing undid whatever a stopped upgrade left half-done: its note is stale now.
+    UpgradeNote::removeStale(store->path());
     if (store->formatVersion() >= kSceneFormatVersion)
         return true;
 
@@ -392,9 +420,28 @@ bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error)
     // old one's name.
     if (sqliteExec(db, "PRAGMA legacy_alter_table = ON") != SQLITE_OK)
         return fail({});
+    // Made before the transaction and removed after it: a journal left beside the file without the
+    // note is the editor's.
+    const std::unique_ptr<UpgradeNote> note = UpgradeNote::write(store->path(), QCoreApplication::applicationName());
     SqliteTransaction transaction(db);
     if (!transaction.isActive())
         return fail({});
+    switch (soundness(db)) {
+    case Soundness::Sound:
+        break;
+    case Soundness::Damaged:
+        if (damaged)
+            *damaged = true;
+        if (error)
+            *error = u"%1 is damaged, so it is not upgraded to format %2: the upgrade would copy only the rows the "
+                     "damage leaves readable. Run \"zemscene check %3\" to see the damage. The file is left as it "
+                     "was."_s.arg(quotedPath(store->path()))
+                         .arg(kSceneFormatVersion)
+                         .arg(store->path());
+        return false;
+    case Soundness::Unknown:
+        return fail({});
+    }
     Refusal refusal;
     TablePlan global(db, "Global", globalFieldDefs());
     TablePlan items(db, "Items", itemFieldDefs());

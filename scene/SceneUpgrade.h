@@ -11,7 +11,8 @@ namespace zem {
 // write-ahead mode to the rollback journal, as any opening for writing does.
 // True when the file is of the current format afterwards (*upgraded, when given, tells whether this
 // call changed it). False with *error, a text for the user naming the file and the reason, when it
-// cannot be upgraded; the file is then exactly as it was.
-bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error);
+// cannot be upgraded; the file is then exactly as it was. A damaged file is never upgraded, since
+// copying its rows would lose those the damage hides: *damaged (when given) tells that refusal.
+bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error, bool* damaged = nullptr);
 
 } // namespace zem

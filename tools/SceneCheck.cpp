@@ -6,6 +6,7 @@
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "scene/TemporaryScene.h"
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +137,9 @@ private:
 
 QStringList checkScene(const QString& path)
 {
+    // A conversion's unfinished file may read as a sound, empty scene.
+    if (const QString leftover = TemporaryScene::leftoverText(path); !leftover.isEmpty())
+        return {leftover};
     QStringList problems;
     QString error;
     std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);

@@ -1,14 +1,11 @@
 #include "scene/jet/JetConvert.h"
 
-#include "scene/DbMapped.h"
 #include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneStore.h"
+#include "scene/TemporaryScene.h"
 #include "scene/jet/JetHeader.h"
 #include "scene/jet/JetScene.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,34 +22,6 @@ void listMalformed(FieldSet<Field> malformed, int count, const QString& where, Q
                 u"%1: %2 holds a value no scene file can keep"_s.arg(where, QLatin1String(fieldDef(Field(i)).name)));
     }
 }
-
-// Removes the file this conversion created, and only that one: if anything replaced it meanwhile,
-// it stays.
-class CreatedFile {
-public:
-    explicit CreatedFile(const QString& path) : m_native(encodeNativePath(path))
-    {
-        struct stat info {};
-        m_known = ::lstat(m_native.constData(), &info) == 0;
-        m_device = info.st_dev;
-        m_inode = info.st_ino;
-    }
-    void remove() const
-    {
-        struct stat info {};
-        if (m_known && ::lstat(m_native.constData(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode) {
-            ::unlink(m_native.constData());
-            // A failed write may leave SQLite's journal beside it.
-            ::unlink((m_native + "-journal").constData());
-        }
-    }
-
-private:
-    QByteArray m_native;
-    bool m_known = false;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-};
 
 } // namespace
 
@@ -96,19 +65,23 @@ bool convertJetScene(const QString& from, const QString& to, QString* error)
         return false;
     }
 
-    if (!CreateSceneFile(to, error))
+    // Made under a temporary name and renamed once whole: a conversion stopped at any moment leaves
+    // no file at `to`.
+    const std::unique_ptr<TemporaryScene> made = TemporaryScene::create(to, error);
+    if (!made)
         return false;
-    const QString target = absoluteScenePath(to);
-    const CreatedFile created(target);
     bool ok = false;
     {
         // One transaction for the whole scene: a transaction per row would wait for the disk each time.
-        const std::unique_ptr<SceneStore> store = SceneStore::open(target, SceneStore::Mode::ReadWrite, error);
+        const std::unique_ptr<SceneStore> store = SceneStore::open(made->path(), SceneStore::Mode::ReadWrite, error);
         ok = store && store->importScene(*global, items, error);
     }
-    if (!ok)
-        created.remove();
-    return ok;
+    if (!ok) {
+        // The temporary name means nothing to the user.
+        error->replace(quotedPath(made->path()), quotedPath(made->target()));
+        return false;
+    }
+    return made->commit(error);
 }
 
 } // namespace zem

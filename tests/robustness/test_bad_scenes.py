@@ -27,6 +27,10 @@ DATA = os.path.join(os.environ.get("ZEM_TEST_DATA_DIR", os.path.join(os.path.dir
 PROBE_TIMEOUT = 120
 
 
+# What the table can run besides the runtime and the editor: zemscene's commands on the case's file.
+ZEMSCENE_COMMANDS = ("check", "dump", "upgrade")
+
+
 class Failure(Exception):
     pass
 
@@ -85,7 +89,8 @@ class Runner:
 
     def run(self, key, path, nobody, read_only_mount=False, replacement=None):
         env, home = self.environment(nobody)
-        args = [self.programs[key]] + (["check"] if key == "check" else []) + [path]
+        tool = key in ZEMSCENE_COMMANDS
+        args = [self.programs["check" if tool else key]] + ([key] if tool else []) + [path]
         if replacement:
             args = [self.programs[key], "--replace", path, replacement]
         if nobody:
@@ -109,10 +114,10 @@ class Runner:
             raise Skip(f"cannot run as another user: {err.strip()}")
         if "Sanitizer" in err or "runtime error:" in err:
             raise Failure(f"{key}: the sanitizers reported:\n{err[-4000:]}")
-        if key == "check":
+        if tool:
             if done.returncode not in (0, 1):
                 raise Failure(f"{key}: exit status {done.returncode}\n{err[-2000:]}")
-            return {"exit": done.returncode, "lines": out.splitlines(), "stderr": err}
+            return {"exit": done.returncode, "lines": out.splitlines(), "stderr": err, "path": path}
         if done.returncode != 0:
             raise Failure(f"{key}: exit status {done.returncode}\n{err[-4000:]}")
         try:
@@ -209,10 +214,35 @@ def check_says(status, *fragments, quiet=False):
     return check
 
 
+def tool_refuses(*fragments, unchanged=False):
+    """A zemscene command fails with one message on stderr holding every fragment; unchanged: the
+    file it was given is byte for byte the case's file afterwards."""
+    def check(result, key):
+        if result["exit"] != 1:
+            return f"exit status {result['exit']}, expected 1: {result['stderr'][-1000:]!r}"
+        missing = [f for f in fragments if f not in result["stderr"]]
+        if missing:
+            return f"stderr {result['stderr'][-1000:]!r} lacks {missing}"
+        if unchanged and not same_bytes(result["path"], result["path"].rsplit(".", 1)[0]):
+            return "the file was changed"
+        return None
+    return check
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
+
+
 # --- making the cases ------------------------------------------------------------------------
 
 def committed(name):
     return lambda r: r.copy(name)
+
+
+def fresh(name):
+    """A copy of the committed file under a name of its own, for a case that puts things beside it."""
+    return lambda r: r.copy(name, as_name=f"{len(os.listdir(r.folder('files')))}-{name}")
 
 
 def linked(field, target):
@@ -388,6 +418,58 @@ def not_utf8_name(r):
     return os.fsdecode(path)
 
 
+def fifo_beside(suffix):
+    """A FIFO where SQLite keeps the scene's journal or write-ahead log."""
+    def make(path):
+        os.mkfifo(path + suffix)
+    return make
+
+
+def link_beside(suffix, target):
+    """A symbolic link there, to what target(path) names."""
+    def make(path):
+        os.symlink(target(path), path + suffix)
+    return make
+
+
+def journal_with_data(path):
+    """A regular file with bytes in it, beside the scene, for a link to point at."""
+    other = path + ".elsewhere"
+    with open(other, "wb") as f:
+        f.write(b"\xd9\xd5\x05\xf9\x20\xa1\x63\xd7" + bytes(504))
+    return other
+
+
+def swapped_pages(r):
+    """format1.zem with 400 items, of which the file's own table scan sees only one page's worth once
+    the table's root page and its last page trade places (with dd, as damage does it)."""
+    path = r.copy("format1.zem", as_name=f"swapped-{len(os.listdir(r.folder('files')))}.zem")
+    db = sqlite3.connect(path)
+    db.execute("DELETE FROM Items")
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+               "INSERT INTO Items (Key, ItmType, ItmLeft, ItmTop, ItmWidth, ItmHeight, ItmTooltip) "
+               "SELECT i, 0, i, i, 300, 300, 'Item number ' || i FROM n")
+    db.commit()
+    db.execute("VACUUM")
+    root = db.execute("SELECT rootpage FROM sqlite_schema WHERE name = 'Items'").fetchone()[0]
+    pages, size = db.execute("PRAGMA page_count").fetchone()[0], db.execute("PRAGMA page_size").fetchone()[0]
+    db.close()
+
+    def dd(source, target, skip, seek):
+        subprocess.run(["dd", f"if={source}", f"of={target}", f"bs={size}", f"skip={skip}", f"seek={seek}",
+                        "count=1", "conv=notrunc", "status=none"], check=True)
+    kept = path + ".page"
+    dd(path, kept, root - 1, 0)
+    dd(path, path, pages - 1, root - 1)
+    dd(kept, path, 0, pages - 1)
+    os.remove(kept)
+    db = sqlite3.connect(path)
+    seen = len(db.execute("SELECT rowid FROM Items NOT INDEXED").fetchall())
+    db.close()
+    assert 0 < seen < 400, seen
+    return path
+
+
 def no_side_files(path):
     left = [p for p in (path + "-wal", path + "-shm", path + "-journal") if os.path.exists(p)]
     return f"left {left} beside the file" if left else None
@@ -413,6 +495,7 @@ def format_is(version):
 
 
 GREEN = "#00ff00"  # good.zem's background
+DAMAGED = ("is damaged, so it is not upgraded", "zemscene check")
 UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
 RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
@@ -422,7 +505,9 @@ READ_ONLY = "cannot be changed: the file is read-only."
 # name, how the file is made, runtime, editor, check; options: nobody (run as an ordinary user),
 # read_only_mount (the file's folder mounted read-only for the run), hold (a context manager around
 # the runs, given the path), after_editor (checks the editor's copy once it has closed),
-# leaves_nothing (no -wal, -shm or -journal beside the file afterwards).
+# leaves_nothing (no -wal, -shm or -journal beside the file afterwards), beside (makes what lies
+# beside each program's copy of the file, given its path), tools (other zemscene commands and what
+# each must do, run on a copy of their own).
 CASES = [
     # Not a database, or not ours.
     ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
@@ -477,6 +562,21 @@ CASES = [
      check_says(1, "not a regular file")),
     ("/dev/zero", lambda r: "/dev/zero", refused(RUNTIME_NO_FILE), refused("not a regular file"),
      check_says(1, "not a regular file")),
+    # What SQLite keeps beside the file: never opened unless it is a regular file, so nothing blocks.
+    ("a FIFO at the journal", fresh("good.zem"), refused('-journal" is a named pipe, not a file'),
+     refused('-journal" is a named pipe, not a file'), check_says(1, '-journal" is a named pipe, not a file'),
+     {"beside": fifo_beside("-journal"),
+      "tools": [("dump", tool_refuses("is a named pipe")), ("upgrade", tool_refuses("is a named pipe"))]}),
+    ("a FIFO at the write-ahead log", fresh("wal-mode.zem"), refused('-wal" is a named pipe, not a file'),
+     refused('-wal" is a named pipe, not a file'), check_says(1, '-wal" is a named pipe, not a file'),
+     {"beside": fifo_beside("-wal")}),
+    ("a symbolic link at the journal", fresh("good.zem"), refused('-journal" is a symbolic link'),
+     refused('-journal" is a symbolic link'), check_says(1, '-journal" is a symbolic link'),
+     {"beside": link_beside("-journal", journal_with_data),
+      "tools": [("upgrade", tool_refuses("is a symbolic link"))]}),
+    ("a dangling symbolic link at the journal", fresh("good.zem"), refused('-journal" is a symbolic link'),
+     refused('-journal" is a symbolic link'), check_says(1, '-journal" is a symbolic link'),
+     {"beside": link_beside("-journal", lambda p: p + ".gone")}),
     # Pictures.
     ("embedded pictures that are not pictures", committed("not-pictures.zem"), opens(), opens(),
      check_says(1, "not a BMP, GIF, JPEG, PNG or ICO picture", "GIF data is truncated")),
@@ -514,6 +614,9 @@ CASES = [
      check_says(1, "format 3")),
     ("format 1 is read as it was, and the editor upgrades it", committed("format1.zem"), opens(background=GREEN),
      opens(background=GREEN), check_says(0), {"after_editor": format_is(2)}),
+    # A table scan of a damaged file sees only some rows: nothing copies them as if they were all.
+    ("format 1 with two pages swapped", swapped_pages, refused("malformed"), refused(*DAMAGED),
+     check_says(1, "Database check"), {"tools": [("upgrade", tool_refuses(*DAMAGED, unchanged=True))]}),
     ("format 2 values beyond 32 bits", committed("beyond-32-bits.zem"), opens(), opens(),
      check_says(1, "SceneLeft holds a value", "Item with Key 1: ItmLeft holds a value")),
     # Write-ahead mode: read without side files, or refused with the fix; the editor returns it to
@@ -538,6 +641,14 @@ CASES = [
 ]
 
 
+def copy_case(path, target):
+    """A program's own copy of the case's file, with its -wal."""
+    shutil.copy(path, target)
+    if os.path.exists(path + "-wal"):
+        shutil.copy(path + "-wal", target + "-wal")
+    return target
+
+
 def replaced_while_shown(runner, path, runtime_expectation, options, show):
     """Puts the case's file in place of good.zem while the runtime shows it. Files that are no
     regular file, need a lock or another user, or are too large to load twice quickly are left out."""
@@ -547,6 +658,10 @@ def replaced_while_shown(runner, path, runtime_expectation, options, show):
             or os.path.exists(path + "-wal"):
         return None
     shown = runner.copy("good.zem", folder=runner.folder(f"shown{runner.count}"), as_name="shown.zem")
+    if options.get("beside"):
+        # Made beside the replacement; the probe makes the same beside the shown file before the rename.
+        path = copy_case(path, path + ".replacement")
+        options["beside"](path)
     try:
         result = runner.run("runtime", shown, False, replacement=path)
     except Failure as failure:
@@ -582,9 +697,10 @@ def main():
                 target = path
                 if os.path.isfile(path) and not stat.S_ISFIFO(os.stat(path).st_mode) and key != "check" \
                         and not options.get("nobody"):
-                    target = shutil.copy(path, path + f".{key}")
-                    if os.path.exists(path + "-wal"):
-                        shutil.copy(path + "-wal", target + "-wal")
+                    target = copy_case(path, path + f".{key}")
+                if options.get("beside") and not os.path.lexists(target + "-journal") \
+                        and not os.path.lexists(target + "-wal"):
+                    options["beside"](target)
                 with (hold(target) if hold else contextlib.nullcontext()):
                     try:
                         result = runner.run(key, target, nobody, options.get("read_only_mount", False))
@@ -603,6 +719,20 @@ def main():
                 if problem:
                     failures.append(f"{name} / {key}: {problem}")
                     print(f"FAIL {name} / {key}: {problem}")
+            for command, expect in options.get("tools", []):
+                target = copy_case(path, path + f".{command}")
+                if options.get("beside"):
+                    options["beside"](target)
+                try:
+                    result = runner.run(command, target, False)
+                    problem = None if show else expect(result, command)
+                except Failure as failure:
+                    result, problem = None, str(failure)
+                if show:
+                    print(f"{name} / {command}: {json.dumps(result)[:600]}")
+                if problem:
+                    failures.append(f"{name} / {command}: {problem}")
+                    print(f"FAIL {name} / {command}: {problem}")
             problem = replaced_while_shown(runner, path, expectations[0], options, show)
             if problem:
                 failures.append(f"{name} / replaced while shown: {problem}")

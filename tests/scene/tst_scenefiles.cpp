@@ -1,19 +1,26 @@
-// How scene files are reached on disk: names that are not UTF-8, files in write-ahead mode, and rows
-// of large values.
+// How scene files are reached on disk: names that are not UTF-8, files in write-ahead mode, rows of
+// large values, and what lies beside a file where SQLite keeps its journal.
 #include "scene/DbMapped.h"
 #include "scene/NativePath.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneUpgrade.h"
+#include "scene/TemporaryScene.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -45,6 +52,30 @@ int headerJournal(const QString& file)
 
 constexpr qint64 kMiB = 1024 * 1024;
 
+// Runs work on a thread of its own and waits up to a generous deadline, so that an open that blocks on
+// the FIFO fails the test instead of hanging it; the FIFO is then given a writer, which lets it go.
+bool finishesBeside(const QByteArray& fifo, std::function<void()> work)
+{
+    std::packaged_task<void()> task(std::move(work));
+    std::future<void> done = task.get_future();
+    std::thread thread(std::move(task));
+    const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!finished) {
+        const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+        thread.join();
+        ::close(writer);
+    } else {
+        thread.join();
+    }
+    return finished;
+}
+
+QByteArray contentsOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
 } // namespace
 
 class TestSceneFiles : public QObject {
@@ -59,6 +90,11 @@ private slots:
     void walFileWithPendingChanges();
     void rowOfLargeValuesFits();
     void valueOverTheLimitIsRefusedByName();
+    void journalThatIsNoFileNeverBlocks_data();
+    void journalThatIsNoFileNeverBlocks();
+    void newFileLeavesWhatIsBesideItsName_data();
+    void newFileLeavesWhatIsBesideItsName();
+    void halfDoneChangeNamesItsProgram();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -273,3 +309,119 @@ void TestSceneFiles::valueOverTheLimitIsRefusedByName()
 
 QTEST_GUILESS_MAIN(TestSceneFiles)
 #include "tst_scenefiles.moc"
+
+void TestSceneFiles::journalThatIsNoFileNeverBlocks_data()
+{
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("reading") << false;
+    QTest::newRow("writing") << true;
+}
+
+void TestSceneFiles::journalThatIsNoFileNeverBlocks()
+{
+    // The FIFO appears once the file is open, past every check made before opening it.
+    QFETCH(bool, writing);
+    const QString file = path(u"scene.zem"_s);
+    QString error;
+    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    auto store = SceneStore::open(file, writing ? SceneStore::Mode::ReadWrite : SceneStore::Mode::ReadOnly, &error);
+    QVERIFY2(store, qPrintable(error));
+    const QByteArray fifo = QFile::encodeName(file) + "-journal";
+    QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    bool done = true;
+    QVERIFY(finishesBeside(fifo, [&] {
+        GlobalRecord values;
+        values.sceneInfo = u"changed"_s;
+        done =
+            writing ? store->updateGlobal(values, {GlobalField::SceneInfo}, &error) : bool(store->readGlobal(&error));
+    }));
+    QVERIFY(!done);
+    QVERIFY2(error.contains(u"\"%1-journal\" is a named pipe, not a file"_s.arg(file)), qPrintable(error));
+    struct stat info {};
+    QVERIFY(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
+
+void TestSceneFiles::newFileLeavesWhatIsBesideItsName_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a journal with data") << u"-journal"_s << u"file"_s;
+    QTest::newRow("a FIFO at the journal") << u"-journal"_s << u"fifo"_s;
+    QTest::newRow("a link at the journal") << u"-journal"_s << u"link"_s;
+    QTest::newRow("a write-ahead log") << u"-wal"_s << u"file"_s;
+}
+
+void TestSceneFiles::newFileLeavesWhatIsBesideItsName()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    const QString file = path(u"new.zem"_s);
+    const QString side = file + suffix;
+    const QString data = path(u"data"_s);
+    {
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'j'));
+    }
+    if (kind == u"file")
+        QVERIFY(QFile::copy(data, side));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(side).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link(data, side));
+    QString error;
+    bool created = true;
+    QVERIFY(finishesBeside(QFile::encodeName(side), [&] { created = CreateSceneFile(file, &error); }));
+    QVERIFY(!created);
+    QVERIFY2(error.contains(u"\"%1\" is already there"_s.arg(side)), qPrintable(error));
+    QVERIFY(!QFile::exists(file));
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(side).constData(), &info), 0);
+    if (kind == u"fifo")
+        QVERIFY(S_ISFIFO(info.st_mode));
+    else
+        QCOMPARE(contentsOf(side), QByteArray(2048, 'j'));
+}
+
+void TestSceneFiles::halfDoneChangeNamesItsProgram()
+{
+    // A copy taken in the middle of a large change: the file, its journal, and what was beside it.
+    const QString file = path(u"changing.zem"_s);
+    QString error;
+    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QVERIFY(exec(db, "PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < 200) INSERT INTO Items (Key, ItmPicture) SELECT i, zeroblob(2000) FROM n;"));
+    const auto copyAs = [&](const QString& name) {
+        QVERIFY(QFile::copy(file, path(name)));
+        QVERIFY(QFile::copy(file + u"-journal"_s, path(name) + u"-journal"_s));
+    };
+    copyAs(u"saving.zem"_s);
+    copyAs(u"upgrading.zem"_s);
+    copyAs(u".zemscene-convert-AbC123"_s);
+    exec(db, "ROLLBACK");
+    sqlite3_close(db);
+    {
+        QFile note(path(u"upgrading.zem-upgrading"_s));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("zemscene");
+    }
+
+    const auto openError = [&](const QString& name) {
+        QString why;
+        return openSceneForReading(path(name), &why) ? QString() : why;
+    };
+    QVERIFY2(openError(u"saving.zem"_s).contains(u"the scene editor stopped in the middle of saving it"_s),
+             qPrintable(openError(u"saving.zem"_s)));
+    QVERIFY2(openError(u"upgrading.zem"_s).contains(u"\"zemscene upgrade\" stopped in the middle of upgrading it"_s),
+             qPrintable(openError(u"upgrading.zem"_s)));
+    QVERIFY2(openError(u".zemscene-convert-AbC123"_s).contains(u"unfinished work of a \"zemscene convert\""_s),
+             qPrintable(openError(u".zemscene-convert-AbC123"_s)));
+    QCOMPARE(TemporaryScene::leftoverText(path(u"upgrading.zem"_s)), QString());
+
+    // The upgrade run again undoes the half-done change first, and takes its note away.
+    QVERIFY2(upgradeSceneFile(path(u"upgrading.zem"_s), nullptr, &error), qPrintable(error));
+    QVERIFY(!QFile::exists(path(u"upgrading.zem-upgrading"_s)));
+    QVERIFY2(openSceneForReading(path(u"upgrading.zem"_s), &error), qPrintable(error));
+}

@@ -1,0 +1,78 @@
+#include "scene/UpgradeNote.h"
+
+#include "scene/NativePath.h"
+#include "scene/SceneFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zem {
+
+namespace {
+
+constexpr int kMaxNoteBytes = 256;
+
+QByteArray notePath(const QString& absoluteScenePath)
+{
+    return encodeNativePath(absoluteScenePath) + "-upgrading";
+}
+
+bool lockNow(int fd)
+{
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+} // namespace
+
+UpgradeNote::UpgradeNote(QByteArray native, int fd) : m_native(std::move(native)), m_fd(fd) {}
+
+UpgradeNote::~UpgradeNote()
+{
+    ::unlink(m_native.constData());
+    ::close(m_fd);
+}
+
+std::unique_ptr<UpgradeNote> UpgradeNote::write(const QString& absoluteScenePath, const QString& program)
+{
+    const QByteArray native = notePath(absoluteScenePath);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (fd < 0)
+        return nullptr;
+    const QByteArray text = program.toUtf8().left(kMaxNoteBytes);
+    if (!lockNow(fd) || ::write(fd, text.constData(), std::size_t(text.size())) != text.size()) {
+        ::unlink(native.constData());
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<UpgradeNote>(new UpgradeNote(native, fd));
+}
+
+void UpgradeNote::removeStale(const QString& absoluteScenePath)
+{
+    const QByteArray native = notePath(absoluteScenePath);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockNow(fd))
+        ::unlink(native.constData());
+    ::close(fd);
+}
+
+QString UpgradeNote::program(const QString& absoluteScenePath)
+{
+    bool ok = false;
+    QString ignored;
+    const QString note = decodeNativePath(notePath(absoluteScenePath));
+    const QByteArray text = readFileHead(note, kMaxNoteBytes, &ok, &ignored);
+    return ok ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+} // namespace zem

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs/RunDialog.h"
+#include "runtime/SceneFileWatcher.h"
 #include "runtime/ZEMMain.h"
 
 #include <memory>
@@ -38,11 +39,15 @@ public:
     // the platform's own, made with the context, unless a test sets its own (not owned).
     WindowLayer& windowLayer() const { return *m_windowLayer; }
     void setWindowLayer(WindowLayer& layer) { m_windowLayer = &layer; }
+    // How the scene windows follow their files; tests make it quicker.
+    const SceneFileWatcher::Timing& watchTiming() const { return m_watchTiming; }
+    void setWatchTiming(const SceneFileWatcher::Timing& timing) { m_watchTiming = timing; }
 
 private:
     ShellBackend& m_shell;
     PowerBackend& m_power;
     RunHistory m_runHistory;
+    SceneFileWatcher::Timing m_watchTiming;
     std::unique_ptr<WindowLayer> m_platformLayer;
     WindowLayer* m_windowLayer;
     ZEMMain m_zemMain;

@@ -90,7 +90,7 @@ bool ZEMScene::InitMe(const QString& path)
         refuseScene(error);
         return false;
     }
-    m_watcher = new SceneFileWatcher(path, seen, this);
+    m_watcher = new SceneFileWatcher(path, seen, m_context.watchTiming(), this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;
 }

@@ -87,7 +87,7 @@ class Runner:
                     os.chown(entry, NOBODY, NOBODY)
         return env, home
 
-    def run(self, key, path, nobody, read_only_mount=False, replacement=None):
+    def run(self, key, path, nobody, read_only_mount=False, replacement=None, no_inotify=False):
         env, home = self.environment(nobody)
         tool = key in ZEMSCENE_COMMANDS
         args = [self.programs["check" if tool else key]] + ([key] if tool else []) + [path]
@@ -101,12 +101,19 @@ class Runner:
             args = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
                     'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" || exit 90; exec "$@"',
                     os.path.dirname(path)] + args
+        if no_inotify:
+            # A user namespace of the program's own, in which no inotify watch is left: as when the
+            # user's programs have taken them all, without taking them from anyone else's.
+            args = ["unshare", "--user", "--map-root-user", "sh", "-c",
+                    'echo 0 > /proc/sys/user/max_inotify_watches || exit 90; exec "$@"', "sh"] + args
         try:
             done = subprocess.run(args, env=env, cwd=home, capture_output=True, timeout=PROBE_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure(f"{key}: no answer within {PROBE_TIMEOUT} s")
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
+        if no_inotify and (done.returncode == 90 or err.startswith("unshare:")):
+            raise Skip(f"this machine cannot make a user namespace here: {err.strip()}")
         if read_only_mount and (done.returncode == 90 or err.startswith("unshare:")):
             raise Skip(f"this machine cannot make a read-only mount here (needs root and mount namespaces): "
                        f"{err.strip()}")
@@ -495,6 +502,7 @@ def format_is(version):
 
 
 GREEN = "#00ff00"  # good.zem's background
+POLLING = "is followed by looking at it every"
 DAMAGED = ("is damaged, so it is not upgraded", "zemscene check")
 UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
@@ -507,7 +515,7 @@ READ_ONLY = "cannot be changed: the file is read-only."
 # the runs, given the path), after_editor (checks the editor's copy once it has closed),
 # leaves_nothing (no -wal, -shm or -journal beside the file afterwards), beside (makes what lies
 # beside each program's copy of the file, given its path), tools (other zemscene commands and what
-# each must do, run on a copy of their own).
+# each must do, run on a copy of their own), no_inotify (no inotify watch left for the run).
 CASES = [
     # Not a database, or not ours.
     ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
@@ -606,6 +614,9 @@ CASES = [
     ("file on a read-only mount, as another user", on_read_only_mount, opens(background=GREEN), refused(READ_ONLY),
      check_says(0), {"read_only_mount": True, "nobody": True, "leaves_nothing": True}),
     # Linux has no hidden attribute: a name starting with a dot is an ordinary scene file.
+    # With no inotify watch to be had, the runtime looks at the file's stamp instead, and says so once.
+    ("no file watches left", committed("good.zem"), opens(background=GREEN, errlog=[POLLING]),
+     opens(background=GREEN), check_says(0), {"no_inotify": True}),
     ("name starting with a dot", dot_file, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("file locked by a writer mid-transaction", committed("good.zem"), refused(BUSY), refused(BUSY),
      check_says(1, BUSY), {"hold": locked_by_writer}),
@@ -663,14 +674,18 @@ def replaced_while_shown(runner, path, runtime_expectation, options, show):
         path = copy_case(path, path + ".replacement")
         options["beside"](path)
     try:
-        result = runner.run("runtime", shown, False, replacement=path)
+        result = runner.run("runtime", shown, False, replacement=path, no_inotify=options.get("no_inotify", False))
     except Failure as failure:
         return str(failure)
+    except Skip:
+        return None
     if show:
         print(f"replaced while shown: {json.dumps(result)[:600]}")
         return None
     if not result["opened"]:
         return f"good.zem did not open: {result['messages']}"
+    if options.get("no_inotify") and not any(POLLING in e for e in result["errlog"]):
+        return f"error log {result['errlog']}, expected a line saying the file is looked at instead"
     return (kept_last_state if getattr(runtime_expectation, "refuses", False) else shown_instead)(result)
 
 
@@ -703,7 +718,8 @@ def main():
                     options["beside"](target)
                 with (hold(target) if hold else contextlib.nullcontext()):
                     try:
-                        result = runner.run(key, target, nobody, options.get("read_only_mount", False))
+                        result = runner.run(key, target, nobody, options.get("read_only_mount", False),
+                                            no_inotify=options.get("no_inotify", False))
                         problem = None if show else expect(result, key)
                     except Failure as failure:
                         result, problem = None, str(failure)

@@ -177,6 +177,7 @@ Fakes::Fakes(ShellBackend* shellBackend) : context(shellBackend ? *shellBackend 
 {
     s_current = this;
     context.setWindowLayer(windowLayer);
+    context.setWatchTiming(kQuickWatch);
     MessageBox::setTestMode(true);
     FileDialog::setTestMode(true);
     setEndProgramHandler([this](int code) { endCodes.append(code); });
@@ -229,10 +230,11 @@ bool Fakes::errlogWellFormed() const
     if (!all.endsWith("...\r\n"))
         return false;
     for (const QString& line : errlogLines(folder())) {
-        // The date and time come first and are not empty; a scene that was not reloaded says why.
-        const bool ending =
-            line.endsWith(u"not found..."_s) ||
-            (line.contains(u": Scene "_s) && line.contains(u" not reloaded: "_s) && line.endsWith(u"..."_s));
+        // The date and time come first and are not empty; a scene that was not reloaded says why, as
+        // does one that is looked at instead of watched.
+        const bool sceneLine = line.contains(u": Scene "_s) && line.endsWith(u"..."_s) &&
+                               (line.contains(u" not reloaded: "_s) || line.contains(u" is followed by looking"_s));
+        const bool ending = line.endsWith(u"not found..."_s) || sceneLine;
         if (line.indexOf(u": "_s) < 1 || !ending || line.contains(u'\n'))
             return false;
     }

@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     ModalPropertyDialogs dialogs;
     ProcessShellBackend shell;
     EditorContext context(dialogs, shell);
-    context.ScenePath = scene;
+    context.ScenePath = ScenePath(scene);
     auto window = std::make_unique<Designmode>(context);
     if (!window->Form_Load())
         return 1;

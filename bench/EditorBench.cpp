@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         ModalPropertyDialogs dialogs; // neither is used here
         ProcessShellBackend shell;
         EditorContext context(dialogs, shell);
-        context.ScenePath = scene;
+        context.ScenePath = ScenePath(scene);
         timer.restart();
         auto window = std::make_unique<Designmode>(context);
         double paintMs = -1;

@@ -62,13 +62,14 @@ class Editor {
 public:
     explicit Editor(const QString& path)
     {
-        QString error;
-        m_store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
-        if (!m_store)
-            std::fprintf(stderr, "zem_bench_reload: %s\n", qPrintable(error));
-        std::vector<ItemRecord> items;
-        if (m_store && m_store->readItems(&items, &error)) {
-            for (const ItemRecord& item : items) {
+        Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(ScenePath(path), SceneStore::Mode::ReadWrite);
+        if (!opened) {
+            std::fprintf(stderr, "zem_bench_reload: %s\n", qPrintable(opened.text()));
+            return;
+        }
+        m_store = std::move(*opened);
+        if (const Result<std::vector<ItemRecord>> items = m_store->readItems()) {
+            for (const ItemRecord& item : *items) {
                 if (item.itmPath && !item.itmPath->isEmpty() && !item.itmPicEmbedded.value_or(false)) {
                     m_key = item.key;
                     m_paths[0] = m_paths[1] = *item.itmPath;
@@ -82,15 +83,13 @@ public:
     // file of its own, so that the reload decodes it and lets the other one go.
     void write(int n, bool withPicture)
     {
-        QString error;
         GlobalRecord g;
         g.bgColor = QString::number(n % 0xffffff);
-        m_store->updateGlobal(g, {GlobalField::BGColor}, &error);
+        (void)m_store->updateGlobal(g, {GlobalField::BGColor});
         if (withPicture && m_key) {
             ItemRecord row;
             row.itmPath = m_paths[n % 2];
-            bool found = false;
-            m_store->updateItem(*m_key, row, {ItemField::ItmPath}, &found, &error);
+            (void)m_store->updateItem(*m_key, row, {ItemField::ItmPath});
         }
     }
     void setSecondPicture(const QString& path) { m_paths[1] = path; }

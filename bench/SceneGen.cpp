@@ -57,12 +57,12 @@ public:
     {
         QFile::remove(path);
         QDir(m_pictures).removeRecursively();
-        QString error;
-        if (!CreateSceneFile(path, &error))
-            fail(error);
-        m_store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
-        if (!m_store)
-            fail(error);
+        if (const Result<void> created = CreateSceneFile(ScenePath(path)); !created)
+            fail(created.text());
+        Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(ScenePath(path), SceneStore::Mode::ReadWrite);
+        if (!opened)
+            fail(opened.text());
+        m_store = std::move(*opened);
         // A generated file needs no durability while it is written; one sync per row would dominate.
         sqlite3_exec(m_store->handle(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         GlobalRecord g;
@@ -124,9 +124,8 @@ public:
 private:
     void writeGlobal(const GlobalRecord& g, GlobalFields fields)
     {
-        QString error;
-        if (!m_store->updateGlobal(g, fields, &error))
-            fail(error);
+        if (const Result<void> written = m_store->updateGlobal(g, fields); !written)
+            fail(written.text());
     }
 
     static ItemRecord base(int i, const QRect& rect, ItemType type)
@@ -191,9 +190,8 @@ private:
     void add(ItemRecord& item, ItemFields fields)
     {
         item.key = m_nextKey++;
-        QString error;
-        if (!m_store->addItem(item, fields, &error))
-            fail(error);
+        if (const Result<void> added = m_store->addItem(item, fields); !added)
+            fail(added.text());
     }
 
     QString m_pictures;

@@ -55,12 +55,12 @@ public:
     DemoScene(const QString& path, const QRect& windowPixels)
     {
         QFile::remove(path);
-        QString error;
-        if (!CreateSceneFile(path, &error))
-            fail(error);
-        m_store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
-        if (!m_store)
-            fail(error);
+        if (const Result<void> created = CreateSceneFile(ScenePath(path)); !created)
+            fail(created.text());
+        Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(ScenePath(path), SceneStore::Mode::ReadWrite);
+        if (!opened)
+            fail(opened.text());
+        m_store = std::move(*opened);
         GlobalRecord g;
         g.sceneInfo = u"ZEM Desktop demo scene"_s;
         g.sceneLeft = qint16(windowPixels.left() * kTwips);
@@ -175,9 +175,8 @@ public:
 private:
     void write(const GlobalRecord& g, GlobalFields fields)
     {
-        QString error;
-        if (!m_store->updateGlobal(g, fields, &error))
-            fail(error);
+        if (const Result<void> written = m_store->updateGlobal(g, fields); !written)
+            fail(written.text());
     }
 
     static ItemRecord base(const QRect& rect, ItemType type, const QString& tooltip, ItemAction action)
@@ -235,13 +234,12 @@ private:
 
     void add(ItemRecord& item, ItemFields fields)
     {
-        QString error;
-        const std::optional<qint32> key = m_store->takeNewKey(&error);
+        const Result<qint32> key = m_store->takeNewKey();
         if (!key)
-            fail(error);
+            fail(key.text());
         item.key = *key;
-        if (!m_store->addItem(item, fields, &error))
-            fail(error);
+        if (const Result<void> added = m_store->addItem(item, fields); !added)
+            fail(added.text());
     }
 
     std::unique_ptr<SceneStore> m_store;

@@ -171,15 +171,14 @@ void Designmode::Form_QueryUnload()
         }
     }
 
-    SceneStore::LayoutOutcome outcome;
-    QString error;
     const QRectF window = sceneTwips();
-    if (!m_store->saveLayout(window, rects, &outcome, &error)) {
+    if (const Result<SceneStore::LayoutOutcome> saved = m_store->saveLayout(window, rects); !saved) {
         m_exitCode = 1;
         // A window outside what the file holds is refused before anything is written; any other
         // failure is the file's, and the scene with its layout goes to a recovery file instead.
+        QString error = saved.text();
         if (LayoutRecovery::windowFits(window, m_store->formatVersion()))
-            error = LayoutRecovery::rescue(*m_store, m_context.editLock, window, rects, error);
+            error = LayoutRecovery::rescue(*m_store, m_context.editLock, window, rects, saved.failure());
         MessageBox::show(this, error);
     }
 }

@@ -87,13 +87,13 @@ bool Designmode::LoadScene()
     m_context.LabelCount = 0;
     m_context.ImageCount = 0;
 
-    QString error;
-    m_store = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, &error);
-    if (!m_store)
-        return fail(error);
-    const std::optional<GlobalRecord> global = m_store->readGlobal(&error);
+    Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
+    if (!opened)
+        return fail(opened.text());
+    m_store = std::move(*opened);
+    const Result<GlobalRecord> global = m_store->readGlobal();
     if (!global)
-        return fail(error);
+        return fail(global.text());
     m_datapic = {global->bgPic.value_or(QByteArray()), QByteArray(), QByteArray()};
 
     placeWindow(*global);
@@ -109,15 +109,13 @@ bool Designmode::LoadScene()
     m_loadLocale = DateTimeLocale::system();
     m_loadTime = QDateTime::currentDateTime();
     ReadRows rows;
-    const bool read = m_store->visitItems(
-        [this, &rows](ItemRecord& row) {
-            if (rows.keep(row))
-                rows.reading.push_back(std::move(row));
-            if (rows.readingIsFull())
-                loadRows(rows);
-            return true;
-        },
-        &error);
+    const Result<void> read = m_store->visitItems([this, &rows](ItemRecord& row) {
+        if (rows.keep(row))
+            rows.reading.push_back(std::move(row));
+        if (rows.readingIsFull())
+            loadRows(rows);
+        return true;
+    });
     // A file that fails part-way shows its error, without the rows read after the last batch.
     if (read) {
         loadRows(rows);
@@ -127,7 +125,7 @@ bool Designmode::LoadScene()
     m_loadFonts.clear();
     m_loadCaptions.clear();
     if (!read)
-        return fail(error);
+        return fail(read.text());
     update();
     return true;
 }
@@ -297,7 +295,7 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
         auto found = m_loadLocale ? m_loadFonts.constFind(*item.itmFont) : m_loadFonts.constEnd();
         if (found != m_loadFonts.constEnd()) {
             m_canvas->setElementFont(family, index, *found);
-        } else if (const std::optional<FontSpec> parsed = parseFontSpec(*item.itmFont)) {
+        } else if (const Result<FontSpec> parsed = parseFontSpec(*item.itmFont)) {
             const QFont font = elementFont(*parsed, element(Family::objlabel, index)->font());
             if (m_loadLocale)
                 m_loadFonts.insert(*item.itmFont, font);

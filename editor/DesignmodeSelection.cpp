@@ -85,13 +85,17 @@ std::optional<ItemRecord> Designmode::currentItem(qint32 key, QString* error)
         *error = u"No scene is open."_s;
         return std::nullopt;
     }
-    std::optional<ItemRecord> row = m_store->findItem(key, error);
-    if (!row) {
-        if (error->isEmpty())
-            *error = u"There is no item with Key %1."_s.arg(key);
+    Result<std::optional<ItemRecord>> found = m_store->findItem(key);
+    if (!found) {
+        *error = found.text();
         return std::nullopt;
     }
-    takeShownRect(*row);
+    if (!*found) {
+        *error = u"There is no item with Key %1."_s.arg(key);
+        return std::nullopt;
+    }
+    ItemRecord row = std::move(**found);
+    takeShownRect(row);
     return row;
 }
 

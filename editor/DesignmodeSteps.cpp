@@ -54,9 +54,8 @@ bool Designmode::applyItemGeometries(const QList<QPair<qint32, QRectF>>& twips)
     rects.reserve(size_t(twips.size()));
     for (const auto& [key, r] : twips)
         rects.push_back({key, r.left(), r.top(), r.width(), r.height()});
-    QString error;
-    if (!m_store->writeItemRects(rects, &error)) {
-        MessageBox::show(this, error);
+    if (const Result<void> written = m_store->writeItemRects(rects); !written) {
+        MessageBox::show(this, written.text());
         return false;
     }
     for (const auto& [key, r] : twips)
@@ -113,9 +112,8 @@ bool Designmode::insertItems(const std::vector<ItemRecord>& rows)
 {
     if (!m_store)
         return false;
-    QString error;
-    if (!m_store->addItems(rows, &error)) {
-        MessageBox::show(this, error);
+    if (const Result<void> added = m_store->addItems(rows); !added) {
+        MessageBox::show(this, added.text());
         return false;
     }
     for (const ItemRecord& row : rows)
@@ -127,9 +125,8 @@ bool Designmode::removeItems(QList<qint32> keys)
 {
     if (!m_store)
         return false;
-    QString error;
-    if (!m_store->deleteItems(std::vector<qint32>(keys.begin(), keys.end()), &error)) {
-        MessageBox::show(this, error);
+    if (const Result<void> deleted = m_store->deleteItems(std::vector<qint32>(keys.begin(), keys.end())); !deleted) {
+        MessageBox::show(this, deleted.text());
         return false;
     }
     forgetItems(keys);
@@ -204,24 +201,22 @@ void Designmode::deleteItemsStep(QList<qint32> keys)
     // Every field as the surface shows it, pictures included, for the undo to put back.
     std::vector<ItemRecord> rows;
     for (const qint32 key : keys) {
-        QString error;
-        std::optional<ItemRecord> row = m_store->findItem(key, &error);
-        if (!row && !error.isEmpty()) {
+        Result<std::optional<ItemRecord>> row = m_store->findItem(key);
+        if (!row) {
             // The file failed under us: show the database's text and end, as for any other such failure.
-            MessageBox::show(this, error);
+            MessageBox::show(this, row.text());
             endProgram(1);
             return;
         }
-        if (!row) {
+        if (!*row) {
             MessageBox::show(this, u"Internal Error: Key "_s + QString::number(key) + u" not found..."_s);
             return;
         }
-        takeShownRect(*row);
-        rows.push_back(std::move(*row));
+        takeShownRect(**row);
+        rows.push_back(std::move(**row));
     }
-    QString error;
-    if (!m_store->deleteItems(std::vector<qint32>(keys.begin(), keys.end()), &error)) {
-        MessageBox::show(this, error);
+    if (const Result<void> deleted = m_store->deleteItems(std::vector<qint32>(keys.begin(), keys.end())); !deleted) {
+        MessageBox::show(this, deleted.text());
         endProgram(1);
         return;
     }
@@ -240,10 +235,8 @@ bool Designmode::rewriteItem(const ItemRecord& row)
 {
     if (!m_store)
         return false;
-    QString error;
-    bool found = false;
-    if (!m_store->updateItem(row.key, row, contentFields(), &found, &error)) {
-        MessageBox::show(this, error);
+    if (const Result<bool> written = m_store->updateItem(row.key, row, contentFields()); !written) {
+        MessageBox::show(this, written.text());
         return false;
     }
     // Shown anew from the row, at the place the surface has for it.
@@ -278,9 +271,10 @@ void Designmode::scenePropertiesStep(const GlobalRecord& before, const SavedScen
 {
     // The fields the dialog wrote, each with its value before and after.
     auto write = [this](const GlobalRecord& row, GlobalFields fields) {
-        QString error;
-        if (!m_store || !m_store->updateGlobal(row, fields, &error)) {
-            MessageBox::show(this, error);
+        if (!m_store)
+            return false;
+        if (const Result<void> written = m_store->updateGlobal(row, fields); !written) {
+            MessageBox::show(this, written.text());
             return false;
         }
         // Undone to a colour the scene did not name, the surface shows the default again.

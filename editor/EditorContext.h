@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ElementRef.h"
+#include "scene/ScenePath.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -20,7 +21,7 @@ struct EditorContext {
     EditorContext(const EditorContext&) = delete;
     EditorContext& operator=(const EditorContext&) = delete;
 
-    QString ScenePath;         // the scene file being edited
+    zem::ScenePath ScenePath;  // the scene file being edited
     QString CurrentKey;        // Key of the item whose menu was opened last, or "N" when adding
     qint16 CurrentIndex = 0;   // that item's element index in its family
     ElementRef CurrentElement; // that element (null once it is gone)

@@ -169,10 +169,9 @@ bool ItemTransfer::addRows(const QString& text, std::vector<ItemRecord> rows)
         return false;
     }
     for (ItemRecord& row : rows) {
-        QString error;
-        const std::optional<qint32> key = store->takeNewKey(&error);
+        const Result<qint32> key = store->takeNewKey();
         if (!key) {
-            MessageBox::show(&m_surface, error);
+            MessageBox::show(&m_surface, key.text());
             return false;
         }
         row.key = *key;

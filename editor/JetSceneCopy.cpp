@@ -8,8 +8,6 @@
 #include "scene/jet/JetConvert.h"
 #include "scene/jet/JetHeader.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace zem {
@@ -19,25 +17,22 @@ QString jetCopyDialogTitle()
     return u"Save a converted copy of the Jet scene file"_s;
 }
 
-std::optional<QString> sceneFileToEdit(QWidget* parent, const QString& path)
+std::optional<ScenePath> sceneFileToEdit(QWidget* parent, const ScenePath& path)
 {
     // Only a regular file is looked into; everything else fails later with the usual message.
-    const QString absolute = absoluteScenePath(path);
-    QString ignored;
-    bool readable = false;
-    if (absolute.isEmpty() || !checkRegularFile(absolute, &ignored))
+    if (path.isEmpty() || !checkRegularFile(path))
         return path;
-    const QByteArray head = readFileHead(absolute, 32, &readable, &ignored);
-    if (!readable || !jet::hasJetSignature(head))
+    const Result<QByteArray> head = readFileHead(path, 32);
+    if (!head || !jet::hasJetSignature(*head))
         return path;
 
-    const QString target = FileDialog::getSaveFileName(parent, jetCopyDialogTitle(), frmIntro::sceneFileFilter(),
-                                                       u"zem"_s, QFileInfo(absolute).absolutePath());
-    if (trimSpaces(target).isEmpty())
+    const QString name =
+        FileDialog::getSaveFileName(parent, jetCopyDialogTitle(), frmIntro::sceneFileFilter(), u"zem"_s, path.folder());
+    if (trimSpaces(name).isEmpty())
         return std::nullopt;
-    QString error;
-    if (!convertJetScene(absolute, target, &error)) {
-        MessageBox::show(parent, error);
+    const ScenePath target(name);
+    if (const Result<void> converted = convertJetScene(path, target); !converted) {
+        MessageBox::show(parent, converted.text());
         return std::nullopt;
     }
     return target;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ScenePath.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,7 +14,7 @@ namespace zem {
 // place: the user names a new file in a save dialog, which gets a converted copy, and the copy is
 // edited. Any other path is given back as it is. nullopt when the user cancels the dialog, or when
 // the copy cannot be made (after a message saying why).
-std::optional<QString> sceneFileToEdit(QWidget* parent, const QString& path);
+std::optional<ScenePath> sceneFileToEdit(QWidget* parent, const ScenePath& path);
 
 QString jetCopyDialogTitle();
 

@@ -25,12 +25,6 @@ namespace {
 // Recovery names tried in one folder before it counts as unusable.
 constexpr int kNamesPerFolder = 99;
 
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? u"/"_s : path.left(slash);
-}
-
 void removeCopy(const QString& path)
 {
     ::unlink(encodeNativePath(path).constData());
@@ -71,7 +65,7 @@ bool LayoutRecovery::windowFits(const QRectF& windowTwips, int formatVersion)
     return true;
 }
 
-QString LayoutRecovery::cause(SceneStore& store, const SceneEditLock* lock, const QString& engineError)
+QString LayoutRecovery::cause(SceneStore& store, const SceneEditLock* lock, const Failure& failure)
 {
     // SQLite knows when the name no longer leads to the file it has open; the lock's own descriptor
     // tells the same when the file was replaced by another one.
@@ -80,11 +74,10 @@ QString LayoutRecovery::cause(SceneStore& store, const SceneEditLock* lock, cons
         moved = 0;
     if (moved || (lock && !lock->pathStillNamesFile()))
         return u"The layout cannot be saved in %1: the file was deleted or moved while it was being edited."_s.arg(
-            quotedPath(store.path()));
-    if (engineError.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))) ||
-        sqlite3_system_errno(store.handle()) == ENOSPC)
-        return u"The layout cannot be saved in %1: the disk is full."_s.arg(quotedPath(store.path()));
-    return engineError;
+            store.path().quoted());
+    if (failure.cause == FailureCause::DiskFull || sqlite3_system_errno(store.handle()) == ENOSPC)
+        return u"The layout cannot be saved in %1: the disk is full."_s.arg(store.path().quoted());
+    return failure.text;
 }
 
 QString LayoutRecovery::recoveryName(const QString& scenePath, int n)
@@ -115,11 +108,14 @@ QString LayoutRecovery::writeCopy(SceneStore& store, const QString& folder, cons
             return {};
         }
         // A copy whose rows cannot be upgraded keeps the old format, as the original did.
-        upgradeSceneFile(path, nullptr, nullptr);
-        std::unique_ptr<SceneStore> copy = SceneStore::open(path, SceneStore::Mode::ReadWrite, error);
-        SceneStore::LayoutOutcome outcome;
-        if (!copy || !copy->saveLayout(windowTwips, elements, &outcome, error)) {
-            copy.reset();
+        const ScenePath copyPath(path);
+        (void)upgradeSceneFile(copyPath);
+        Result<std::unique_ptr<SceneStore>> copy = SceneStore::open(copyPath, SceneStore::Mode::ReadWrite);
+        const Result<SceneStore::LayoutOutcome> saved =
+            copy ? (*copy)->saveLayout(windowTwips, elements) : Result<SceneStore::LayoutOutcome>(copy.failure());
+        copy = Failure{};
+        if (!saved) {
+            *error = saved.text();
             removeCopy(path);
             return {};
         }
@@ -131,16 +127,16 @@ QString LayoutRecovery::writeCopy(SceneStore& store, const QString& folder, cons
 }
 
 QString LayoutRecovery::rescue(SceneStore& store, const SceneEditLock* lock, const QRectF& windowTwips,
-                               const Elements& elements, const QString& engineError)
+                               const Elements& elements, const Failure& failure)
 {
-    const QString why = cause(store, lock, engineError);
+    const QString why = cause(store, lock, failure);
     QString besideError;
-    QString saved = writeCopy(store, folderOf(store.path()), store.path(), windowTwips, elements, &besideError);
+    QString saved = writeCopy(store, store.path().folder(), store.path().text(), windowTwips, elements, &besideError);
     QString stateError;
     if (saved.isEmpty()) {
         const QString state = userStateFolder(u"ZEMEdit"_s);
         if (makeUserFolder(state, &stateError))
-            saved = writeCopy(store, state, store.path(), windowTwips, elements, &stateError);
+            saved = writeCopy(store, state, store.path().text(), windowTwips, elements, &stateError);
     }
     if (!saved.isEmpty())
         return why + u"\n\nThe scene as it stands, with its layout, was saved in %1 instead. Open that file to go on "

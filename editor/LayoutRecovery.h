@@ -26,13 +26,13 @@ public:
     // anything is written, and it would not fit a copy either.
     static bool windowFits(const QRectF& windowTwips, int formatVersion);
 
-    // After saveLayout() failed with engineError: writes the copy and gives the message for the user,
+    // After saveLayout() failed: writes the copy and gives the message for the user,
     // which names the real cause and where the scene was saved instead (or why it could not be).
     static QString rescue(SceneStore& store, const SceneEditLock* lock, const QRectF& windowTwips,
-                          const Elements& elements, const QString& engineError);
+                          const Elements& elements, const Failure& failure);
 
     // The first sentence of that message: the cause.
-    static QString cause(SceneStore& store, const SceneEditLock* lock, const QString& engineError);
+    static QString cause(SceneStore& store, const SceneEditLock* lock, const Failure& failure);
 
     // The n-th name tried beside the scene (n from 1): "NAME (recovered).zem", "NAME (recovered n).zem".
     static QString recoveryName(const QString& scenePath, int n);

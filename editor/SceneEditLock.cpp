@@ -1,6 +1,5 @@
 #include "editor/SceneEditLock.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
 #include <cerrno>
@@ -32,7 +31,9 @@ bool isNetworkMount(int fd)
 
 } // namespace
 
-SceneEditLock::SceneEditLock(QString path, int fd, bool locked) : m_path(std::move(path)), m_fd(fd), m_locked(locked) {}
+SceneEditLock::SceneEditLock(ScenePath path, int fd, bool locked) : m_path(std::move(path)), m_fd(fd), m_locked(locked)
+{
+}
 
 SceneEditLock::~SceneEditLock()
 {
@@ -40,17 +41,16 @@ SceneEditLock::~SceneEditLock()
         ::close(m_fd);
 }
 
-std::unique_ptr<SceneEditLock> SceneEditLock::acquire(const QString& path, Outcome* outcome, QString* error)
+std::unique_ptr<SceneEditLock> SceneEditLock::acquire(const ScenePath& path, Outcome* outcome, QString* error)
 {
-    const QString absolute = absoluteScenePath(path);
     auto unlocked = [&](int fd) {
         *outcome = Outcome::NotLocked;
-        return std::unique_ptr<SceneEditLock>(new SceneEditLock(absolute, fd, false));
+        return std::unique_ptr<SceneEditLock>(new SceneEditLock(path, fd, false));
     };
-    if (absolute.isEmpty())
+    if (path.isEmpty())
         return unlocked(-1);
     // Never waits: a FIFO opened without O_NONBLOCK would wait for a writer.
-    const int fd = ::open(encodeNativePath(absolute).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return unlocked(-1);
     struct stat info {};
@@ -66,13 +66,13 @@ std::unique_ptr<SceneEditLock> SceneEditLock::acquire(const QString& path, Outco
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) {
         *outcome = Outcome::Locked;
-        return std::unique_ptr<SceneEditLock>(new SceneEditLock(absolute, fd, true));
+        return std::unique_ptr<SceneEditLock>(new SceneEditLock(path, fd, true));
     }
     if (errno == EWOULDBLOCK) {
         ::close(fd);
         *outcome = Outcome::HeldElsewhere;
         if (error)
-            *error = heldElsewhereText(absolute);
+            *error = heldElsewhereText(path.text());
         return nullptr;
     }
     // A file system without flock (ENOLCK, EINVAL): edited without the lock, as before.
@@ -87,7 +87,7 @@ bool SceneEditLock::pathStillNamesFile() const
     struct stat named {};
     if (::fstat(m_fd, &opened) != 0)
         return true;
-    if (::stat(encodeNativePath(m_path).constData(), &named) != 0)
+    if (::stat(m_path.native().constData(), &named) != 0)
         return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

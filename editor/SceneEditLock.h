@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ScenePath.h"
+
 #include <QString>
 
 #include <memory>
@@ -21,7 +23,7 @@ public:
     };
 
     // A lock object for every outcome but HeldElsewhere (nullptr then).
-    static std::unique_ptr<SceneEditLock> acquire(const QString& path, Outcome* outcome, QString* error);
+    static std::unique_ptr<SceneEditLock> acquire(const ScenePath& path, Outcome* outcome, QString* error);
 
     ~SceneEditLock();
     SceneEditLock(const SceneEditLock&) = delete;
@@ -37,9 +39,9 @@ public:
     static QString heldElsewhereText(const QString& path);
 
 private:
-    SceneEditLock(QString path, int fd, bool locked);
+    SceneEditLock(ScenePath path, int fd, bool locked);
 
-    QString m_path;
+    ScenePath m_path;
     int m_fd = -1;
     bool m_locked = false;
 };

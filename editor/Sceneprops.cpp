@@ -113,14 +113,13 @@ bool Sceneprops::Form_Load()
 
 bool Sceneprops::LoadSceneProps()
 {
-    QString error;
-    m_data1 = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, &error);
-    std::optional<GlobalRecord> global;
-    if (m_data1)
-        global = m_data1->readGlobal(&error);
+    Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
+    Result<GlobalRecord> global = opened ? (*opened)->readGlobal() : Result<GlobalRecord>(opened.failure());
+    if (opened)
+        m_data1 = std::move(*opened);
     if (!global) {
         // The editor goes on: its own connection and the layout are not affected.
-        MessageBox::show(parentWidget(), error);
+        MessageBox::show(parentWidget(), global.text());
         return false;
     }
     m_text1->setPlainText(global->sceneInfo.value_or(QString()));
@@ -226,8 +225,9 @@ bool Sceneprops::save()
     if (pictureWritten)
         fields |= {GlobalField::BGEmbedded, GlobalField::BGPath, GlobalField::BGPic};
 
-    if (!m_data1 || !m_data1->updateGlobal(row, fields, &error)) {
-        MessageBox::show(this, error + u"\n\nNothing was saved."_s);
+    const Result<void> written = m_data1 ? m_data1->updateGlobal(row, fields) : Result<void>(Failure{});
+    if (!written) {
+        MessageBox::show(this, written.text() + u"\n\nNothing was saved."_s);
         return false;
     }
     m_saved = SavedScene{row, fields};

@@ -33,13 +33,12 @@ namespace {
 
 // Brings a format-1 file to the current format before anything of the editor opens it (the upgrade
 // needs the file to itself for a moment). Empty when that worked or was not needed; otherwise why not.
-// *damaged: the file is damaged, and is not to be edited either.
-QString upgradeForEditing(const QString& path, bool* damaged)
+// *damaged: the file is damaged, and is not to be edited either, since every save would spread it.
+QString upgradeForEditing(const ScenePath& path, bool* damaged)
 {
-    QString error;
-    if (upgradeSceneFile(path, nullptr, &error, damaged))
-        return {};
-    return error;
+    const Result<bool> upgraded = upgradeSceneFile(path);
+    *damaged = upgraded.cause() == FailureCause::Damaged;
+    return upgraded ? QString() : upgraded.text();
 }
 
 // Shown once the scene is on screen, and only when the file did stay in its old format: a file that
@@ -117,7 +116,7 @@ void frmIntro::Form_Load()
 {
     if (!m_tail.isEmpty()) {
         // A tail of blanks only is taken too: it becomes the empty path, which fails to open.
-        openDesignmode(trimSpaces(m_tail));
+        openDesignmode(ScenePath(trimSpaces(m_tail)));
         return;
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -142,14 +141,14 @@ void frmIntro::StartNewScene()
     const QString fileName = FileDialog::getSaveFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
     if (trimSpaces(fileName).isEmpty())
         return;
-    QString error;
-    if (!CreateSceneFile(fileName, &error)) {
-        MessageBox::show(this, error);
+    const ScenePath path(fileName);
+    if (const Result<void> created = CreateSceneFile(path); !created) {
+        MessageBox::show(this, created.text());
         m_handedOver = true; // the editor is ending; closing this form must not end it twice
         endProgram(1);
         return;
     }
-    openDesignmode(fileName);
+    openDesignmode(path);
 }
 
 void frmIntro::StartExistingScene()
@@ -158,13 +157,13 @@ void frmIntro::StartExistingScene()
     const QString fileName = FileDialog::getOpenFileName(this, m_mydlg.DialogTitle, m_mydlg.Filter, m_mydlg.DefaultExt);
     if (trimSpaces(fileName).isEmpty())
         return;
-    openDesignmode(fileName);
+    openDesignmode(ScenePath(fileName));
 }
 
-bool frmIntro::openDesignmode(const QString& path)
+bool frmIntro::openDesignmode(const ScenePath& path)
 {
     // A Jet scene file is edited as a converted copy the user names; the original stays as it is.
-    const std::optional<QString> editable = sceneFileToEdit(this, path);
+    const std::optional<ScenePath> editable = sceneFileToEdit(this, path);
     if (!editable) {
         m_handedOver = true;
         hide();
@@ -201,7 +200,7 @@ bool frmIntro::openDesignmode(const QString& path)
     return true;
 }
 
-bool frmIntro::lockScene(const QString& path)
+bool frmIntro::lockScene(const ScenePath& path)
 {
     SceneEditLock::Outcome outcome = SceneEditLock::Outcome::NotLocked;
     QString error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ScenePath.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -54,9 +56,9 @@ private:
     void StartNewScene();
     void StartExistingScene();
     // Sets ScenePath and shows the design surface; false when the file could not be loaded.
-    bool openDesignmode(const QString& path);
+    bool openDesignmode(const ScenePath& path);
     // Takes the file for this editor; false (after the message) when another editor has it.
-    bool lockScene(const QString& path);
+    bool lockScene(const ScenePath& path);
 
     EditorContext& m_context;
     QString m_tail;

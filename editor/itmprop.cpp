@@ -342,8 +342,13 @@ bool itmprop::LoadItem()
     std::optional<ItemRecord> row;
     bool isNumber = false;
     const qint32 key = m_mode.key().toInt(&isNumber);
-    if (store && isNumber)
-        row = store->findItem(key, &error);
+    if (store && isNumber) {
+        Result<std::optional<ItemRecord>> found = store->findItem(key);
+        if (found)
+            row = std::move(*found);
+        else
+            error = found.text();
+    }
     if (!row) {
         if (error.isEmpty())
             error = u"Internal Error: Key "_s + m_mode.key() + u" not found."_s;
@@ -414,7 +419,9 @@ void itmprop::loadPictureSlot(int index, const PictureSlot& slot)
 void itmprop::loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& fontText)
 {
     // A font that does not parse leaves the dialog's default font.
-    const std::optional<FontSpec> parsed = fontText ? parseFontSpec(*fontText) : std::nullopt;
+    if (!fontText)
+        return;
+    const Result<FontSpec> parsed = parseFontSpec(*fontText);
     if (!parsed)
         return;
     const QFont font = elementFont(*parsed, sample->font());
@@ -607,8 +614,14 @@ ItemDialogValues itmprop::values() const
 
 SceneStore* itmprop::data1(QString* error)
 {
-    if (!m_data1)
-        m_data1 = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, error);
+    if (!m_data1) {
+        Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
+        if (!opened) {
+            *error = opened.text();
+            return nullptr;
+        }
+        m_data1 = std::move(*opened);
+    }
     return m_data1.get();
 }
 
@@ -635,19 +648,18 @@ itmprop::SaveOutcome itmprop::AddNewItem()
 
     // The key comes from a second connection, which is closed again before the row is added; the
     // number stays used even if adding the row fails.
-    std::optional<qint32> key;
+    Result<qint32> key = Failure{};
     {
-        std::unique_ptr<SceneStore> keys = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite, &error);
-        if (keys)
-            key = keys->takeNewKey(&error);
+        Result<std::unique_ptr<SceneStore>> keys = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
+        key = keys ? (*keys)->takeNewKey() : Result<qint32>(keys.failure());
     }
     if (!key) {
-        refuse(error);
+        refuse(key.text());
         return SaveOutcome::Refused;
     }
     write->record.key = *key;
-    if (!store->addItem(write->record, write->fields, &error)) {
-        refuse(error);
+    if (const Result<void> added = store->addItem(write->record, write->fields); !added) {
+        refuse(added.text());
         return SaveOutcome::Refused;
     }
     // Reported only once the row exists, so that no element stands for a missing row.
@@ -669,11 +681,13 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
     }
     bool isNumber = false;
     const qint32 key = m_mode.key().toInt(&isNumber);
-    if (!isNumber || !store->findItem(key, &error)) {
-        if (!error.isEmpty()) {
-            refuse(error);
-            return SaveOutcome::Refused;
-        }
+    const Result<std::optional<ItemRecord>> existing =
+        isNumber ? store->findItem(key) : Result<std::optional<ItemRecord>>(std::nullopt);
+    if (!existing) {
+        refuse(existing.text());
+        return SaveOutcome::Refused;
+    }
+    if (!*existing) {
         MessageBox::show(this, missing);
         return SaveOutcome::RowMissing;
     }
@@ -684,12 +698,12 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
         refuse(error);
         return SaveOutcome::Refused;
     }
-    bool found = false;
-    if (!store->updateItem(key, write->record, write->fields, &found, &error)) {
-        refuse(error);
+    const Result<bool> found = store->updateItem(key, write->record, write->fields);
+    if (!found) {
+        refuse(found.text());
         return SaveOutcome::Refused;
     }
-    if (!found) {
+    if (!*found) {
         MessageBox::show(this, missing);
         return SaveOutcome::RowMissing;
     }

@@ -76,9 +76,11 @@ void menuhost::showMenu(QMenu* menu)
 void menuhost::mnusceneprops_Click()
 {
     m_context.DialogReady = false;
-    QString error;
-    const std::optional<GlobalRecord> before =
-        m_designmode->store() ? m_designmode->store()->readGlobal(&error) : std::nullopt;
+    std::optional<GlobalRecord> before;
+    if (m_designmode->store()) {
+        if (Result<GlobalRecord> global = m_designmode->store()->readGlobal())
+            before = std::move(*global);
+    }
     if (const std::optional<SavedScene> saved = m_context.propertyDialogs.sceneProperties(m_context, m_designmode)) {
         m_designmode->showScene(*saved);
         if (before)

@@ -2,7 +2,7 @@
 
 #include "platform/shell/LaunchPlan.h"
 #include "platform/shell/ShellBackend.h"
-#include "scene/SceneFiles.h"
+#include "scene/ScenePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +45,7 @@ QStringList SceneEditorLauncher::pathFolders()
     return folders;
 }
 
-bool SceneEditorLauncher::start(ShellBackend& shell, const QString& programFolder, const QString& scenePath,
+bool SceneEditorLauncher::start(ShellBackend& shell, const QString& programFolder, const ScenePath& scene,
                                 QString* message)
 {
     const QString editor = findEditor(programFolder, pathFolders());
@@ -55,11 +55,10 @@ bool SceneEditorLauncher::start(ShellBackend& shell, const QString& programFolde
             "the folders of PATH (%2)."_s.arg(QDir::toNativeSeparators(programFolder), qEnvironmentVariable("PATH"));
         return false;
     }
-    const QString absolute = absoluteScenePath(scenePath);
     LaunchPlan plan;
     plan.kind = LaunchPlan::Kind::StartProgram;
     plan.program = editor;
-    plan.arguments = {absolute.isEmpty() ? scenePath : absolute};
+    plan.arguments = {scene.text()};
     plan.workingDirectory = QFileInfo(editor).absolutePath();
     plan.showCommand = kNormal;
     QString error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ScenePath.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ public:
     // Finds the editor and starts it through the shell backend, never a shell, with the scene's
     // absolute path as its one argument; the runtime does not wait for it. False with *message set
     // to what the user is told when it cannot be found or started.
-    static bool start(ShellBackend& shell, const QString& programFolder, const QString& scenePath, QString* message);
+    static bool start(ShellBackend& shell, const QString& programFolder, const ScenePath& scene, QString* message);
 };
 
 } // namespace zem

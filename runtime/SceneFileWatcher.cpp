@@ -2,7 +2,6 @@
 
 #include "platform/log/ErrorLog.h"
 #include "scene/NativePath.h"
-#include "scene/SceneFiles.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -39,8 +38,8 @@ QString parentFolder(const QString& folder)
 
 } // namespace
 
-SceneFileWatcher::SceneFileWatcher(const QString& path, const FileStamp& seen, const Timing& timing, QObject* parent)
-    : QObject(parent), m_path(absoluteScenePath(path)), m_seen(seen), m_timing(timing)
+SceneFileWatcher::SceneFileWatcher(const ScenePath& path, const FileStamp& seen, const Timing& timing, QObject* parent)
+    : QObject(parent), m_path(path.text()), m_seen(seen), m_timing(timing)
 {
     m_folder = parentFolder(m_path);
     m_clock.start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/ScenePath.h"
 #include "sceneview/FileStamp.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ public:
     };
 
     // seen: the file's stamp before the state now shown was read.
-    SceneFileWatcher(const QString& path, const FileStamp& seen, const Timing& timing, QObject* parent = nullptr);
+    SceneFileWatcher(const ScenePath& path, const FileStamp& seen, const Timing& timing, QObject* parent = nullptr);
     ~SceneFileWatcher() override;
 
     QString path() const { return m_path; }

@@ -67,18 +67,22 @@ ZEMScene::~ZEMScene() = default;
 bool ZEMScene::InitMe(const QString& path)
 {
     m_path = path;
+    m_file = ScenePath(path);
     setWindowTitle(path);
     // Taken before reading, so that a change made while the file is read is followed too.
-    const FileStamp seen = fileStamp(absoluteScenePath(path));
-    QString error;
-    std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
-    // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
-    const std::optional<GlobalRecord> global = reader ? readState(*reader, &error, nullptr) : std::nullopt;
-    if (!global) {
-        refuseScene(error.isEmpty() ? path + u" is not a usable scene file."_s : error);
+    const FileStamp seen = fileStamp(m_file.text());
+    Result<std::unique_ptr<SceneReader>> reader = openSceneForReading(m_file);
+    if (!reader) {
+        refuseScene(reader.text().isEmpty() ? path + u" is not a usable scene file."_s : reader.text());
         return false;
     }
-    m_data1 = std::move(reader);
+    // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
+    const Result<GlobalRecord> global = readState(**reader);
+    if (!global) {
+        refuseScene(global.text().isEmpty() ? path + u" is not a usable scene file."_s : global.text());
+        return false;
+    }
+    m_data1 = std::move(*reader);
     m_global = *global;
     if (m_withTexts)
         m_context.zemMain().startFontSetUp();
@@ -86,11 +90,11 @@ bool ZEMScene::InitMe(const QString& path)
     m_display = readDisplayOptions(path);
     applyDesktopLayer();
     show();
-    if (!buildState(&error)) {
-        refuseScene(error);
+    if (const Result<void> built = buildState(); !built) {
+        refuseScene(built.text());
         return false;
     }
-    m_watcher = new SceneFileWatcher(path, seen, m_context.watchTiming(), this);
+    m_watcher = new SceneFileWatcher(m_file, seen, m_context.watchTiming(), this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;
 }

@@ -93,6 +93,7 @@ public:
     CaptionClock* Timer1() const { return m_timer1; }
 
     QString scenePath() const { return m_path; }
+    const ScenePath& sceneFile() const { return m_file; }
     QColor backgroundColour() const;
     const QImage& backgroundPicture() const { return m_backPicture; }
     // True once the window has closed or refused its file; it is then only waiting to be deleted.
@@ -136,11 +137,11 @@ private:
     void setTextColour(int index, const QColor& colour);
 
     // Reading and reloading (ZEMSceneReload.cpp).
-    std::optional<GlobalRecord> readState(SceneReader& reader, QString* error, SceneReadFailure* failure);
-    bool buildState(QString* error);
+    Result<GlobalRecord> readState(SceneReader& reader);
+    Result<void> buildState();
     void clearState();
     void reloadDue();
-    void reloadFailed(SceneReadFailure failure);
+    void reloadFailed(FailureCause failure);
     void hoverUnderPointer();
     // Held by every handler that may run a nested event loop: a reload due meanwhile waits for it.
     class HandlerScope {
@@ -168,7 +169,8 @@ private:
     void step(bool succeeded);
 
     RuntimeContext& m_context;
-    QString m_path;
+    QString m_path;   // as it was given, for the window's title and messages
+    ScenePath m_file; // the file it names
     std::unique_ptr<SceneReader> m_data1;
     GlobalRecord m_global;          // the current Global row
     std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
@@ -202,7 +204,7 @@ private:
     int m_handlerDepth = 0;
     bool m_reloadWaiting = false;
     int m_reloads = 0;
-    QList<SceneReadFailure> m_failuresLogged; // since the last state read
+    QList<FailureCause> m_failuresLogged; // since the last state read
     DisplayOptions m_display;
     bool m_allWorkspacesApplied = false;
     bool m_shaped = false;          // a mask or an input region is set

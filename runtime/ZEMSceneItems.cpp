@@ -68,7 +68,7 @@ bool ZEMScene::setFontFrom(Family family, int element, const ItemRecord& row)
         return false;
     auto found = m_fonts.constFind(*row.itmFont);
     if (found == m_fonts.constEnd()) {
-        const std::optional<FontSpec> parsed = parseFontSpec(*row.itmFont);
+        const Result<FontSpec> parsed = parseFontSpec(*row.itmFont);
         if (!parsed || !fontSizeUsable(*parsed))
             return false;
         found = m_fonts.insert(*row.itmFont, elementFont(*parsed, m_canvas->font()));
@@ -94,8 +94,8 @@ void ZEMScene::BuildItems()
     m_streamError.clear();
     if (m_streamRows) {
         // The same committed state as the first reading: the snapshot is still held.
-        if (!m_data1->visitItems(build, &m_streamError) && m_streamError.isEmpty())
-            m_streamError = m_path + u" could not be read."_s;
+        if (const Result<void> read = m_data1->visitItems(build); !read)
+            m_streamError = read.text().isEmpty() ? m_path + u" could not be read."_s : read.text();
     } else {
         for (ItemRecord& row : m_rows)
             build(row);

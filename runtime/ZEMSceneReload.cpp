@@ -45,12 +45,12 @@ bool isTextRow(const ItemRecord& row)
     return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
 }
 
-QString reloadFailureText(SceneReadFailure failure)
+QString reloadFailureText(FailureCause failure)
 {
     switch (failure) {
-    case SceneReadFailure::Missing:
+    case FailureCause::Missing:
         return u" not reloaded: the file is gone..."_s;
-    case SceneReadFailure::NotAScene:
+    case FailureCause::NotAScene:
         return u" not reloaded: it is no longer a scene file this program reads..."_s;
     default:
         return u" not reloaded: the file is damaged or cannot be read..."_s;
@@ -73,23 +73,20 @@ ZEMScene::HandlerScope::~HandlerScope()
     QTimer::singleShot(0, m_scene.data(), &ZEMScene::reloadDue);
 }
 
-std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* error, SceneReadFailure* failure)
+Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
 {
-    const auto fail = [&] {
-        if (failure && *failure == SceneReadFailure::None)
-            *failure = SceneReadFailure::Damaged;
+    // Whatever fails once the snapshot is held is a file that cannot be read as it stands.
+    const auto fail = [&](const Failure& failure, FailureCause cause) -> Result<GlobalRecord> {
         reader.endSnapshot();
         m_pictures.reset();
         m_rows = std::vector<ItemRecord>();
-        return std::optional<GlobalRecord>();
+        return Failure{failure.text, cause};
     };
-    if (failure)
-        *failure = SceneReadFailure::None;
-    if (!reader.beginSnapshot(error, failure))
-        return fail();
-    std::optional<GlobalRecord> global = reader.readGlobal(error);
+    if (const Result<void> snapshot = reader.beginSnapshot(); !snapshot)
+        return fail(snapshot.failure(), snapshot.cause());
+    Result<GlobalRecord> global = reader.readGlobal();
     if (!global)
-        return fail();
+        return fail(global.failure(), FailureCause::Damaged);
     // Every row's picture sources first, so that the pictures decode on worker threads while the
     // window is set up and the elements are built.
     m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
@@ -98,24 +95,22 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
     m_streamRows = false;
     m_withTexts = false;
     size_t held = 0;
-    const bool read = reader.visitItems(
-        [&](ItemRecord& row) {
-            m_pictures->addRow(row);
-            m_withTexts = m_withTexts || isTextRow(row);
-            ++m_rowCount;
-            if (!m_streamRows) {
-                held += heldBytes(row);
-                m_streamRows = held > kMaxHeldRowBytes;
-                if (m_streamRows)
-                    m_rows = std::vector<ItemRecord>();
-                else
-                    m_rows.push_back(std::move(row));
-            }
-            return true;
-        },
-        error);
+    const Result<void> read = reader.visitItems([&](ItemRecord& row) {
+        m_pictures->addRow(row);
+        m_withTexts = m_withTexts || isTextRow(row);
+        ++m_rowCount;
+        if (!m_streamRows) {
+            held += heldBytes(row);
+            m_streamRows = held > kMaxHeldRowBytes;
+            if (m_streamRows)
+                m_rows = std::vector<ItemRecord>();
+            else
+                m_rows.push_back(std::move(row));
+        }
+        return true;
+    });
     if (!read)
-        return fail();
+        return fail(read.failure(), FailureCause::Damaged);
     m_pictureCache.beginBuild();
     m_pictures->start();
     // Held rows need the file no more; streamed ones are read again from the same state.
@@ -124,7 +119,7 @@ std::optional<GlobalRecord> ZEMScene::readState(SceneReader& reader, QString* er
     return global;
 }
 
-bool ZEMScene::buildState(QString* error)
+Result<void> ZEMScene::buildState()
 {
     // With no rows the window shows only its background.
     if (m_rowCount > 0)
@@ -133,9 +128,9 @@ bool ZEMScene::buildState(QString* error)
     m_pictures.reset();
     m_rows = std::vector<ItemRecord>();
     m_pictureCache.endBuild();
-    if (!m_streamError.isEmpty() && error)
-        *error = m_streamError;
-    return m_streamError.isEmpty();
+    if (!m_streamError.isEmpty())
+        return Failure{m_streamError, FailureCause::Damaged};
+    return {};
 }
 
 void ZEMScene::reloadDue()
@@ -157,22 +152,24 @@ void ZEMScene::reloadScene()
         return;
     if (m_watcher)
         m_watcher->markSeen();
-    QString error;
-    SceneReadFailure failure = SceneReadFailure::None;
-    std::unique_ptr<SceneReader> reader = openSceneForReading(m_path, &error, &failure, kReloadBusyTimeoutMs);
-    const std::optional<GlobalRecord> global = reader ? readState(*reader, &error, &failure) : std::nullopt;
+    Result<std::unique_ptr<SceneReader>> reader = openSceneForReading(m_file, kReloadBusyTimeoutMs);
+    if (!reader) {
+        reloadFailed(reader.cause());
+        return;
+    }
+    const Result<GlobalRecord> global = readState(**reader);
     if (!global) {
-        reloadFailed(failure);
+        reloadFailed(global.cause());
         return;
     }
     m_failuresLogged.clear();
-    m_data1 = std::move(reader);
+    m_data1 = std::move(*reader);
     m_global = *global;
     if (m_withTexts)
         m_context.zemMain().startFontSetUp();
     clearState();
     ApplySceneSettings();
-    const bool built = buildState(&error);
+    const bool built = buildState().ok();
     ++m_reloads;
     hoverUnderPointer();
     QTimer::singleShot(0, this, [this] {
@@ -181,19 +178,17 @@ void ZEMScene::reloadScene()
     });
     // Rows that could not be read a second time leave the state part-built until the next change.
     if (!built)
-        reloadFailed(SceneReadFailure::Damaged);
+        reloadFailed(FailureCause::Damaged);
 }
 
-void ZEMScene::reloadFailed(SceneReadFailure failure)
+void ZEMScene::reloadFailed(FailureCause failure)
 {
-    if (failure == SceneReadFailure::Busy) {
+    if (failure == FailureCause::Locked) {
         // Another program is committing: not a failure, only not yet.
         if (m_watcher)
             m_watcher->retryLater(kBusyRetryMs);
         return;
     }
-    if (failure == SceneReadFailure::None)
-        failure = SceneReadFailure::Damaged;
     if (m_failuresLogged.contains(failure))
         return;
     m_failuresLogged.append(failure);

@@ -100,7 +100,7 @@ void menuhost::mnuEdit_Click()
     if (!scene || scene->isClosing())
         return;
     QString message;
-    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, scene->scenePath(), &message))
+    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, scene->sceneFile(), &message))
         MessageBox::show(scene, message);
 }
 

@@ -1,6 +1,5 @@
 #include "scene/DbMapped.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneDdl.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
@@ -30,6 +29,15 @@ void removeCreatedFile(const QByteArray& native, dev_t device, ino_t inode)
         ::unlink(native.constData());
 }
 
+Failure cannotCreate(const ScenePath& path, int err)
+{
+    const FailureCause cause = err == ENOSPC || err == EDQUOT                  ? FailureCause::DiskFull
+                               : err == EACCES || err == EROFS || err == EPERM ? FailureCause::ReadOnly
+                               : err == ENOENT || err == ENOTDIR               ? FailureCause::Missing
+                                                                               : FailureCause::Other;
+    return {u"Cannot create %1: %2."_s.arg(path.quoted(), systemErrorText(err)), cause};
+}
+
 bool buildScene(sqlite3* db, int formatVersion)
 {
     SqliteTransaction transaction(db);
@@ -47,40 +55,38 @@ bool buildScene(sqlite3* db, int formatVersion)
     return transaction.commit() == SQLITE_OK;
 }
 
+Failure alreadyThere(const ScenePath& path)
+{
+    return {u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(path.quoted())};
+}
+
 } // namespace
 
-QString newSceneNameProblem(const QString& absolutePath)
+Result<void> checkNewSceneName(const ScenePath& path)
 {
-    const QByteArray native = encodeNativePath(absolutePath);
     struct stat there {};
-    if (::lstat(native.constData(), &there) == 0)
-        return u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
-            quotedPath(absolutePath));
+    if (::lstat(path.native().constData(), &there) == 0)
+        return alreadyThere(path);
     // SQLite takes a -journal, -wal or -shm already there for the new file's own, and would play it
     // back or delete it: whatever holds that name stays as it is, and the file is not made.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        if (::lstat((native + suffix).constData(), &there) == 0)
-            return u"%1 cannot be created: %2 is already there, and SQLite would take it for the new file's own. "
-                   "Remove it or choose another name."_s.arg(quotedPath(absolutePath),
-                                                             quotedPath(absolutePath + QLatin1String(suffix)));
+        if (::lstat((path.native() + suffix).constData(), &there) == 0)
+            return Failure{u"%1 cannot be created: %2 is already there, and SQLite would take it for the new file's "
+                           "own. Remove it or choose another name."_s.arg(
+                               path.quoted(), quotedPath(path.text() + QLatin1String(suffix)))};
     }
     return {};
 }
 
-bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
+Result<void> CreateSceneFile(const ScenePath& path, int formatVersion)
 {
-    auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const QString absolute = absoluteScenePath(path);
-    if (absolute.isEmpty())
-        return fail(path.isEmpty() ? u"No name was given for the new scene file."_s
-                                   : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
-    const QByteArray native = encodeNativePath(absolute);
-    if (const QString taken = newSceneNameProblem(absolute); !taken.isEmpty())
-        return fail(taken);
+    if (path.isEmpty())
+        return Failure{path.isUnusable() ? u"That name is not a usable file name."_s
+                                         : u"No name was given for the new scene file."_s};
+    const QString& absolute = path.text();
+    const QByteArray& native = path.native();
+    if (Result<void> free = checkNewSceneName(path); !free)
+        return free;
 
     // SQLite would happily open an existing database; O_EXCL makes the refusal certain and leaves
     // whatever is there (a file, a link, a FIFO) untouched.
@@ -88,8 +94,8 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
     if (fd < 0) {
         const int err = errno;
         if (err == EEXIST)
-            return fail(newSceneNameProblem(absolute));
-        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
+            return alreadyThere(path);
+        return cannotCreate(path, err);
     }
     struct stat created {};
     const bool known = ::fstat(fd, &created) == 0;
@@ -97,7 +103,7 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
     if (!known) {
         const int err = errno;
         ::unlink(native.constData());
-        return fail(u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err)));
+        return cannotCreate(path, err);
     }
 
     const QByteArray journal = native + "-journal";
@@ -109,10 +115,10 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, sceneVfsName());
     bool built = rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
                  sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db, formatVersion);
-    QString why = built ? QString() : sqliteErrorText(db, absolute, u"Cannot create"_s);
+    Failure why = built ? Failure{} : sqliteFailure(db, absolute, u"Cannot create"_s);
     if (sqlite3_close(db) != SQLITE_OK) {
         if (built)
-            why = sqliteErrorText(db, absolute, u"Cannot create"_s);
+            why = sqliteFailure(db, absolute, u"Cannot create"_s);
         built = false;
         sqlite3_close_v2(db);
     }
@@ -120,11 +126,9 @@ bool CreateSceneFile(const QString& path, QString* error, int formatVersion)
         removeCreatedFile(native, created.st_dev, created.st_ino);
         if (!journalWasThere)
             ::unlink(journal.constData());
-        return fail(why);
+        return why;
     }
-    if (error)
-        error->clear();
-    return true;
+    return {};
 }
 
 } // namespace zem

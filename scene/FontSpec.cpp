@@ -61,13 +61,9 @@ std::optional<bool> parseFlag(QStringView text)
     return number != 0;
 }
 
-std::optional<FontSpec> parseFontSpec(QStringView text, QString* error)
+Result<FontSpec> parseFontSpec(QStringView text)
 {
-    auto fail = [error](const QString& why) -> std::optional<FontSpec> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    auto fail = [](const QString& why) -> Result<FontSpec> { return Failure{why}; };
 
     // Five separators from the left; whatever follows the fifth is the underline flag.
     std::array<QStringView, 6> parts;
@@ -98,8 +94,6 @@ std::optional<FontSpec> parseFontSpec(QStringView text, QString* error)
     if (!size)
         return fail(u"The font size \"%1\" is not a number."_s.arg(parts[3].toString()));
     font.size = *size;
-    if (error)
-        error->clear();
     return font;
 }
 

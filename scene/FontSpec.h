@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/Result.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -24,8 +26,8 @@ QString composeFontSpec(const FontSpec& font);
 
 // Needs five separators. Flags read "True"/"False" in any letter case or a number (non-zero is true);
 // the size accepts "." or "," as the decimal separator; surrounding spaces are allowed around each
-// value. nullopt with *error (what is wrong) when the text does not parse.
-std::optional<FontSpec> parseFontSpec(QStringView text, QString* error = nullptr);
+// value. A failure saying what is wrong when the text does not parse.
+Result<FontSpec> parseFontSpec(QStringView text);
 
 // A flag as the readers take it: "True"/"False" in any case, or a number. nullopt when neither.
 std::optional<bool> parseFlag(QStringView text);

@@ -1,5 +1,11 @@
 #include "scene/NativePath.h"
 
+#include <QDir>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace zem {
 
 namespace {
@@ -85,6 +91,21 @@ QByteArray encodeNativePath(const QString& path)
     }
     flush(path.size());
     return native;
+}
+
+QString absoluteFilePath(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return {};
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
+    // QDir::currentPath() would decode the working folder's name through decodeName and lose bytes.
+    char* folder = ::getcwd(nullptr, 0);
+    if (!folder)
+        return {};
+    const QString base = decodeNativePath(QByteArray(folder));
+    std::free(folder);
+    return QDir::cleanPath(base + u'/' + path);
 }
 
 } // namespace zem

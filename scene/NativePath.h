@@ -13,4 +13,9 @@ namespace zem {
 QString decodeNativePath(const QByteArray& native);
 QByteArray encodeNativePath(const QString& path);
 
+// The absolute form of a path, cleaned of "." and "..", the working folder read by its bytes. SQLite
+// reads a name beginning with "file:" as a URI, and an absolute path never does. Empty when the path
+// is empty or holds a NUL character. Scene files go through ScenePath, which is made with it.
+QString absoluteFilePath(const QString& path);
+
 } // namespace zem

@@ -1,10 +1,7 @@
 #include "scene/SceneFiles.h"
 
-#include "scene/NativePath.h"
 #include "scene/TemporaryScene.h"
 #include "scene/UpgradeNote.h"
-
-#include <QDir>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -12,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -24,47 +20,26 @@ QString quotedPath(const QString& path)
     return u'"' + path + u'"';
 }
 
-QString absoluteScenePath(const QString& path)
-{
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return {};
-    if (path.startsWith(u'/'))
-        return QDir::cleanPath(path);
-    // QDir::currentPath() would decode the working folder's name through decodeName and lose bytes.
-    char* folder = ::getcwd(nullptr, 0);
-    if (!folder)
-        return {};
-    const QString base = decodeNativePath(QByteArray(folder));
-    std::free(folder);
-    return QDir::cleanPath(base + u'/' + path);
-}
-
 QString systemErrorText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-bool checkRegularFile(const QString& absolutePath, QString* error)
+Result<void> checkRegularFile(const ScenePath& path)
 {
     struct stat info {};
-    const QByteArray native = encodeNativePath(absolutePath);
-    if (::stat(native.constData(), &info) != 0) {
+    if (::stat(path.native().constData(), &info) != 0) {
         const int err = errno;
         if (err == ENOENT || err == ENOTDIR)
-            *error = u"%1 does not exist."_s.arg(quotedPath(absolutePath));
-        else
-            *error = u"Cannot open %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
-        return false;
+            return Failure{u"%1 does not exist."_s.arg(path.quoted()), FailureCause::Missing};
+        return Failure{u"Cannot open %1: %2."_s.arg(path.quoted(), systemErrorText(err))};
     }
-    if (S_ISDIR(info.st_mode)) {
-        *error = u"%1 is a folder, not a scene file."_s.arg(quotedPath(absolutePath));
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *error = u"%1 is not a regular file, so it cannot be a scene file."_s.arg(quotedPath(absolutePath));
-        return false;
-    }
-    return true;
+    if (S_ISDIR(info.st_mode))
+        return Failure{u"%1 is a folder, not a scene file."_s.arg(path.quoted()), FailureCause::NotAScene};
+    if (!S_ISREG(info.st_mode))
+        return Failure{u"%1 is not a regular file, so it cannot be a scene file."_s.arg(path.quoted()),
+                       FailureCause::NotAScene};
+    return {};
 }
 
 QString fileKindText(unsigned int mode)
@@ -82,40 +57,38 @@ QString fileKindText(unsigned int mode)
     return u"no regular file"_s;
 }
 
-QString sideFileProblem(const QString& absoluteScenePath)
+QString sideFileProblem(const ScenePath& path)
 {
     static const struct {
         const char* suffix;
         const char* role;
     } sides[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "write-ahead index"}};
-    const QByteArray native = encodeNativePath(absoluteScenePath);
     for (const auto& side : sides) {
         struct stat info {};
-        if (::lstat((native + side.suffix).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        if (::lstat((path.native() + side.suffix).constData(), &info) != 0 || S_ISREG(info.st_mode))
             continue;
         return u"%1 is %2, not a file. The scene %3 keeps its %4 under that name, so it cannot be opened while "
-               "that is there: remove it and try again."_s.arg(
-                   quotedPath(absoluteScenePath + QLatin1String(side.suffix)), fileKindText(info.st_mode),
-                   quotedPath(absoluteScenePath), QLatin1String(side.role));
+               "that is there: remove it and try again."_s.arg(quotedPath(path.text() + QLatin1String(side.suffix)),
+                                                               fileKindText(info.st_mode), path.quoted(),
+                                                               QLatin1String(side.role));
     }
     return {};
 }
 
-QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, QString* error)
+Result<QByteArray> readFileHead(const ScenePath& path, qint64 maxBytes)
 {
-    const int fd = ::open(encodeNativePath(absolutePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int err = errno;
-        *ok = false;
-        *error = u"Cannot read %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
-        return {};
-    }
+    auto failed = [&path](int err) {
+        return Failure{u"Cannot read %1: %2."_s.arg(path.quoted(), systemErrorText(err)),
+                       err == ENOENT ? FailureCause::Missing : FailureCause::Other};
+    };
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return failed(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        *ok = false;
-        *error = u"%1 is %2, not a file."_s.arg(quotedPath(absolutePath), fileKindText(info.st_mode));
-        return {};
+        return Failure{u"%1 is %2, not a file."_s.arg(path.quoted(), fileKindText(info.st_mode)),
+                       FailureCause::NotAScene};
     }
     QByteArray head(maxBytes, Qt::Uninitialized);
     qsizetype got = 0;
@@ -126,9 +99,7 @@ QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, 
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            *ok = false;
-            *error = u"Cannot read %1: %2."_s.arg(quotedPath(absolutePath), systemErrorText(err));
-            return {};
+            return failed(err);
         }
         if (n == 0)
             break;
@@ -136,7 +107,6 @@ QByteArray readFileHead(const QString& absolutePath, qint64 maxBytes, bool* ok, 
     }
     ::close(fd);
     head.truncate(got);
-    *ok = true;
     return head;
 }
 
@@ -148,36 +118,89 @@ bool isHotJournalError(sqlite3* db)
 
 QString hotJournalText(const QString& path)
 {
-    const QString absolute = absoluteScenePath(path);
-    if (const QString leftover = TemporaryScene::leftoverText(absolute); !leftover.isEmpty())
+    const ScenePath scene(path);
+    if (const QString leftover = TemporaryScene::leftoverText(scene); !leftover.isEmpty())
         return leftover;
-    // Only an upgrade leaves a note of who wrote; every other writer is the editor saving.
-    const QString upgrader = UpgradeNote::program(absolute);
+    const QString upgrader = UpgradeNote::program(scene);
     if (upgrader == u"zemscene")
         return u"%1 was left half-changed: \"zemscene upgrade\" stopped in the middle of upgrading it. Run "
                "\"zemscene upgrade %2\" again, which first undoes the half-made change, and then try again."_s.arg(
-                   quotedPath(path), absolute);
+                   scene.quoted(), scene.text());
     if (!upgrader.isEmpty())
         return u"%1 was left half-changed: the scene editor stopped in the middle of upgrading it to the current "
                "format. Open it once in the scene editor, which undoes the half-made change, and then try again."_s.arg(
-                   quotedPath(path));
+                   scene.quoted());
     return u"%1 was left half-saved: the scene editor stopped in the middle of saving it. Open it once in "
-           "the scene editor, which finishes the repair, and then try again."_s.arg(quotedPath(path));
+           "the scene editor, which finishes the repair, and then try again."_s.arg(scene.quoted());
 }
 
-QString sqliteErrorText(sqlite3* db, const QString& path, const QString& verb)
+FailureCause sqliteFailureCause(sqlite3* db)
+{
+    if (!db)
+        return FailureCause::Other;
+    const int code = sqlite3_extended_errcode(db);
+    const int primary = code & 0xff;
+    // The name no longer leads to the file the connection has open.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return FailureCause::Missing;
+    if (primary == SQLITE_FULL)
+        return FailureCause::DiskFull;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return FailureCause::Locked;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || code == SQLITE_IOERR_SHORT_READ)
+        return FailureCause::Damaged;
+    if (primary == SQLITE_READONLY)
+        return FailureCause::ReadOnly;
+    // The system's errno only tells of the call that failed when SQLite failed in a system call.
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN)
+        return FailureCause::Other;
+    switch (sqlite3_system_errno(db)) {
+    case ENOSPC:
+    case EDQUOT:
+        return FailureCause::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        // A journal that cannot be made beside the file, or a file that can no longer be written.
+        return FailureCause::ReadOnly;
+    case ENOENT:
+        return FailureCause::Missing;
+    default:
+        return FailureCause::Other;
+    }
+}
+
+Failure sqliteFailure(sqlite3* db, const QString& path, const QString& verb)
 {
     // A journal that is no file reads to SQLite as one it cannot open, or as a save left half-done.
-    if (const QString side = sideFileProblem(absoluteScenePath(path)); !side.isEmpty())
-        return side;
+    if (const QString side = sideFileProblem(ScenePath(path)); !side.isEmpty())
+        return {side, FailureCause::NotAScene};
     if (db && isHotJournalError(db))
-        return hotJournalText(path);
-    // Still locked once the busy timeout has run out: another program holds a write transaction.
-    if (db && ((sqlite3_errcode(db) & 0xff) == SQLITE_BUSY || (sqlite3_errcode(db) & 0xff) == SQLITE_LOCKED))
-        return u"%1 %2: another program is in the middle of changing it. Try again once it has finished."_s.arg(
-            verb, quotedPath(path));
-    const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
-    return u"%1 %2: %3."_s.arg(verb, quotedPath(path), engine);
+        return {hotJournalText(path), FailureCause::Damaged};
+    const FailureCause cause = sqliteFailureCause(db);
+    QString reason;
+    switch (cause) {
+    case FailureCause::Missing:
+        reason = sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED
+                     ? u"the file was deleted or moved while it was open"_s
+                     : u"the file or its folder is no longer there"_s;
+        break;
+    case FailureCause::DiskFull:
+        reason = u"the disk is full"_s;
+        break;
+    case FailureCause::ReadOnly:
+        reason = u"the file or its folder is read-only"_s;
+        break;
+    case FailureCause::Locked:
+        // Still locked once the busy timeout has run out: another program holds a write transaction.
+        return {u"%1 %2: another program is in the middle of changing it. Try again once it has finished."_s.arg(
+                    verb, quotedPath(path)),
+                cause};
+    default:
+        reason = db ? QString::fromUtf8(sqlite3_errmsg(db)) : u"out of memory"_s;
+        break;
+    }
+    return {u"%1 %2: %3."_s.arg(verb, quotedPath(path), reason), cause};
 }
 
 } // namespace zem

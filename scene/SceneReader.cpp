@@ -1,6 +1,5 @@
 #include "scene/SceneReader.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneContainer.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneStore.h"
@@ -30,66 +29,57 @@ qint32 headerField(const QByteArray& head, int offset)
 
 // What the header says of an SQLite file that could not be opened: another application's database,
 // or a format this library does not read, is no scene; anything else is a scene that cannot be read.
-SceneReadFailure sqliteFailure(const QByteArray& head)
+FailureCause sqliteHeaderCause(const QByteArray& head)
 {
     if (head.size() < kSqliteHeaderBytes)
-        return SceneReadFailure::Damaged;
+        return FailureCause::Damaged;
     const qint32 version = headerField(head, kUserVersionOffset);
     if (headerField(head, kApplicationIdOffset) != kSceneApplicationId || version > kSceneFormatVersion ||
         version < kOldestSceneFormatVersion)
-        return SceneReadFailure::NotAScene;
-    return SceneReadFailure::Damaged;
+        return FailureCause::NotAScene;
+    return FailureCause::Damaged;
 }
 
-SceneReadFailure missingOrNot(const QString& absolute)
+FailureCause missingOrNot(const ScenePath& path)
 {
     struct stat info {};
-    if (absolute.isEmpty())
-        return SceneReadFailure::Missing;
-    if (::stat(encodeNativePath(absolute).constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? SceneReadFailure::Missing : SceneReadFailure::Damaged;
-    return S_ISREG(info.st_mode) ? SceneReadFailure::Damaged : SceneReadFailure::NotAScene;
+    if (path.isEmpty())
+        return FailureCause::Missing;
+    if (::stat(path.native().constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FailureCause::Missing : FailureCause::Damaged;
+    return S_ISREG(info.st_mode) ? FailureCause::Damaged : FailureCause::NotAScene;
 }
 
 } // namespace
 
-bool SceneReader::beginSnapshot(QString*, SceneReadFailure* failure)
+Result<void> SceneReader::beginSnapshot()
 {
-    if (failure)
-        *failure = SceneReadFailure::None;
-    return true;
+    return {};
 }
 
-std::unique_ptr<SceneReader> openSceneForReading(const QString& path, QString* error, SceneReadFailure* failure,
-                                                 int busyTimeoutMs)
+Result<std::unique_ptr<SceneReader>> openSceneForReading(const ScenePath& path, int busyTimeoutMs)
 {
-    SceneReadFailure why = SceneReadFailure::None;
-    std::unique_ptr<SceneReader> reader;
-    const QString absolute = absoluteScenePath(path);
-    QString ignored;
-    bool readable = false;
-    QByteArray head;
-    if (!absolute.isEmpty() && checkRegularFile(absolute, &ignored))
-        head = readFileHead(absolute, kSqliteHeaderBytes, &readable, &ignored);
-    if (readable && sniffSceneContainer(head) == SceneContainer::Jet) {
-        reader = JetScene::open(absolute, error ? error : &ignored);
-        why = SceneReadFailure::Damaged;
-    } else {
-        // Everything else gets the SQLite store's own checks and messages.
-        bool busy = false;
-        reader = SceneStore::open(path, SceneStore::Mode::ReadOnly, error, busyTimeoutMs, &busy);
-        if (busy)
-            why = SceneReadFailure::Busy;
-        else if (!readable)
-            why = missingOrNot(absolute);
-        else if (sniffSceneContainer(head) == SceneContainer::Sqlite)
-            why = sqliteFailure(head);
-        else
-            why = SceneReadFailure::NotAScene;
+    Result<QByteArray> head = Failure{};
+    if (!path.isEmpty() && checkRegularFile(path))
+        head = readFileHead(path, kSqliteHeaderBytes);
+    if (head && sniffSceneContainer(*head) == SceneContainer::Jet) {
+        Result<std::unique_ptr<JetScene>> jet = JetScene::open(path);
+        if (!jet)
+            return Failure{jet.text(), FailureCause::Damaged};
+        return std::unique_ptr<SceneReader>(std::move(*jet));
     }
-    if (failure)
-        *failure = reader ? SceneReadFailure::None : why;
-    return reader;
+    // Everything else gets the SQLite store's own checks and messages.
+    Result<std::unique_ptr<SceneStore>> store = SceneStore::open(path, SceneStore::Mode::ReadOnly, busyTimeoutMs);
+    if (store)
+        return std::unique_ptr<SceneReader>(std::move(*store));
+    FailureCause why = FailureCause::NotAScene;
+    if (store.cause() == FailureCause::Locked)
+        why = FailureCause::Locked;
+    else if (!head)
+        why = missingOrNot(path);
+    else if (sniffSceneContainer(*head) == SceneContainer::Sqlite)
+        why = sqliteHeaderCause(*head);
+    return Failure{store.text(), why};
 }
 
 } // namespace zem

@@ -35,13 +35,6 @@ QString notASceneFile(const QString& path)
     return u"%1 is not a ZEM Desktop scene file."_s.arg(quotedPath(path));
 }
 
-// Still locked once the busy timeout has run out: another program holds a write transaction.
-bool isBusy(sqlite3* db)
-{
-    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
 // Nothing stored in the file may run code or reach outside it.
 bool harden(sqlite3* db, int busyTimeoutMs)
 {
@@ -154,7 +147,7 @@ bool checkTable(sqlite3* db, const char* table, std::span<const FieldDef> defs, 
 
 } // namespace
 
-SceneStore::SceneStore(sqlite3* db, QString path, Mode mode, int formatVersion)
+SceneStore::SceneStore(sqlite3* db, ScenePath path, Mode mode, int formatVersion)
     : m_db(db), m_path(std::move(path)), m_mode(mode), m_formatVersion(formatVersion)
 {
 }
@@ -164,113 +157,119 @@ SceneStore::~SceneStore()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<SceneStore> SceneStore::open(const QString& path, Mode mode, QString* error, int busyTimeoutMs,
-                                             bool* busy)
+Failure SceneStore::engineFailure(const QString& verb) const
 {
-    auto fail = [error](const QString& text) -> std::unique_ptr<SceneStore> {
-        if (error)
-            *error = text;
-        return nullptr;
-    };
-    const QString absolute = absoluteScenePath(path);
-    if (absolute.isEmpty())
-        return fail(path.isEmpty() ? u"No scene file was named."_s
-                                   : u"%1 is not a usable file name."_s.arg(quotedPath(path)));
-    QString why;
-    if (!checkRegularFile(absolute, &why))
-        return fail(why);
-    if (const QString side = sideFileProblem(absolute); !side.isEmpty())
-        return fail(side);
-    bool readable = false;
-    const QByteArray head = readFileHead(absolute, kHeaderBytes, &readable, &why);
-    if (!readable)
-        return fail(why);
-    // An empty file would open as an empty database; neither is a scene file.
-    if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return fail(notASceneFile(absolute));
+    return sqliteFailure(m_db, m_path.text(), verb);
+}
 
-    const QByteArray native = encodeNativePath(absolute);
+Failure SceneStore::readOnlyFailure() const
+{
+    return {u"%1 is open for reading only."_s.arg(m_path.quoted()), FailureCause::ReadOnly};
+}
+
+Failure SceneStore::limitFailure(const QString& verb, const QString& limit) const
+{
+    return {u"%1 %2: %3"_s.arg(verb, m_path.quoted(), limit)};
+}
+
+Result<std::unique_ptr<SceneStore>> SceneStore::open(const ScenePath& path, Mode mode, int busyTimeoutMs)
+{
+    if (path.isEmpty())
+        return Failure{path.isUnusable() ? u"That name is not a usable file name."_s : u"No scene file was named."_s,
+                       FailureCause::Missing};
+    if (Result<void> regular = checkRegularFile(path); !regular)
+        return regular.failure();
+    if (const QString side = sideFileProblem(path); !side.isEmpty())
+        return Failure{side, FailureCause::NotAScene};
+    const Result<QByteArray> head = readFileHead(path, kHeaderBytes);
+    if (!head)
+        return head.failure();
+    const Failure notAScene{notASceneFile(path.text()), FailureCause::NotAScene};
+    // An empty file would open as an empty database; neither is a scene file.
+    if (!head->startsWith(QByteArray("SQLite format 3\0", 16)))
+        return notAScene;
+
+    const QString& absolute = path.text();
     // Every change needs a journal beside the file; without one the first save would fail only after
     // the user had made changes.
     const QString folder = absolute.left(absolute.lastIndexOf(u'/') + 1);
     const bool folderWritable = ::access(encodeNativePath(folder).constData(), W_OK | X_OK) == 0;
-    const QString folderReadOnly = u"%1 cannot be changed: its folder is read-only."_s.arg(quotedPath(absolute));
+    const Failure folderReadOnly{u"%1 cannot be changed: its folder is read-only."_s.arg(path.quoted()),
+                                 FailureCause::ReadOnly};
     // A file in WAL mode cannot even be read for writing there.
-    if (mode == Mode::ReadWrite && !folderWritable && isWalHeader(head))
-        return fail(folderReadOnly);
+    if (mode == Mode::ReadWrite && !folderWritable && isWalHeader(*head))
+        return folderReadOnly;
     // Reading a file in WAL mode the usual way makes -wal and -shm files beside it, and fails where
     // they cannot be made. With nothing waiting in -wal, the file itself holds every change.
-    const bool readImmutable = mode == Mode::ReadOnly && isWalHeader(head);
+    const bool readImmutable = mode == Mode::ReadOnly && isWalHeader(*head);
     if (readImmutable && walIsPending(absolute))
-        return fail(walPendingText(absolute));
+        return Failure{walPendingText(absolute), FailureCause::ReadOnly};
 
     // Never SQLITE_OPEN_CREATE: opening must not make a file, and never the user's name as a URI.
     int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                 SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_EXRESCODE;
     if (readImmutable)
         flags |= SQLITE_OPEN_URI;
-    const QByteArray name = readImmutable ? immutableUri(absolute) : native;
+    const QByteArray name = readImmutable ? immutableUri(absolute) : path.native();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &raw, flags, sceneVfsName());
     DbPtr db(raw);
-    auto failDb = [&](const QString& verb) {
-        if (busy)
-            *busy = isBusy(db.get());
-        return fail(sqliteErrorText(db.get(), absolute, verb));
-    };
+    auto failDb = [&](const QString& verb) { return sqliteFailure(db.get(), absolute, verb); };
     if (rc != SQLITE_OK)
         return failDb(u"Cannot open"_s);
     if (!harden(db.get(), busyTimeoutMs))
         return failDb(u"Cannot open"_s);
     // SQLite quietly falls back to read-only when the file cannot be written.
     if (mode == Mode::ReadWrite && sqlite3_db_readonly(db.get(), "main") == 1)
-        return fail(u"%1 cannot be changed: the file is read-only."_s.arg(quotedPath(absolute)));
+        return Failure{u"%1 cannot be changed: the file is read-only."_s.arg(path.quoted()), FailureCause::ReadOnly};
 
     qint64 applicationId = 0;
     if (!readPragmaInt(db.get(), "PRAGMA application_id", &applicationId))
         return failDb(u"Cannot read"_s);
     if (applicationId != kSceneApplicationId)
-        return fail(notASceneFile(absolute));
+        return notAScene;
     qint64 version = 0;
     if (!readPragmaInt(db.get(), "PRAGMA user_version", &version))
         return failDb(u"Cannot read"_s);
     if (version > kSceneFormatVersion)
-        return fail(u"%1 was made by a newer version of ZEM Desktop (format %2); this version reads formats %3 to %4."_s
-                        .arg(quotedPath(absolute))
-                        .arg(version)
-                        .arg(kOldestSceneFormatVersion)
-                        .arg(kSceneFormatVersion));
+        return Failure{
+            u"%1 was made by a newer version of ZEM Desktop (format %2); this version reads formats %3 to %4."_s
+                .arg(path.quoted())
+                .arg(version)
+                .arg(kOldestSceneFormatVersion)
+                .arg(kSceneFormatVersion),
+            FailureCause::NotAScene};
     if (version < kOldestSceneFormatVersion)
-        return fail(u"%1 is not a ZEM Desktop scene file of a known format (format %2)."_s.arg(quotedPath(absolute))
-                        .arg(version));
+        return Failure{
+            u"%1 is not a ZEM Desktop scene file of a known format (format %2)."_s.arg(path.quoted()).arg(version),
+            FailureCause::NotAScene};
 
     QStringList problems;
     if (!checkTable(db.get(), "Global", globalFieldDefs(), &problems) ||
         !checkTable(db.get(), "Items", itemFieldDefs(), &problems))
         return failDb(u"Cannot read"_s);
     if (!problems.isEmpty())
-        return fail(u"%1 is not a complete scene file:\n"_s.arg(quotedPath(absolute)) + problems.join(u'\n'));
+        return Failure{u"%1 is not a complete scene file:\n"_s.arg(path.quoted()) + problems.join(u'\n'),
+                       FailureCause::Damaged};
 
     // The rollback journal works in read-only and network folders and leaves no side files behind.
     if (mode == Mode::ReadWrite) {
         if (!folderWritable)
-            return fail(folderReadOnly);
+            return folderReadOnly;
         SqliteStatement journal(db.get(), "PRAGMA journal_mode = DELETE");
         if (!journal.isValid() || journal.step() != SQLITE_ROW)
             return failDb(u"Cannot open"_s);
         if (journal.columnText(0).compare(u"delete", Qt::CaseInsensitive) != 0)
-            return fail(u"Cannot open %1: its journal cannot be switched from %2 to the rollback journal."_s.arg(
-                quotedPath(absolute), journal.columnText(0)));
+            return Failure{u"Cannot open %1: its journal cannot be switched from %2 to the rollback journal."_s.arg(
+                path.quoted(), journal.columnText(0))};
     }
-    return std::unique_ptr<SceneStore>(new SceneStore(db.release(), absolute, mode, int(version)));
+    return std::unique_ptr<SceneStore>(new SceneStore(db.release(), path, mode, int(version)));
 }
 
-bool SceneStore::beginSnapshot(QString* error, SceneReadFailure* failure)
+Result<void> SceneStore::beginSnapshot()
 {
-    if (failure)
-        *failure = SceneReadFailure::None;
     if (m_snapshot)
-        return true;
+        return {};
     // BEGIN alone takes no lock; the first read takes the shared one, which holds this state.
     int rc = sqliteExec(m_db, "BEGIN");
     if (rc == SQLITE_OK) {
@@ -278,16 +277,15 @@ bool SceneStore::beginSnapshot(QString* error, SceneReadFailure* failure)
         rc = first.isValid() ? first.step() : sqlite3_errcode(m_db);
         if (rc == SQLITE_ROW) {
             m_snapshot = true;
-            return true;
+            return {};
         }
     }
-    if (failure)
-        *failure = isBusy(m_db) ? SceneReadFailure::Busy : SceneReadFailure::Damaged;
-    if (error)
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
+    Failure failure = engineFailure(u"Cannot read"_s);
+    if (failure.cause != FailureCause::Locked)
+        failure.cause = FailureCause::Damaged;
     if (!sqlite3_get_autocommit(m_db))
         sqliteExec(m_db, "ROLLBACK");
-    return false;
+    return failure;
 }
 
 void SceneStore::endSnapshot()
@@ -297,25 +295,21 @@ void SceneStore::endSnapshot()
     m_snapshot = false;
 }
 
-bool SceneStore::quickCheck(QStringList* problems, QString* error)
+Result<QStringList> SceneStore::quickCheck()
 {
-    problems->clear();
+    QStringList problems;
     SqliteStatement check(m_db, "PRAGMA quick_check");
-    if (!check.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot check"_s);
-        return false;
-    }
+    if (!check.isValid())
+        return engineFailure(u"Cannot check"_s);
     int rc = SQLITE_ROW;
     while ((rc = check.step()) == SQLITE_ROW) {
         const QString line = check.columnText(0);
         if (line != u"ok")
-            problems->append(line);
+            problems.append(line);
     }
-    if (rc != SQLITE_DONE) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot check"_s);
-        return false;
-    }
-    return true;
+    if (rc != SQLITE_DONE)
+        return engineFailure(u"Cannot check"_s);
+    return problems;
 }
 
 } // namespace zem

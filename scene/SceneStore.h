@@ -22,53 +22,53 @@ class SceneStore final : public SceneReader {
 public:
     enum class Mode { ReadOnly, ReadWrite };
 
-    // Never creates a file. Refuses (nullptr, *error naming the file and the reason) anything that
-    // is not an SQLite scene file of a version this library reads, or lacks a table or column.
+    // Never creates a file. Refuses (a failure naming the file and the reason) anything that is not
+    // an SQLite scene file of a version this library reads, or lacks a table or column.
     // A file in write-ahead (WAL) mode is read without making side files when nothing waits in its
     // -wal file, and refused for reading, with a message saying how to fix it, when something does;
     // opening it for writing returns it to the rollback journal.
-    // busyTimeoutMs bounds each wait for another program's commit; *busy (when given) tells a
-    // failure that came from that wait running out.
-    static std::unique_ptr<SceneStore> open(const QString& path, Mode mode, QString* error,
-                                            int busyTimeoutMs = kSceneBusyTimeoutMs, bool* busy = nullptr);
+    // busyTimeoutMs bounds each wait for another program's commit; a failure that came from that
+    // wait running out has the cause Locked.
+    static Result<std::unique_ptr<SceneStore>> open(const ScenePath& path, Mode mode,
+                                                    int busyTimeoutMs = kSceneBusyTimeoutMs);
 
     ~SceneStore() override;
     SceneStore(const SceneStore&) = delete;
     SceneStore& operator=(const SceneStore&) = delete;
 
-    QString path() const override { return m_path; }
+    const ScenePath& path() const override { return m_path; }
     Mode mode() const { return m_mode; }
     // The file's user_version: 1 (16-bit positions and sizes) or 2.
     int formatVersion() const { return m_formatVersion; }
 
-    // -1 with *error on failure.
-    int globalRowCount(QString* error);
-    std::optional<GlobalRecord> readGlobal(QString* error) override;
-    // Writes the listed fields of the first Global row. False when there is no row or the file refuses.
-    bool updateGlobal(const GlobalRecord& values, GlobalFields fields, QString* error);
+    Result<int> globalRowCount();
+    Result<GlobalRecord> readGlobal() override;
+    // Writes the listed fields of the first Global row. A failure when there is no row or the file refuses.
+    Result<void> updateGlobal(const GlobalRecord& values, GlobalFields fields);
 
-    bool readItems(std::vector<ItemRecord>* items, QString* error) override;
-    bool visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error) override;
+    Result<std::vector<ItemRecord>> readItems() override;
+    Result<void> visitItems(const std::function<bool(ItemRecord&)>& visit) override;
     // An SQLite read transaction, its shared lock taken at once.
-    bool beginSnapshot(QString* error, SceneReadFailure* failure) override;
+    Result<void> beginSnapshot() override;
     void endSnapshot() override;
-    // nullopt with an empty *error when no row has that key; nullopt with *error set on failure.
-    std::optional<ItemRecord> findItem(qint32 key, QString* error);
+    // nullopt when no row has that key.
+    Result<std::optional<ItemRecord>> findItem(qint32 key);
     // Adds a row with item.key and the listed fields; every other field stays Null.
     // A key already present is refused.
-    bool addItem(const ItemRecord& item, ItemFields fields, QString* error);
-    // Writes the listed fields of the row with that key. *found tells whether the row exists.
-    bool updateItem(qint32 key, const ItemRecord& values, ItemFields fields, bool* found, QString* error);
-    bool deleteItem(qint32 key, bool* found, QString* error);
+    Result<void> addItem(const ItemRecord& item, ItemFields fields);
+    // Writes the listed fields of the row with that key; whether the row exists.
+    Result<bool> updateItem(qint32 key, const ItemRecord& values, ItemFields fields);
+    // Whether the row existed.
+    Result<bool> deleteItem(qint32 key);
 
     // Writes every field of the first Global row and adds every item with all its fields, in one
     // transaction with one prepared statement per table: for whole scenes made elsewhere. Every value
     // is checked first; the first that the file cannot keep refuses the lot and nothing is written.
-    bool importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items, QString* error);
+    Result<void> importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items);
 
     // Hands out the next key: reads NewKey of the first Global row, stores NewKey + 1 and returns the
     // value read, in one transaction.
-    std::optional<qint32> takeNewKey(QString* error);
+    Result<qint32> takeNewKey();
 
     // The layout written when the design surface closes. Rectangles are in twips, rounded to whole
     // twips when stored; a value outside the file's range (16 bits in format 1, 32 bits in format 2)
@@ -84,30 +84,37 @@ public:
         bool globalWritten = false;      // false when Global has no row (nothing is written then)
         std::vector<qint32> skippedKeys; // elements left alone: no row with the key, or refused
     };
-    // One transaction, a savepoint per element. False (nothing written) when the window rectangle
-    // cannot be stored; *error then holds the database's text.
-    bool saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements, LayoutOutcome* outcome,
-                    QString* error);
+    // One transaction, a savepoint per element. A failure (nothing written) when the window rectangle
+    // cannot be stored or the file refuses the transaction.
+    Result<LayoutOutcome> saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements);
 
     // Edits of the design surface, each written at once in one transaction; the whole edit or nothing.
     // Adds every row with every field; a key already present refuses the lot.
-    bool addItems(const std::vector<ItemRecord>& items, QString* error);
+    Result<void> addItems(const std::vector<ItemRecord>& items);
     // Deletes the rows with these keys; a key with no row is passed over.
-    bool deleteItems(const std::vector<qint32>& keys, QString* error);
+    Result<void> deleteItems(const std::vector<qint32>& keys);
     // Writes the rectangles of these items, rounded to whole twips as saveLayout rounds them. A value
-    // outside the file's range refuses the lot, *error naming the item; a key with no row is passed over.
-    bool writeItemRects(const std::vector<ElementRect>& rects, QString* error);
+    // outside the file's range refuses the lot, the failure naming the item; a key with no row is
+    // passed over.
+    Result<void> writeItemRects(const std::vector<ElementRect>& rects);
 
     // PRAGMA quick_check; the problems it lists, empty when the file is sound.
-    bool quickCheck(QStringList* problems, QString* error);
+    Result<QStringList> quickCheck();
 
     sqlite3* handle() const { return m_db; }
 
 private:
-    SceneStore(sqlite3* db, QString path, Mode mode, int formatVersion);
+    SceneStore(sqlite3* db, ScenePath path, Mode mode, int formatVersion);
+
+    // The connection's last failure, for the user: "<verb> "<file>": <reason>".
+    Failure engineFailure(const QString& verb) const;
+    // A write on a connection opened for reading.
+    Failure readOnlyFailure() const;
+    // A value the file's fields cannot hold.
+    Failure limitFailure(const QString& verb, const QString& limit) const;
 
     sqlite3* m_db = nullptr;
-    QString m_path;
+    ScenePath m_path;
     Mode m_mode;
     int m_formatVersion;
     bool m_snapshot = false;

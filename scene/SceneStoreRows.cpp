@@ -83,152 +83,126 @@ std::optional<qint32> wholeTwips(double value, const IntegerRange& range)
     return static_cast<qint32>(rounded);
 }
 
+Failure noGlobalRow(const QString& verb, const ScenePath& path)
+{
+    return {u"%1 %2: its Global table has no row."_s.arg(verb, path.quoted())};
+}
+
+Failure keyTaken(const QString& verb, const ScenePath& path, qint32 key)
+{
+    return {u"%1 %2: an item with Key %3 is already there."_s.arg(verb, path.quoted()).arg(key)};
+}
+
 } // namespace
 
-int SceneStore::globalRowCount(QString* error)
+Result<int> SceneStore::globalRowCount()
 {
     SqliteStatement count(m_db, "SELECT count(*) FROM Global");
-    if (!count.isValid() || count.step() != SQLITE_ROW) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-        return -1;
-    }
+    if (!count.isValid() || count.step() != SQLITE_ROW)
+        return engineFailure(u"Cannot read"_s);
     return int(count.columnInt(0));
 }
 
-std::optional<GlobalRecord> SceneStore::readGlobal(QString* error)
+Result<GlobalRecord> SceneStore::readGlobal()
 {
     const QByteArray sql = "SELECT " + globalColumnList() + " FROM Global ORDER BY rowid LIMIT 1";
     SqliteStatement select(m_db, sql.constData());
-    if (!select.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-        return std::nullopt;
-    }
+    if (!select.isValid())
+        return engineFailure(u"Cannot read"_s);
     const int rc = select.step();
     if (rc == SQLITE_ROW)
         return readGlobalRow(select, m_formatVersion);
-    *error = rc == SQLITE_DONE ? u"%1 has no scene settings: its Global table is empty."_s.arg(quotedPath(m_path))
-                               : sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-    return std::nullopt;
+    if (rc == SQLITE_DONE)
+        return Failure{u"%1 has no scene settings: its Global table is empty."_s.arg(m_path.quoted()),
+                       FailureCause::Damaged};
+    return engineFailure(u"Cannot read"_s);
 }
 
-bool SceneStore::readItems(std::vector<ItemRecord>* items, QString* error)
+Result<std::vector<ItemRecord>> SceneStore::readItems()
 {
-    items->clear();
-    const bool ok = visitItems(
-        [items](ItemRecord& item) {
-            items->push_back(std::move(item));
-            return true;
-        },
-        error);
-    if (!ok)
-        items->clear();
-    return ok;
+    std::vector<ItemRecord> items;
+    const Result<void> read = visitItems([&items](ItemRecord& item) {
+        items.push_back(std::move(item));
+        return true;
+    });
+    if (!read)
+        return read.failure();
+    return items;
 }
 
-bool SceneStore::visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error)
+Result<void> SceneStore::visitItems(const std::function<bool(ItemRecord&)>& visit)
 {
     const QByteArray sql = "SELECT " + itemColumnList() + " FROM Items ORDER BY Key, rowid";
     SqliteStatement select(m_db, sql.constData());
-    if (!select.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-        return false;
-    }
+    if (!select.isValid())
+        return engineFailure(u"Cannot read"_s);
     int rc = SQLITE_ROW;
     while ((rc = select.step()) == SQLITE_ROW) {
         ItemRecord item = readItemRow(select, m_formatVersion);
         if (!visit(item))
-            return true;
+            return {};
     }
-    if (rc != SQLITE_DONE) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-        return false;
-    }
-    return true;
+    if (rc != SQLITE_DONE)
+        return engineFailure(u"Cannot read"_s);
+    return {};
 }
 
-std::optional<ItemRecord> SceneStore::findItem(qint32 key, QString* error)
+Result<std::optional<ItemRecord>> SceneStore::findItem(qint32 key)
 {
-    error->clear();
     const QByteArray sql = "SELECT " + itemColumnList() + " FROM Items WHERE Key = ?1 ORDER BY rowid LIMIT 1";
     SqliteStatement select(m_db, sql.constData());
-    if (!select.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-        return std::nullopt;
-    }
+    if (!select.isValid())
+        return engineFailure(u"Cannot read"_s);
     select.bindInt(1, key);
     const int rc = select.step();
     if (rc == SQLITE_ROW)
         return readItemRow(select, m_formatVersion);
     if (rc != SQLITE_DONE)
-        *error = sqliteErrorText(m_db, m_path, u"Cannot read"_s);
-    return std::nullopt;
+        return engineFailure(u"Cannot read"_s);
+    return std::optional<ItemRecord>();
 }
 
-bool SceneStore::updateGlobal(const GlobalRecord& values, GlobalFields fields, QString* error)
+Result<void> SceneStore::updateGlobal(const GlobalRecord& values, GlobalFields fields)
 {
     const QString verb = u"Cannot write"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
-    if (const QString limit = checkGlobalLimits(values, fields, m_formatVersion); !limit.isEmpty()) {
-        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
+    if (const QString limit = checkGlobalLimits(values, fields, m_formatVersion); !limit.isEmpty())
+        return limitFailure(verb, limit);
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     qint64 rowid = 0;
     bool found = false;
-    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &rowid, &found)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    if (!found) {
-        *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
-        return false;
-    }
-    if (!updateRow(m_db, "Global", globalFieldDefs(), fields, kGlobalFieldCount, values, bindGlobalField, rowid)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    return true;
+    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &rowid, &found))
+        return engineFailure(verb);
+    if (!found)
+        return noGlobalRow(verb, m_path);
+    if (!updateRow(m_db, "Global", globalFieldDefs(), fields, kGlobalFieldCount, values, bindGlobalField, rowid))
+        return engineFailure(verb);
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
 }
 
-bool SceneStore::addItem(const ItemRecord& item, ItemFields fields, QString* error)
+Result<void> SceneStore::addItem(const ItemRecord& item, ItemFields fields)
 {
     const QString verb = u"Cannot add an item to"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     fields.remove(ItemField::Key);
-    if (const QString limit = checkItemLimits(item, fields, m_formatVersion, item.key); !limit.isEmpty()) {
-        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
-        return false;
-    }
+    if (const QString limit = checkItemLimits(item, fields, m_formatVersion, item.key); !limit.isEmpty())
+        return limitFailure(verb, limit);
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     // Checked here as well as by the Main index, which a file from another tool may lack.
     qint64 rowid = 0;
     bool found = false;
-    if (!findRowid(m_db, kFirstItemRowid, item.key, &rowid, &found)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    if (found) {
-        *error = u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key);
-        return false;
-    }
+    if (!findRowid(m_db, kFirstItemRowid, item.key, &rowid, &found))
+        return engineFailure(verb);
+    if (found)
+        return keyTaken(verb, m_path, item.key);
     QByteArray columns = "Key";
     QByteArray placeholders = "?1";
     QList<ItemField> order{ItemField::Key};
@@ -245,84 +219,60 @@ bool SceneStore::addItem(const ItemRecord& item, ItemFields fields, QString* err
     bool bound = insert.isValid();
     for (int i = 0; bound && i < order.size(); ++i)
         bound = bindItemField(insert, i + 1, item, order[i]);
-    if (!bound || insert.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    return true;
+    if (!bound || insert.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
 }
 
-bool SceneStore::updateItem(qint32 key, const ItemRecord& values, ItemFields fields, bool* found, QString* error)
+Result<bool> SceneStore::updateItem(qint32 key, const ItemRecord& values, ItemFields fields)
 {
-    *found = false;
     const QString verb = u"Cannot write"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
-    if (const QString limit = checkItemLimits(values, fields, m_formatVersion, key); !limit.isEmpty()) {
-        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
+    if (const QString limit = checkItemLimits(values, fields, m_formatVersion, key); !limit.isEmpty())
+        return limitFailure(verb, limit);
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     qint64 rowid = 0;
-    if (!findRowid(m_db, kFirstItemRowid, key, &rowid, found)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
+    bool found = false;
+    if (!findRowid(m_db, kFirstItemRowid, key, &rowid, &found))
+        return engineFailure(verb);
+    if (!found)
         return false;
-    }
-    if (!*found)
-        return true;
-    if (!updateRow(m_db, "Items", itemFieldDefs(), fields, kItemFieldCount, values, bindItemField, rowid)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!updateRow(m_db, "Items", itemFieldDefs(), fields, kItemFieldCount, values, bindItemField, rowid))
+        return engineFailure(verb);
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
     return true;
 }
 
-bool SceneStore::deleteItem(qint32 key, bool* found, QString* error)
+Result<bool> SceneStore::deleteItem(qint32 key)
 {
-    *found = false;
     const QString verb = u"Cannot delete an item from"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     qint64 rowid = 0;
-    if (!findRowid(m_db, kFirstItemRowid, key, &rowid, found)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
+    bool found = false;
+    if (!findRowid(m_db, kFirstItemRowid, key, &rowid, &found))
+        return engineFailure(verb);
+    if (!found)
         return false;
-    }
-    if (!*found)
-        return true;
     SqliteStatement remove(m_db, "DELETE FROM Items WHERE rowid = ?1");
     if (!remove.isValid() || !remove.bindInt(1, rowid) || remove.step() != SQLITE_DONE ||
-        transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+        transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
     return true;
 }
 
-bool SceneStore::importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items, QString* error)
+Result<void> SceneStore::importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items)
 {
     const QString verb = u"Cannot write"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     GlobalFields globalFields;
     for (int i = 0; i < kGlobalFieldCount; ++i)
         globalFields.insert(GlobalField(i));
@@ -330,115 +280,83 @@ bool SceneStore::importScene(const GlobalRecord& global, const std::vector<ItemR
     for (int i = 0; i < kItemFieldCount; ++i)
         itemFields.insert(ItemField(i));
     // Checked before anything is written, so a refusal names the value and leaves the file as it was.
-    if (const QString limit = checkGlobalLimits(global, globalFields, m_formatVersion); !limit.isEmpty()) {
-        *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
-        return false;
-    }
+    if (const QString limit = checkGlobalLimits(global, globalFields, m_formatVersion); !limit.isEmpty())
+        return limitFailure(verb, limit);
     for (const ItemRecord& item : items) {
-        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty()) {
-            *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
-            return false;
-        }
+        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty())
+            return limitFailure(verb, limit);
     }
 
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     qint64 rowid = 0;
     bool found = false;
-    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &rowid, &found)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    if (!found) {
-        *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
-        return false;
-    }
-    if (!updateRow(m_db, "Global", globalFieldDefs(), globalFields, kGlobalFieldCount, global, bindGlobalField,
-                   rowid)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &rowid, &found))
+        return engineFailure(verb);
+    if (!found)
+        return noGlobalRow(verb, m_path);
+    if (!updateRow(m_db, "Global", globalFieldDefs(), globalFields, kGlobalFieldCount, global, bindGlobalField, rowid))
+        return engineFailure(verb);
     QByteArray placeholders;
     for (int i = 1; i <= kItemFieldCount; ++i)
         placeholders += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
     const QByteArray sql = "INSERT INTO Items (" + itemColumnList() + ") VALUES (" + placeholders + ")";
     SqliteStatement insert(m_db, sql.constData());
-    if (!insert.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!insert.isValid())
+        return engineFailure(verb);
     for (const ItemRecord& item : items) {
         bool bound = true;
         for (int i = 0; bound && i < kItemFieldCount; ++i)
             bound = bindItemField(insert, i + 1, item, ItemField(i));
         if (!bound || insert.step() != SQLITE_DONE) {
             // The Main index refuses a key that is there already.
-            *error =
-                (sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE
-                     ? u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key)
-                     : sqliteErrorText(m_db, m_path, verb));
-            return false;
+            return sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE ? keyTaken(verb, m_path, item.key)
+                                                                              : engineFailure(verb);
         }
         insert.reset();
     }
-    if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    return true;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
 }
 
-std::optional<qint32> SceneStore::takeNewKey(QString* error)
+Result<qint32> SceneStore::takeNewKey()
 {
     const QString verb = u"Cannot take a new item key from"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return std::nullopt;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return std::nullopt;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     SqliteStatement select(m_db, "SELECT rowid, NewKey FROM Global ORDER BY rowid LIMIT 1");
     const int rc = select.isValid() ? select.step() : SQLITE_ERROR;
-    if (rc == SQLITE_DONE) {
-        *error = u"%1 %2: its Global table has no row."_s.arg(verb, quotedPath(m_path));
-        return std::nullopt;
-    }
-    if (rc != SQLITE_ROW) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return std::nullopt;
-    }
+    if (rc == SQLITE_DONE)
+        return noGlobalRow(verb, m_path);
+    if (rc != SQLITE_ROW)
+        return engineFailure(verb);
     const qint64 rowid = select.columnInt(0);
     // A missing or damaged counter must not hand out 0 or a key that may already be in use.
     if (select.columnType(1) != SQLITE_INTEGER || select.columnInt(1) < std::numeric_limits<qint32>::min() ||
         select.columnInt(1) >= std::numeric_limits<qint32>::max()) {
-        *error = u"%1 %2: NewKey does not hold a usable number."_s.arg(verb, quotedPath(m_path));
-        return std::nullopt;
+        return Failure{u"%1 %2: NewKey does not hold a usable number."_s.arg(verb, m_path.quoted()),
+                       FailureCause::Damaged};
     }
     const auto key = static_cast<qint32>(select.columnInt(1));
     SqliteStatement update(m_db, "UPDATE Global SET NewKey = ?1 WHERE rowid = ?2");
     if (!update.isValid() || !update.bindInt(1, qint64(key) + 1) || !update.bindInt(2, rowid) ||
-        update.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return std::nullopt;
-    }
+        update.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
     return key;
 }
 
-bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements, LayoutOutcome* outcome,
-                            QString* error)
+Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const QRectF& windowTwips,
+                                                         const std::vector<ElementRect>& elements)
 {
-    *outcome = {};
+    LayoutOutcome outcome;
     const QString verb = u"Cannot save the layout in"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     // Every position and size field has the same range in a file of one format.
     const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), m_formatVersion);
     const std::optional<qint32> left = wholeTwips(windowTwips.left(), range);
@@ -446,55 +364,44 @@ bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<Element
     const std::optional<qint32> width = wholeTwips(windowTwips.width(), range);
     const std::optional<qint32> height = wholeTwips(windowTwips.height(), range);
     if (!left || !top || !width || !height) {
-        *error = u"%1 %2: the window's position or size lies outside %3 to %4 twips."_s.arg(verb, quotedPath(m_path))
-                     .arg(range.min)
-                     .arg(range.max);
-        return false;
+        return Failure{u"%1 %2: the window's position or size lies outside %3 to %4 twips."_s.arg(verb, m_path.quoted())
+                           .arg(range.min)
+                           .arg(range.max)};
     }
 
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     qint64 globalRowid = 0;
     bool found = false;
-    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &globalRowid, &found)) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!findRowid(m_db, kFirstGlobalRowid, std::nullopt, &globalRowid, &found))
+        return engineFailure(verb);
     if (!found)
-        return true; // an empty Global table: nothing is written
+        return outcome; // an empty Global table: nothing is written
 
     SqliteStatement global(m_db, "UPDATE Global SET SceneLeft = ?1, SceneTop = ?2, SceneHeight = ?3, "
                                  "SceneWidth = ?4 WHERE rowid = ?5");
     if (!global.isValid() || !global.bindInt(1, *left) || !global.bindInt(2, *top) || !global.bindInt(3, *height) ||
-        !global.bindInt(4, *width) || !global.bindInt(5, globalRowid) || global.step() != SQLITE_DONE) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+        !global.bindInt(4, *width) || !global.bindInt(5, globalRowid) || global.step() != SQLITE_DONE)
+        return engineFailure(verb);
 
     SqliteStatement find(m_db, kFirstItemRowid);
     SqliteStatement update(m_db, "UPDATE Items SET ItmTop = ?1, ItmLeft = ?2, ItmWidth = ?3, ItmHeight = ?4 "
                                  "WHERE rowid = ?5");
-    if (!find.isValid() || !update.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!find.isValid() || !update.isValid())
+        return engineFailure(verb);
     for (const ElementRect& element : elements) {
         const std::optional<qint32> itemTop = wholeTwips(element.top, range);
         const std::optional<qint32> itemLeft = wholeTwips(element.left, range);
         const std::optional<qint32> itemWidth = wholeTwips(element.width, range);
         const std::optional<qint32> itemHeight = wholeTwips(element.height, range);
         if (!itemTop || !itemLeft || !itemWidth || !itemHeight) {
-            outcome->skippedKeys.push_back(element.key);
+            outcome.skippedKeys.push_back(element.key);
             continue;
         }
         // A failure affects this element alone: its row keeps its old values.
-        if (sqliteExec(m_db, "SAVEPOINT element") != SQLITE_OK) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+        if (sqliteExec(m_db, "SAVEPOINT element") != SQLITE_OK)
+            return engineFailure(verb);
         find.reset();
         find.bindInt(1, element.key);
         const int rc = find.step();
@@ -509,133 +416,97 @@ bool SceneStore::saveLayout(const QRectF& windowTwips, const std::vector<Element
         // A full disk or an I/O error may end the whole transaction: then nothing is written, and the
         // engine's own text says why.
         if (!written && sqlite3_get_autocommit(m_db)) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            outcome->skippedKeys.clear();
-            return false;
+            return engineFailure(verb);
         }
         find.reset();
         if (!written) {
             sqliteExec(m_db, "ROLLBACK TO element");
-            outcome->skippedKeys.push_back(element.key);
+            outcome.skippedKeys.push_back(element.key);
         }
-        if (sqliteExec(m_db, "RELEASE element") != SQLITE_OK) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+        if (sqliteExec(m_db, "RELEASE element") != SQLITE_OK)
+            return engineFailure(verb);
     }
     if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        outcome->skippedKeys.clear();
-        return false;
+        return engineFailure(verb);
     }
-    outcome->globalWritten = true;
-    return true;
+    outcome.globalWritten = true;
+    return outcome;
 }
 
-bool SceneStore::addItems(const std::vector<ItemRecord>& items, QString* error)
+Result<void> SceneStore::addItems(const std::vector<ItemRecord>& items)
 {
     const QString verb = u"Cannot add an item to"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     ItemFields itemFields;
     for (int i = 0; i < kItemFieldCount; ++i)
         itemFields.insert(ItemField(i));
     for (const ItemRecord& item : items) {
-        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty()) {
-            *error = u"%1 %2: %3"_s.arg(verb, quotedPath(m_path), limit);
-            return false;
-        }
+        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty())
+            return limitFailure(verb, limit);
     }
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     QByteArray placeholders;
     for (int i = 1; i <= kItemFieldCount; ++i)
         placeholders += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
     const QByteArray sql = "INSERT INTO Items (" + itemColumnList() + ") VALUES (" + placeholders + ")";
     SqliteStatement insert(m_db, sql.constData());
-    if (!insert.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!insert.isValid())
+        return engineFailure(verb);
     for (const ItemRecord& item : items) {
         // Checked here as well as by the Main index, which a file from another tool may lack.
         qint64 rowid = 0;
         bool found = false;
-        if (!findRowid(m_db, kFirstItemRowid, item.key, &rowid, &found)) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
-        if (found) {
-            *error = u"%1 %2: an item with Key %3 is already there."_s.arg(verb, quotedPath(m_path)).arg(item.key);
-            return false;
-        }
+        if (!findRowid(m_db, kFirstItemRowid, item.key, &rowid, &found))
+            return engineFailure(verb);
+        if (found)
+            return keyTaken(verb, m_path, item.key);
         bool bound = true;
         for (int i = 0; bound && i < kItemFieldCount; ++i)
             bound = bindItemField(insert, i + 1, item, ItemField(i));
-        if (!bound || insert.step() != SQLITE_DONE) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+        if (!bound || insert.step() != SQLITE_DONE)
+            return engineFailure(verb);
         insert.reset();
     }
-    if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    return true;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
 }
 
-bool SceneStore::deleteItems(const std::vector<qint32>& keys, QString* error)
+Result<void> SceneStore::deleteItems(const std::vector<qint32>& keys)
 {
     const QString verb = u"Cannot delete an item from"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     SqliteStatement remove(m_db, "DELETE FROM Items WHERE rowid = ?1");
-    if (!remove.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!remove.isValid())
+        return engineFailure(verb);
     for (const qint32 key : keys) {
         qint64 rowid = 0;
         bool found = false;
-        if (!findRowid(m_db, kFirstItemRowid, key, &rowid, &found)) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+        if (!findRowid(m_db, kFirstItemRowid, key, &rowid, &found))
+            return engineFailure(verb);
         if (!found)
             continue;
         remove.reset();
-        if (!remove.bindInt(1, rowid) || remove.step() != SQLITE_DONE) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+        if (!remove.bindInt(1, rowid) || remove.step() != SQLITE_DONE)
+            return engineFailure(verb);
     }
-    if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    return true;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
 }
 
-bool SceneStore::writeItemRects(const std::vector<ElementRect>& rects, QString* error)
+Result<void> SceneStore::writeItemRects(const std::vector<ElementRect>& rects)
 {
     const QString verb = u"Cannot move an item in"_s;
-    if (m_mode == Mode::ReadOnly) {
-        *error = u"%1 is open for reading only."_s.arg(quotedPath(m_path));
-        return false;
-    }
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
     const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), m_formatVersion);
     struct Whole {
         qint32 key, left, top, width, height;
@@ -648,47 +519,36 @@ bool SceneStore::writeItemRects(const std::vector<ElementRect>& rects, QString* 
         const std::optional<qint32> width = wholeTwips(r.width, range);
         const std::optional<qint32> height = wholeTwips(r.height, range);
         if (!left || !top || !width || !height) {
-            *error = u"%1 %2: the position or size of the item with Key %3 lies outside %4 to %5 twips."_s
-                         .arg(verb, quotedPath(m_path))
-                         .arg(r.key)
-                         .arg(range.min)
-                         .arg(range.max);
-            return false;
+            return Failure{u"%1 %2: the position or size of the item with Key %3 lies outside %4 to %5 twips."_s
+                               .arg(verb, m_path.quoted())
+                               .arg(r.key)
+                               .arg(range.min)
+                               .arg(range.max)};
         }
         whole.push_back({r.key, *left, *top, *width, *height});
     }
     SqliteTransaction transaction(m_db);
-    if (!transaction.isActive()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!transaction.isActive())
+        return engineFailure(verb);
     SqliteStatement update(m_db, "UPDATE Items SET ItmTop = ?1, ItmLeft = ?2, ItmWidth = ?3, ItmHeight = ?4 "
                                  "WHERE rowid = ?5");
-    if (!update.isValid()) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
+    if (!update.isValid())
+        return engineFailure(verb);
     for (const Whole& r : whole) {
         qint64 rowid = 0;
         bool found = false;
-        if (!findRowid(m_db, kFirstItemRowid, r.key, &rowid, &found)) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+        if (!findRowid(m_db, kFirstItemRowid, r.key, &rowid, &found))
+            return engineFailure(verb);
         if (!found)
             continue;
         update.reset();
         if (!update.bindInt(1, r.top) || !update.bindInt(2, r.left) || !update.bindInt(3, r.width) ||
-            !update.bindInt(4, r.height) || !update.bindInt(5, rowid) || update.step() != SQLITE_DONE) {
-            *error = sqliteErrorText(m_db, m_path, verb);
-            return false;
-        }
+            !update.bindInt(4, r.height) || !update.bindInt(5, rowid) || update.step() != SQLITE_DONE)
+            return engineFailure(verb);
     }
-    if (transaction.commit() != SQLITE_OK) {
-        *error = sqliteErrorText(m_db, m_path, verb);
-        return false;
-    }
-    return true;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
 }
 
 } // namespace zem

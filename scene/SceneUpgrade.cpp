@@ -388,33 +388,25 @@ Soundness soundness(sqlite3* db)
 
 } // namespace
 
-bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error, bool* damaged)
+Result<bool> upgradeSceneFile(const ScenePath& path)
 {
-    if (upgraded)
-        *upgraded = false;
-    if (damaged)
-        *damaged = false;
-    QString why;
-    const std::unique_ptr<SceneStore> store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &why);
-    if (!store) {
-        if (error)
-            *error = why;
-        return false;
-    }
+    Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(path, SceneStore::Mode::ReadWrite);
+    if (!opened)
+        return opened.failure();
+    const std::unique_ptr<SceneStore> store = std::move(*opened);
     // Opening it for writing undid whatever a stopped upgrade left half-done: its note is stale now.
     UpgradeNote::removeStale(store->path());
     if (store->formatVersion() >= kSceneFormatVersion)
-        return true;
+        return false;
 
     sqlite3* db = store->handle();
     const QString verb = u"Cannot upgrade"_s;
-    auto fail = [&](const Refusal& refusal) {
-        if (error)
-            *error = refusal ? u"%1 cannot be upgraded to format %2: %3"_s.arg(quotedPath(store->path()))
-                                   .arg(kSceneFormatVersion)
-                                   .arg(refusal.text)
-                             : sqliteErrorText(db, store->path(), verb);
-        return false;
+    auto fail = [&](const Refusal& refusal) -> Failure {
+        if (refusal)
+            return {u"%1 cannot be upgraded to format %2: %3"_s.arg(store->path().quoted())
+                        .arg(kSceneFormatVersion)
+                        .arg(refusal.text)};
+        return sqliteFailure(db, store->path().text(), verb);
     };
     // Renaming a table must not rewrite the views and triggers that name it: the new table takes the
     // old one's name.
@@ -430,15 +422,12 @@ bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error, bool*
     case Soundness::Sound:
         break;
     case Soundness::Damaged:
-        if (damaged)
-            *damaged = true;
-        if (error)
-            *error = u"%1 is damaged, so it is not upgraded to format %2: the upgrade would copy only the rows the "
-                     "damage leaves readable. Run \"zemscene check %3\" to see the damage. The file is left as it "
-                     "was."_s.arg(quotedPath(store->path()))
-                         .arg(kSceneFormatVersion)
-                         .arg(store->path());
-        return false;
+        return Failure{u"%1 is damaged, so it is not upgraded to format %2: the upgrade would copy only the rows the "
+                       "damage leaves readable. Run \"zemscene check %3\" to see the damage. The file is left as "
+                       "it was."_s.arg(store->path().quoted())
+                           .arg(kSceneFormatVersion)
+                           .arg(store->path().text()),
+                       FailureCause::Damaged};
     case Soundness::Unknown:
         return fail({});
     }
@@ -452,8 +441,6 @@ bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error, bool*
     const QByteArray version = "PRAGMA user_version = " + QByteArray::number(kSceneFormatVersion);
     if (sqliteExec(db, version.constData()) != SQLITE_OK || transaction.commit() != SQLITE_OK)
         return fail({});
-    if (upgraded)
-        *upgraded = true;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "scene/Result.h"
+#include "scene/ScenePath.h"
 
 namespace zem {
 
@@ -9,10 +10,10 @@ namespace zem {
 // value its bytes, and extra columns, the indexes and the application id stay as they are. A file of
 // the current format is left alone. Opening the file for the upgrade also returns a file in
 // write-ahead mode to the rollback journal, as any opening for writing does.
-// True when the file is of the current format afterwards (*upgraded, when given, tells whether this
-// call changed it). False with *error, a text for the user naming the file and the reason, when it
-// cannot be upgraded; the file is then exactly as it was. A damaged file is never upgraded, since
-// copying its rows would lose those the damage hides: *damaged (when given) tells that refusal.
-bool upgradeSceneFile(const QString& path, bool* upgraded, QString* error, bool* damaged = nullptr);
+// Whether this call changed the file; the file is of the current format afterwards. A failure, its
+// text for the user naming the file and the reason, when it cannot be upgraded; the file is then
+// exactly as it was. A damaged file (cause Damaged) is never upgraded, since copying its rows would
+// lose those the damage hides.
+Result<bool> upgradeSceneFile(const ScenePath& path);
 
 } // namespace zem

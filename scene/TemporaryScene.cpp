@@ -1,7 +1,6 @@
 #include "scene/TemporaryScene.h"
 
 #include "scene/DbMapped.h"
-#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
 #include <QDir>
@@ -10,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,11 +33,6 @@ bool isTemporaryName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QString folderOf(const QString& absolute)
-{
-    return absolute.left(std::max<qsizetype>(1, absolute.lastIndexOf(u'/')));
-}
-
 bool lockNow(int fd)
 {
     int rc = 0;
@@ -45,6 +40,12 @@ bool lockNow(int fd)
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     return rc == 0;
+}
+
+void removeFileAndJournal(const QByteArray& native)
+{
+    ::unlink(native.constData());
+    ::unlink((native + "-journal").constData());
 }
 
 void removeLeftovers(const QString& folder)
@@ -55,15 +56,13 @@ void removeLeftovers(const QString& folder)
     for (const QString& name : names) {
         if (!isTemporaryName(name))
             continue;
-        const QByteArray native = encodeNativePath(folder + u'/' + name);
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+        const ScenePath leftover(folder + u'/' + name);
+        const int fd = ::open(leftover.native().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_ctime >= kStaleSeconds && lockNow(fd)) {
-            ::unlink(native.constData());
-            ::unlink((native + "-journal").constData());
-        }
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_ctime >= kStaleSeconds && lockNow(fd))
+            removeFileAndJournal(leftover.native());
         ::close(fd);
     }
 }
@@ -79,69 +78,56 @@ QString randomName()
 
 } // namespace
 
-TemporaryScene::TemporaryScene(QString path, QString target, int fd)
+TemporaryScene::TemporaryScene(ScenePath path, ScenePath target, int fd)
     : m_path(std::move(path)), m_target(std::move(target)), m_fd(fd)
 {
 }
 
 TemporaryScene::~TemporaryScene()
 {
-    if (!m_committed) {
-        const QByteArray native = encodeNativePath(m_path);
-        ::unlink(native.constData());
-        ::unlink((native + "-journal").constData());
-    }
+    if (!m_committed)
+        removeFileAndJournal(m_path.native());
     ::close(m_fd);
 }
 
-std::unique_ptr<TemporaryScene> TemporaryScene::create(const QString& target, QString* error)
+Result<std::unique_ptr<TemporaryScene>> TemporaryScene::create(const ScenePath& target)
 {
-    const QString absolute = absoluteScenePath(target);
-    if (absolute.isEmpty()) {
-        *error = target.isEmpty() ? u"No name was given for the new scene file."_s
-                                  : u"%1 is not a usable file name."_s.arg(quotedPath(target));
-        return nullptr;
-    }
-    if (const QString taken = newSceneNameProblem(absolute); !taken.isEmpty()) {
-        *error = taken;
-        return nullptr;
-    }
-    const QString folder = folderOf(absolute);
-    removeLeftovers(folder);
+    if (target.isEmpty())
+        return Failure{target.isUnusable() ? u"That name is not a usable file name."_s
+                                           : u"No name was given for the new scene file."_s};
+    if (Result<void> free = checkNewSceneName(target); !free)
+        return free.failure();
+    removeLeftovers(target.folder());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const QString path = folder + u'/' + randomName();
-        if (!newSceneNameProblem(path).isEmpty())
+        const ScenePath path(target.folder() + u'/' + randomName());
+        if (!checkNewSceneName(path))
             continue;
-        QString why;
-        if (!CreateSceneFile(path, &why)) {
+        if (Result<void> made = CreateSceneFile(path); !made) {
             // The folder's own refusal says it best, under the name the user gave.
-            *error = why.replace(quotedPath(path), quotedPath(absolute));
-            return nullptr;
+            Failure failure = made.failure();
+            failure.text.replace(path.quoted(), target.quoted());
+            return failure;
         }
-        const int fd = ::open(encodeNativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        const int fd = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
         if (fd < 0 || !lockNow(fd)) {
             const int err = errno;
             if (fd >= 0)
                 ::close(fd);
-            ::unlink(encodeNativePath(path).constData());
-            *error = u"Cannot create %1: %2."_s.arg(quotedPath(absolute), systemErrorText(err));
-            return nullptr;
+            removeFileAndJournal(path.native());
+            return Failure{u"Cannot create %1: %2."_s.arg(target.quoted(), systemErrorText(err))};
         }
-        return std::unique_ptr<TemporaryScene>(new TemporaryScene(path, absolute, fd));
+        return std::unique_ptr<TemporaryScene>(new TemporaryScene(path, target, fd));
     }
-    *error = u"Cannot create %1: no free temporary name in its folder."_s.arg(quotedPath(absolute));
-    return nullptr;
+    return Failure{u"Cannot create %1: no free temporary name in its folder."_s.arg(target.quoted())};
 }
 
-bool TemporaryScene::commit(QString* error)
+Result<void> TemporaryScene::commit()
 {
-    const QByteArray from = encodeNativePath(m_path);
-    const QByteArray to = encodeNativePath(m_target);
     // Never over a file that appeared meanwhile, nor beside a journal that would be played into it.
-    if (const QString taken = newSceneNameProblem(m_target); !taken.isEmpty()) {
-        *error = taken;
-        return false;
-    }
+    if (Result<void> free = checkNewSceneName(m_target); !free)
+        return free;
+    const QByteArray& from = m_path.native();
+    const QByteArray& to = m_target.native();
     int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without RENAME_NOREPLACE: a hard link refuses an existing name too.
@@ -151,27 +137,27 @@ bool TemporaryScene::commit(QString* error)
     }
     if (rc != 0) {
         const int err = errno;
-        *error = err == EEXIST ? newSceneNameProblem(m_target)
-                               : u"Cannot create %1: %2."_s.arg(quotedPath(m_target), systemErrorText(err));
-        return false;
+        if (err == EEXIST)
+            return Failure{u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(
+                m_target.quoted())};
+        return Failure{u"Cannot create %1: %2."_s.arg(m_target.quoted(), systemErrorText(err))};
     }
     m_committed = true;
     // The new name lasts once the folder is on disk too.
-    const int folder = ::open(encodeNativePath(folderOf(m_target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(ScenePath(m_target.folder()).native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
-    return true;
+    return {};
 }
 
-QString TemporaryScene::leftoverText(const QString& path)
+QString TemporaryScene::leftoverText(const ScenePath& path)
 {
-    const QString absolute = absoluteScenePath(path);
-    if (!isTemporaryName(absolute.section(u'/', -1)))
+    if (!isTemporaryName(path.fileName()))
         return {};
     return u"%1 is no scene file: it is the unfinished work of a \"zemscene convert\" that was stopped before it "
-           "had finished. Delete it, and convert again."_s.arg(quotedPath(absolute));
+           "had finished. Delete it, and convert again."_s.arg(path.quoted());
 }
 
 } // namespace zem

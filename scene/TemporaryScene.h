@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "scene/Result.h"
+#include "scene/ScenePath.h"
 
 #include <memory>
 
@@ -13,28 +14,28 @@ namespace zem {
 // next one made in that folder.
 class TemporaryScene {
 public:
-    // Refuses (nullptr, *error) a target that exists or has a side file SQLite would take for its own,
-    // and one whose folder cannot take a new file.
-    static std::unique_ptr<TemporaryScene> create(const QString& target, QString* error);
+    // Refuses a target that exists or has a side file SQLite would take for its own, and one whose
+    // folder cannot take a new file.
+    static Result<std::unique_ptr<TemporaryScene>> create(const ScenePath& target);
     ~TemporaryScene(); // removes the temporary file unless it was renamed into place
     TemporaryScene(const TemporaryScene&) = delete;
     TemporaryScene& operator=(const TemporaryScene&) = delete;
 
     // The temporary file, an empty scene file of the current format, to be filled.
-    QString path() const { return m_path; }
-    QString target() const { return m_target; }
+    const ScenePath& path() const { return m_path; }
+    const ScenePath& target() const { return m_target; }
     // Renames the filled file to the target; never replaces a target made meanwhile.
-    bool commit(QString* error);
+    Result<void> commit();
 
     // Why a file of that name is no scene: it is such a temporary, left by a program that was stopped.
     // Empty for any other name.
-    static QString leftoverText(const QString& path);
+    static QString leftoverText(const ScenePath& path);
 
 private:
-    TemporaryScene(QString path, QString target, int fd);
+    TemporaryScene(ScenePath path, ScenePath target, int fd);
 
-    QString m_path;
-    QString m_target;
+    ScenePath m_path;
+    ScenePath m_target;
     int m_fd;
     bool m_committed = false;
 };

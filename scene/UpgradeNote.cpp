@@ -1,6 +1,5 @@
 #include "scene/UpgradeNote.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
 #include <cerrno>
@@ -15,9 +14,9 @@ namespace {
 
 constexpr int kMaxNoteBytes = 256;
 
-QByteArray notePath(const QString& absoluteScenePath)
+QByteArray notePath(const ScenePath& scene)
 {
-    return encodeNativePath(absoluteScenePath) + "-upgrading";
+    return scene.native() + "-upgrading";
 }
 
 bool lockNow(int fd)
@@ -39,9 +38,9 @@ UpgradeNote::~UpgradeNote()
     ::close(m_fd);
 }
 
-std::unique_ptr<UpgradeNote> UpgradeNote::write(const QString& absoluteScenePath, const QString& program)
+std::unique_ptr<UpgradeNote> UpgradeNote::write(const ScenePath& scene, const QString& program)
 {
-    const QByteArray native = notePath(absoluteScenePath);
+    const QByteArray native = notePath(scene);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
     if (fd < 0)
         return nullptr;
@@ -54,9 +53,9 @@ std::unique_ptr<UpgradeNote> UpgradeNote::write(const QString& absoluteScenePath
     return std::unique_ptr<UpgradeNote>(new UpgradeNote(native, fd));
 }
 
-void UpgradeNote::removeStale(const QString& absoluteScenePath)
+void UpgradeNote::removeStale(const ScenePath& scene)
 {
-    const QByteArray native = notePath(absoluteScenePath);
+    const QByteArray native = notePath(scene);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return;
@@ -66,13 +65,10 @@ void UpgradeNote::removeStale(const QString& absoluteScenePath)
     ::close(fd);
 }
 
-QString UpgradeNote::program(const QString& absoluteScenePath)
+QString UpgradeNote::program(const ScenePath& scene)
 {
-    bool ok = false;
-    QString ignored;
-    const QString note = decodeNativePath(notePath(absoluteScenePath));
-    const QByteArray text = readFileHead(note, kMaxNoteBytes, &ok, &ignored);
-    return ok ? QString::fromUtf8(text).trimmed() : QString();
+    const Result<QByteArray> text = readFileHead(ScenePath::fromNative(notePath(scene)), kMaxNoteBytes);
+    return text ? QString::fromUtf8(*text).trimmed() : QString();
 }
 
 } // namespace zem

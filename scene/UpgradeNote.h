@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ScenePath.h"
+
 #include <QString>
 
 #include <memory>
@@ -15,12 +17,12 @@ class UpgradeNote {
 public:
     // Writes the note for this program; nullptr when it cannot be written, which the upgrade goes
     // without.
-    static std::unique_ptr<UpgradeNote> write(const QString& absoluteScenePath, const QString& program);
+    static std::unique_ptr<UpgradeNote> write(const ScenePath& scene, const QString& program);
     // Removes a note that no running upgrade holds. Called once the file has been opened for writing,
     // which undoes what a stopped upgrade left half-done.
-    static void removeStale(const QString& absoluteScenePath);
+    static void removeStale(const ScenePath& scene);
     // The program named by a note left beside the file (held or not); empty when there is none.
-    static QString program(const QString& absoluteScenePath);
+    static QString program(const ScenePath& scene);
 
     ~UpgradeNote(); // removes the note
     UpgradeNote(const UpgradeNote&) = delete;

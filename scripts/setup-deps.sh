@@ -20,6 +20,11 @@ packages=(
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
 )
 
+# The font packages the test suite's own fontconfig file names.
+fonts_conf="$(dirname "$0")/../tests/fonts.conf"
+read -r -a font_packages <<<"$(sed -n 's/^ *Debian packages: \(.*\) -->$/\1/p' "$fonts_conf")"
+packages+=("${font_packages[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

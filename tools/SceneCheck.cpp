@@ -77,9 +77,10 @@ void checkColour(const std::optional<QString>& text, const QString& where, const
 
 void checkFont(const std::optional<QString>& text, const QString& where, QStringList* problems)
 {
-    QString why;
-    if (text && !text->isEmpty() && !parseFontSpec(*text, &why))
-        problems->append(u"%1: ItmFont cannot be used, so the default font is shown: %2"_s.arg(where, why));
+    if (!text || text->isEmpty())
+        return;
+    if (const Result<FontSpec> font = parseFontSpec(*text); !font)
+        problems->append(u"%1: ItmFont cannot be used, so the default font is shown: %2"_s.arg(where, font.text()));
 }
 
 // Rows of one batch with their pictures, decoding while the next batch is read.
@@ -135,26 +136,26 @@ private:
 
 } // namespace
 
-QStringList checkScene(const QString& path)
+QStringList checkScene(const ScenePath& path)
 {
     // A conversion's unfinished file may read as a sound, empty scene.
     if (const QString leftover = TemporaryScene::leftoverText(path); !leftover.isEmpty())
         return {leftover};
     QStringList problems;
-    QString error;
-    std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
-    if (!reader)
-        return error.split(u'\n');
+    Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(path);
+    if (!opened)
+        return opened.text().split(u'\n');
+    const std::unique_ptr<SceneReader> reader = std::move(*opened);
 
     if (auto* store = dynamic_cast<SceneStore*>(reader.get())) {
-        QStringList damage;
-        if (!store->quickCheck(&damage, &error))
-            problems.append(error);
-        for (const QString& line : damage)
+        const Result<QStringList> damage = store->quickCheck();
+        if (!damage)
+            problems.append(damage.text());
+        for (const QString& line : damage.valueOr(QStringList()))
             problems.append(u"Database check: %1"_s.arg(line));
     }
 
-    if (const std::optional<GlobalRecord> global = reader->readGlobal(&error)) {
+    if (const Result<GlobalRecord> global = reader->readGlobal()) {
         listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
         const PictureSlot background = global->background();
         if (std::optional<PictureSource> source = sourceOf(background))
@@ -162,7 +163,7 @@ QStringList checkScene(const QString& path)
                           u"Background"_s, "BGPic", "BGPath", &problems);
         checkColour(global->bgColor, u"Global"_s, "BGColor", &problems);
     } else {
-        problems.append(error);
+        problems.append(global.text());
     }
 
     // One batch decodes while the next is read; each is reported once the one after it is under way.
@@ -178,20 +179,18 @@ QStringList checkScene(const QString& path)
         }
         pending = std::move(batch);
     };
-    const bool read = reader->visitItems(
-        [&](ItemRecord& item) {
-            rows.push_back(std::move(item));
-            if (rows.size() == kBatchRows)
-                startBatch();
-            return true;
-        },
-        &error);
+    const Result<void> read = reader->visitItems([&](ItemRecord& item) {
+        rows.push_back(std::move(item));
+        if (rows.size() == kBatchRows)
+            startBatch();
+        return true;
+    });
     if (!rows.empty())
         startBatch();
     if (pending)
         pending->report(reported, &problems);
     if (!read)
-        problems.append(error);
+        problems.append(read.text());
     return problems;
 }
 

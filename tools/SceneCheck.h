@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/ScenePath.h"
+
 #include <QStringList>
 
 namespace zem {
@@ -8,6 +10,6 @@ namespace zem {
 // opened, database damage, malformed values, and pictures that cannot be shown. Empty when sound.
 // Rows are read a batch at a time and the pictures of each batch decoded on worker threads; the
 // lines come in the order of the rows all the same.
-QStringList checkScene(const QString& path);
+QStringList checkScene(const ScenePath& path);
 
 } // namespace zem

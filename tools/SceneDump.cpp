@@ -237,25 +237,25 @@ struct ItemBatch {
 
 } // namespace
 
-bool dumpScene(const QString& path, const std::function<void(const QByteArray&)>& write, QString* error)
+Result<void> dumpScene(const ScenePath& path, const std::function<void(const QByteArray&)>& write)
 {
-    std::unique_ptr<SceneReader> reader = openSceneForReading(path, error);
-    if (!reader)
-        return false;
-    const std::optional<GlobalRecord> global = reader->readGlobal(error);
+    Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(path);
+    if (!opened)
+        return opened.failure();
+    const std::unique_ptr<SceneReader> reader = std::move(*opened);
+    const Result<GlobalRecord> global = reader->readGlobal();
     if (!global) {
         // An empty Global table is something to show, not a failure.
         auto* store = dynamic_cast<SceneStore*>(reader.get());
-        QString countError;
-        if (!store || store->globalRowCount(&countError) != 0)
-            return false;
+        if (!store || store->globalRowCount().valueOr(-1) != 0)
+            return global.failure();
     }
 
     JsonOut out(write);
     out << "{\n";
     out.indent(1);
     out << "\"file\": ";
-    out.string(reader->path());
+    out.string(reader->path().text());
     out << ",\n";
     out.indent(1);
     out << "\"global\": ";
@@ -298,24 +298,22 @@ bool dumpScene(const QString& path, const std::function<void(const QByteArray&)>
             writeBatch(*pending);
         pending = std::move(batch);
     };
-    const bool read = reader->visitItems(
-        [&](ItemRecord& item) {
-            rows.push_back(std::move(item));
-            if (rows.size() == kBatchRows)
-                startBatch();
-            return true;
-        },
-        error);
+    const Result<void> read = reader->visitItems([&](ItemRecord& item) {
+        rows.push_back(std::move(item));
+        if (rows.size() == kBatchRows)
+            startBatch();
+        return true;
+    });
     if (!rows.empty())
         startBatch();
     if (pending)
         writeBatch(*pending);
     if (!read)
-        return false;
+        return read;
     out << (first ? "" : "\n");
     out.indent(1);
     out << "]\n}\n";
-    return true;
+    return {};
 }
 
 } // namespace zem

@@ -77,17 +77,22 @@ int usageError(const QString& why)
     return kUsageError;
 }
 
-int create(const QString& path)
+// What a command that writes or reads a file exits with; its failure goes to stderr.
+int outcome(const Result<void>& done)
 {
-    QString error;
-    if (!CreateSceneFile(path, &error)) {
-        err(error + u'\n');
-        return kFailed;
-    }
-    return 0;
+    if (done)
+        return 0;
+    std::fflush(stdout);
+    err(done.text() + u'\n');
+    return kFailed;
 }
 
-int check(const QString& path)
+int create(const ScenePath& path)
+{
+    return outcome(CreateSceneFile(path));
+}
+
+int check(const ScenePath& path)
 {
     const QStringList problems = checkScene(path);
     for (const QString& line : problems)
@@ -95,38 +100,21 @@ int check(const QString& path)
     return problems.isEmpty() ? 0 : kFailed;
 }
 
-int dump(const QString& path)
+int dump(const ScenePath& path)
 {
-    QString error;
-    const bool dumped = dumpScene(
-        path, [](const QByteArray& json) { std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout); },
-        &error);
-    if (!dumped) {
-        std::fflush(stdout);
-        err(error + u'\n');
-        return kFailed;
-    }
-    return 0;
+    return outcome(dumpScene(
+        path, [](const QByteArray& json) { std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout); }));
 }
 
-int upgrade(const QString& path)
+int upgrade(const ScenePath& path)
 {
-    QString error;
-    if (!upgradeSceneFile(path, nullptr, &error)) {
-        err(error + u'\n');
-        return kFailed;
-    }
-    return 0;
+    const Result<bool> upgraded = upgradeSceneFile(path);
+    return outcome(upgraded ? Result<void>() : Result<void>(upgraded.failure()));
 }
 
-int convert(const QString& from, const QString& to)
+int convert(const ScenePath& from, const ScenePath& to)
 {
-    QString error;
-    if (!convertJetScene(from, to, &error)) {
-        err(error + u'\n');
-        return kFailed;
-    }
-    return 0;
+    return outcome(convertJetScene(from, to));
 }
 
 int format(const QStringList& args)
@@ -203,18 +191,19 @@ int main(int argc, char** argv)
     if (command == u"convert") {
         if (rest.size() != 2)
             return usageError(u"convert takes an OLD and a NEW path."_s);
-        return convert(rest.at(0), rest.at(1));
+        return convert(ScenePath(rest.at(0)), ScenePath(rest.at(1)));
     }
     if (command == u"create" || command == u"check" || command == u"dump" || command == u"upgrade") {
         if (rest.size() != 1)
             return usageError(u"%1 takes exactly one PATH."_s.arg(command));
+        const ScenePath path(rest.first());
         if (command == u"create")
-            return create(rest.first());
+            return create(path);
         if (command == u"check")
-            return check(rest.first());
+            return check(path);
         if (command == u"upgrade")
-            return upgrade(rest.first());
-        return dump(rest.first());
+            return upgrade(path);
+        return dump(path);
     }
     return usageError(u"unknown command \"%1\"."_s.arg(command));
 }

@@ -41,9 +41,8 @@ bool fileExists(const QString& path)
 {
     // Through the name's own bytes (QFileInfo would lose those that are not UTF-8). A name starting
     // with a dot counts: Linux has no hidden attribute.
-    const QString absolute = absoluteScenePath(path);
-    QString ignored;
-    return !absolute.isEmpty() && checkRegularFile(absolute, &ignored);
+    const ScenePath absolute(path);
+    return !absolute.isEmpty() && checkRegularFile(absolute).ok();
 }
 
 } // namespace zem

@@ -2,7 +2,6 @@
 
 #include "platform/app/DecodedPaths.h"
 #include "scene/NativePath.h"
-#include "scene/SceneFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -49,7 +48,7 @@ struct FileFacts {
 FileFacts factsOf(const QString& path)
 {
     FileFacts facts;
-    facts.absolute = absoluteScenePath(path);
+    facts.absolute = absoluteFilePath(path);
     if (facts.absolute.isEmpty())
         return facts;
     facts.folder = facts.absolute.left(qMax(qsizetype(1), facts.absolute.lastIndexOf(u'/')));
@@ -122,7 +121,7 @@ LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCo
     if (exact.exists)
         return planExisting(exact, parameters, showCommand);
     // A name stored with bytes that are not UTF-8 was read with U+FFFD in their place.
-    if (const QString native = nativePathOf(absoluteScenePath(path)); native != absoluteScenePath(path)) {
+    if (const QString native = nativePathOf(absoluteFilePath(path)); native != absoluteFilePath(path)) {
         const FileFacts found = factsOf(native);
         if (found.exists)
             return planExisting(found, parameters, showCommand);

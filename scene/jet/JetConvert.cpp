@@ -1,6 +1,5 @@
 #include "scene/jet/JetConvert.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneStore.h"
 #include "scene/TemporaryScene.h"
@@ -25,31 +24,29 @@ void listMalformed(FieldSet<Field> malformed, int count, const QString& where, Q
 
 } // namespace
 
-bool convertJetScene(const QString& from, const QString& to, QString* error)
+Result<void> convertJetScene(const ScenePath& from, const ScenePath& to)
 {
-    const QString absolute = absoluteScenePath(from);
-    QString why;
-    bool readable = false;
-    const QByteArray head = absolute.isEmpty() || !checkRegularFile(absolute, &why)
-                                ? QByteArray()
-                                : readFileHead(absolute, 32, &readable, &why);
-    if (!readable) {
-        *error = why.isEmpty() ? u"%1 cannot be read."_s.arg(quotedPath(from)) : why;
-        return false;
-    }
-    if (!jet::hasJetSignature(head)) {
-        *error = u"%1 is not a Jet (Access) scene file; only those can be converted."_s.arg(quotedPath(absolute));
-        return false;
-    }
-    const std::unique_ptr<JetScene> source = JetScene::open(from, error);
-    if (!source)
-        return false;
-    const std::optional<GlobalRecord> global = source->readGlobal(error);
+    if (from.isEmpty())
+        return Failure{u"No scene file was named."_s, FailureCause::Missing};
+    if (Result<void> regular = checkRegularFile(from); !regular)
+        return regular;
+    const Result<QByteArray> head = readFileHead(from, 32);
+    if (!head)
+        return head.failure();
+    if (!jet::hasJetSignature(*head))
+        return Failure{u"%1 is not a Jet (Access) scene file; only those can be converted."_s.arg(from.quoted()),
+                       FailureCause::NotAScene};
+    Result<std::unique_ptr<JetScene>> opened = JetScene::open(from);
+    if (!opened)
+        return opened.failure();
+    const std::unique_ptr<JetScene> source = std::move(*opened);
+    const Result<GlobalRecord> global = source->readGlobal();
     if (!global)
-        return false;
-    std::vector<ItemRecord> items;
-    if (!source->readItems(&items, error))
-        return false;
+        return global.failure();
+    Result<std::vector<ItemRecord>> read = source->readItems();
+    if (!read)
+        return read.failure();
+    const std::vector<ItemRecord> items = std::move(*read);
 
     QStringList problems;
     listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
@@ -59,29 +56,29 @@ bool convertJetScene(const QString& from, const QString& to, QString* error)
                                   : u"Item with Key %1"_s.arg(items[i].key);
         listMalformed(items[i].malformed, kItemFieldCount, where, &problems);
     }
-    if (!problems.isEmpty()) {
-        *error = u"%1 cannot be converted without losing values:\n%2"_s.arg(quotedPath(source->path()),
-                                                                            problems.join(u'\n'));
-        return false;
-    }
+    if (!problems.isEmpty())
+        return Failure{
+            u"%1 cannot be converted without losing values:\n%2"_s.arg(source->path().quoted(), problems.join(u'\n'))};
 
     // Made under a temporary name and renamed once whole: a conversion stopped at any moment leaves
     // no file at `to`.
-    const std::unique_ptr<TemporaryScene> made = TemporaryScene::create(to, error);
+    Result<std::unique_ptr<TemporaryScene>> made = TemporaryScene::create(to);
     if (!made)
-        return false;
-    bool ok = false;
+        return made.failure();
+    const TemporaryScene& temporary = **made;
+    Result<void> imported;
     {
         // One transaction for the whole scene: a transaction per row would wait for the disk each time.
-        const std::unique_ptr<SceneStore> store = SceneStore::open(made->path(), SceneStore::Mode::ReadWrite, error);
-        ok = store && store->importScene(*global, items, error);
+        Result<std::unique_ptr<SceneStore>> store = SceneStore::open(temporary.path(), SceneStore::Mode::ReadWrite);
+        imported = store ? (*store)->importScene(*global, items) : Result<void>(store.failure());
     }
-    if (!ok) {
+    if (!imported) {
         // The temporary name means nothing to the user.
-        error->replace(quotedPath(made->path()), quotedPath(made->target()));
-        return false;
+        Failure failure = imported.failure();
+        failure.text.replace(temporary.path().quoted(), to.quoted());
+        return failure;
     }
-    return made->commit(error);
+    return (*made)->commit();
 }
 
 } // namespace zem

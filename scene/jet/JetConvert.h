@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "scene/Result.h"
+#include "scene/ScenePath.h"
 
 namespace zem {
 
@@ -8,7 +9,7 @@ namespace zem {
 // are, keys and NewKey unchanged, embedded pictures as the picture files inside their stored form.
 // `from` is only read. `to` must not exist yet (an existing file is refused and left untouched).
 // A source value that no scene field can hold is not guessed at: the conversion is refused, naming
-// each one. On failure nothing is left at `to` and *error says why.
-bool convertJetScene(const QString& from, const QString& to, QString* error);
+// each one. On failure nothing is left at `to` and the failure says why.
+Result<void> convertJetScene(const ScenePath& from, const ScenePath& to);
 
 } // namespace zem

@@ -6,7 +6,6 @@
 #include "scene/jet/JetTables.h"
 #include "scene/jet/StoredPicture.h"
 
-#include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
 #include <algorithm>
@@ -36,43 +35,43 @@ QString cannotRead(const QString& path, const QString& reason)
 
 // Reads the whole regular file. The open does not block on a FIFO or device, and the type is checked
 // on the opened descriptor, so the file cannot be swapped between check and read.
-bool readWholeFile(const QString& path, QByteArray* out, QString* error)
+Result<QByteArray> readWholeFile(const ScenePath& path)
 {
-    const QByteArray name = encodeNativePath(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        *error = u"\"%1\" cannot be opened: %2."_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
+    const QString& text = path.text();
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return Failure{u"\"%1\" cannot be opened: %2."_s.arg(text, QString::fromLocal8Bit(std::strerror(errno))),
+                       errno == ENOENT ? FailureCause::Missing : FailureCause::Other};
+    Result<QByteArray> result = QByteArray();
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        *error = u"\"%1\" is not a regular file."_s.arg(path);
-        ok = false;
-    } else if (ok && st.st_size > kMaxFileBytes) {
-        *error = cannotRead(path, u"it is far too large"_s);
-        ok = false;
-    }
-    if (ok) {
-        out->resize(qsizetype(st.st_size));
+    if (::fstat(fd, &st) != 0) {
+        result = Failure{u"\"%1\" cannot be read: %2."_s.arg(text, QString::fromLocal8Bit(std::strerror(errno)))};
+    } else if (!S_ISREG(st.st_mode)) {
+        result = Failure{u"\"%1\" is not a regular file."_s.arg(text), FailureCause::NotAScene};
+    } else if (st.st_size > kMaxFileBytes) {
+        result = Failure{cannotRead(text, u"it is far too large"_s), FailureCause::NotAScene};
+    } else {
+        QByteArray& out = *result;
+        out.resize(qsizetype(st.st_size));
         qsizetype done = 0;
-        while (ok && done < out->size()) {
-            const ssize_t n = ::read(fd, out->data() + done, size_t(out->size() - done));
+        while (done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, size_t(out.size() - done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                *error = u"\"%1\" cannot be read: %2."_s.arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-                ok = false;
-            } else if (n == 0) {
-                out->resize(done); // it shrank while being read; the header checks judge what is left
+                result =
+                    Failure{u"\"%1\" cannot be read: %2."_s.arg(text, QString::fromLocal8Bit(std::strerror(errno)))};
                 break;
-            } else {
-                done += n;
             }
+            if (n == 0) {
+                out.resize(done); // it shrank while being read; the header checks judge what is left
+                break;
+            }
+            done += n;
         }
     }
     ::close(fd);
-    return ok;
+    return result;
 }
 
 bool acceptsColumn(FieldType field, int jetType)
@@ -283,26 +282,21 @@ Record mapRow(const jet::Table& table, const std::vector<Value>& row, std::span<
 
 } // namespace
 
-std::unique_ptr<JetScene> JetScene::open(const QString& path, QString* error)
+Result<std::unique_ptr<JetScene>> JetScene::open(const ScenePath& path)
 {
-    const QString absolute = absoluteScenePath(path);
-    QByteArray bytes;
-    if (!readWholeFile(absolute, &bytes, error))
-        return nullptr;
+    const Result<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return bytes.failure();
     QString reason;
-    if (!jet::inspectJetHeader(bytes, &reason)) {
-        *error = cannotRead(absolute, reason);
-        return nullptr;
-    }
+    if (!jet::inspectJetHeader(*bytes, &reason))
+        return Failure{cannotRead(path.text(), reason), FailureCause::Damaged};
     jet::Database db;
-    if (!jet::readTablesIsolated(bytes, {u"Global"_s, u"Items"_s}, &db, &reason)) {
-        *error = cannotRead(absolute, reason);
-        return nullptr;
-    }
-    return fromDatabase(absolute, db, error);
+    if (!jet::readTablesIsolated(*bytes, {u"Global"_s, u"Items"_s}, &db, &reason))
+        return Failure{cannotRead(path.text(), reason), FailureCause::Damaged};
+    return fromDatabase(path, db);
 }
 
-std::unique_ptr<JetScene> JetScene::fromDatabase(const QString& path, const jet::Database& db, QString* error)
+Result<std::unique_ptr<JetScene>> JetScene::fromDatabase(const ScenePath& path, const jet::Database& db)
 {
     const jet::Table* global = db.table(u"Global");
     const jet::Table* items = db.table(u"Items");
@@ -316,10 +310,9 @@ std::unique_ptr<JetScene> JetScene::fromDatabase(const QString& path, const jet:
         itemColumns = locateColumns(*items, itemFieldDefs(), &missing);
     else
         missing.append(u"table Items is missing"_s);
-    if (!missing.isEmpty()) {
-        *error = u"\"%1\" is not a ZEM Desktop scene file:\n%2"_s.arg(path, missing.join(u'\n'));
-        return nullptr;
-    }
+    if (!missing.isEmpty())
+        return Failure{u"\"%1\" is not a ZEM Desktop scene file:\n%2"_s.arg(path.text(), missing.join(u'\n')),
+                       FailureCause::NotAScene};
 
     std::unique_ptr<JetScene> scene(new JetScene);
     scene->m_path = path;
@@ -343,27 +336,26 @@ std::unique_ptr<JetScene> JetScene::fromDatabase(const QString& path, const jet:
     return scene;
 }
 
-std::optional<GlobalRecord> JetScene::readGlobal(QString* error)
+Result<GlobalRecord> JetScene::readGlobal()
 {
-    if (!m_global && error)
-        *error = u"\"%1\" has no row in its Global table."_s.arg(m_path);
-    return m_global;
+    if (!m_global)
+        return Failure{u"\"%1\" has no row in its Global table."_s.arg(m_path.text()), FailureCause::Damaged};
+    return *m_global;
 }
 
-bool JetScene::readItems(std::vector<ItemRecord>* items, QString*)
+Result<std::vector<ItemRecord>> JetScene::readItems()
 {
-    *items = m_items;
-    return true;
+    return m_items;
 }
 
-bool JetScene::visitItems(const std::function<bool(ItemRecord&)>& visit, QString*)
+Result<void> JetScene::visitItems(const std::function<bool(ItemRecord&)>& visit)
 {
     for (const ItemRecord& stored : m_items) {
         ItemRecord item = stored;
         if (!visit(item))
             break;
     }
-    return true;
+    return {};
 }
 
 } // namespace zem

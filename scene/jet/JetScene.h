@@ -20,22 +20,22 @@ struct Database;
 // are given as stored.
 class JetScene final : public SceneReader {
 public:
-    static std::unique_ptr<JetScene> open(const QString& path, QString* error);
+    static Result<std::unique_ptr<JetScene>> open(const ScenePath& path);
 
     // From tables already read (as readTables gives them); the checks and mapping of open().
-    static std::unique_ptr<JetScene> fromDatabase(const QString& path, const jet::Database& db, QString* error);
+    static Result<std::unique_ptr<JetScene>> fromDatabase(const ScenePath& path, const jet::Database& db);
 
-    QString path() const override { return m_path; }
-    std::optional<GlobalRecord> readGlobal(QString* error) override;
-    bool readItems(std::vector<ItemRecord>* items, QString* error) override;
-    bool visitItems(const std::function<bool(ItemRecord&)>& visit, QString* error) override;
+    const ScenePath& path() const override { return m_path; }
+    Result<GlobalRecord> readGlobal() override;
+    Result<std::vector<ItemRecord>> readItems() override;
+    Result<void> visitItems(const std::function<bool(ItemRecord&)>& visit) override;
 
     int jetVersion() const { return m_version; }
 
 private:
     JetScene() = default;
 
-    QString m_path;
+    ScenePath m_path;
     int m_version = 0;
     std::optional<GlobalRecord> m_global; // nullopt when the table has no row
     std::vector<ItemRecord> m_items;      // ascending Key

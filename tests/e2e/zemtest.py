@@ -18,6 +18,7 @@ import time
 BUILD_DIR = os.environ.get("ZEM_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE_DIR = os.environ.get("ZEM_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BIN_DIR = os.path.join(BUILD_DIR, "bin")
+FONTCONFIG_FILE = os.path.abspath(os.path.join(SOURCE_DIR, "tests", "fonts.conf"))
 DEFAULT_TIMEOUT = float(os.environ.get("ZEM_E2E_TIMEOUT", "60"))
 
 
@@ -113,6 +114,8 @@ class Session:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "QT_QPA_PLATFORM": "xcb",
             "LC_ALL": "C.UTF-8",
+            # The suite's own fonts, whatever else this machine has: clicks land at computed places.
+            "FONTCONFIG_FILE": FONTCONFIG_FILE,
             # No session bus: without an address, a program's first window would ask D-Bus to start
             # one for this display (for the accessibility bridge), which can stall it for a minute.
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.home, "run", "no-session-bus"),

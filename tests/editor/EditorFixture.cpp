@@ -5,6 +5,7 @@
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
+#include "tests/support/CheckResult.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestScenes.h"
 
@@ -59,9 +60,8 @@ std::unique_ptr<SceneStore> SceneFixture::open(const QString& scene) const
 
 void SceneFixture::setGlobal(const QString& scene, const GlobalRecord& values, GlobalFields fields)
 {
-    QString error;
-    if (!open(scene)->updateGlobal(values, fields, &error))
-        qFatal("cannot write Global: %s", qPrintable(error));
+    if (const Result<void> written = open(scene)->updateGlobal(values, fields); !written)
+        qFatal("cannot write Global: %s", qPrintable(written.text()));
 }
 
 void SceneFixture::addItem(const QString& scene, const ItemRecord& item)
@@ -69,26 +69,23 @@ void SceneFixture::addItem(const QString& scene, const ItemRecord& item)
     ItemFields all;
     for (int f = 0; f < kItemFieldCount; ++f)
         all.insert(ItemField(f));
-    QString error;
-    if (!open(scene)->addItem(item, all, &error))
-        qFatal("cannot add item %d: %s", int(item.key), qPrintable(error));
+    if (const Result<void> added = open(scene)->addItem(item, all); !added)
+        qFatal("cannot add item %d: %s", int(item.key), qPrintable(added.text()));
 }
 
 std::optional<ItemRecord> SceneFixture::item(const QString& scene, qint32 key) const
 {
-    QString error;
-    auto row = open(scene)->findItem(key, &error);
-    if (!error.isEmpty())
-        qFatal("cannot read item %d: %s", int(key), qPrintable(error));
-    return row;
+    Result<std::optional<ItemRecord>> row = open(scene)->findItem(key);
+    if (!row)
+        qFatal("cannot read item %d: %s", int(key), qPrintable(row.text()));
+    return std::move(*row);
 }
 
 GlobalRecord SceneFixture::global(const QString& scene) const
 {
-    QString error;
-    auto row = open(scene)->readGlobal(&error);
+    Result<GlobalRecord> row = open(scene)->readGlobal();
     if (!row)
-        qFatal("cannot read Global: %s", qPrintable(error));
+        qFatal("cannot read Global: %s", qPrintable(row.text()));
     return *row;
 }
 

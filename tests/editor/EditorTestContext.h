@@ -27,7 +27,7 @@ public:
     // the scene does not load or the window is never exposed.
     std::unique_ptr<Designmode> openDesignWindow(const QString& scene, bool show = true)
     {
-        m_context.ScenePath = scene;
+        m_context.ScenePath = ScenePath(scene);
         auto d = std::make_unique<Designmode>(m_context);
         if (!d->Form_Load())
             return nullptr;

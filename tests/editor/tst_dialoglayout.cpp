@@ -64,7 +64,7 @@ void TestDialogLayout::init()
     m_test = std::make_unique<EditorTestContext>();
     FontDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
-    m_test->context().ScenePath = m_fixture->createScene();
+    m_test->context().ScenePath = ScenePath(m_fixture->createScene());
     m_designmode = std::make_unique<Designmode>(m_test->context());
     QVERIFY(m_designmode->Form_Load());
     QVERIFY(m_designmode->createElement(Family::objimage, 1));

@@ -11,6 +11,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QAction>
 #include <QTest>
@@ -279,11 +280,7 @@ void TestEditSteps::itemPropertiesUndoAndRedo()
     changed.itmString = u"Changed"_s;
     changed.itmTooltip = u"Tip"_s;
     const ItemFields written{ItemField::ItmString, ItemField::ItmTooltip};
-    m_test->dialogs().whileOpen = [&] {
-        bool found = false;
-        QString error;
-        QVERIFY(m_fixture->open(m_scene)->updateItem(2, changed, written, &found, &error));
-    };
+    m_test->dialogs().whileOpen = [&] { QVERIFY(m_fixture->open(m_scene)->updateItem(2, changed, written)); };
     m_test->dialogs().nextItem = SavedItem{ItemType::Text, changed, written, {}};
     m_test->context().CurrentKey = u"2"_s;
     m_test->context().CurrentIndex = 1;
@@ -318,10 +315,7 @@ void TestEditSteps::scenePropertiesUndoAndRedo()
     changed.bgColor = composeColourText(OleColour(0x0000FF)); // red
     changed.sceneInfo = u"About it"_s;
     const GlobalFields written{GlobalField::BGColor, GlobalField::SceneInfo};
-    m_test->dialogs().whileOpen = [&] {
-        QString error;
-        QVERIFY(m_fixture->open(m_scene)->updateGlobal(changed, written, &error));
-    };
+    m_test->dialogs().whileOpen = [&] { QVERIFY_OK(m_fixture->open(m_scene)->updateGlobal(changed, written)); };
     m_test->dialogs().nextScene = SavedScene{changed, written};
     d->menus()->mnusceneprops_Click();
     QCOMPARE(d->backgroundColour(), QColor(Qt::red));

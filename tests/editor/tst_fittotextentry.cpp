@@ -203,9 +203,7 @@ void TestFitToTextEntry::missingRowIsReported()
     openMenuOn(*d, Family::objlabel, 1);
     d->menus()->oc()->hide();
     // Gone from the file behind the editor's back.
-    QString error;
-    bool found = false;
-    QVERIFY(d->store()->deleteItem(kText, &found, &error));
+    QVERIFY(d->store()->deleteItem(kText));
     d->menus()->mnuFit_Click();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);

@@ -10,6 +10,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -262,8 +263,7 @@ void TestItemTransfer::refusedPastes()
     QFETCH(QByteArray, payload);
     QFETCH(QString, phrase);
     const QString old = m_fixture->path(u"old.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(old, &error, 1), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(old), 1));
     auto d = openScene(old);
     QVERIFY(d);
     auto* data = new QMimeData;

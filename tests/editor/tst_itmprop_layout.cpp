@@ -92,7 +92,7 @@ void TestItmpropLayout::init()
     FontDialog::setTestMode(true);
     ColorDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
-    context().ScenePath = m_fixture->createScene();
+    context().ScenePath = ScenePath(m_fixture->createScene());
     m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
 }

@@ -65,7 +65,7 @@ void TestItmpropLoad::init()
     // Decoys on both sides of the keys the tests use.
     m_fixture->addItem(m_scene, textItem(5, 0, 0, u"decoy before"_s));
     m_fixture->addItem(m_scene, hotspotItem(70, 0, 0, 10, 10));
-    context().ScenePath = m_scene;
+    context().ScenePath = ScenePath(m_scene);
     m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
 }

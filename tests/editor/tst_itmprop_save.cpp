@@ -46,9 +46,7 @@ QStringList texts(const QList<MessageBox::Record>& records)
 
 void deleteRow(SceneFixture& fixture, const QString& scene, qint32 key)
 {
-    bool found = false;
-    QString error;
-    QVERIFY2(fixture.open(scene)->deleteItem(key, &found, &error) && found, qPrintable(error));
+    QCOMPARE(fixture.open(scene)->deleteItem(key).valueOr(false), true);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -157,7 +155,7 @@ void TestItmpropSave::init()
     ColorDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
-    context().ScenePath = m_scene;
+    context().ScenePath = ScenePath(m_scene);
 }
 
 void TestItmpropSave::cleanup()

@@ -10,6 +10,7 @@
 #include "tests/editor/EditorTestContext.h"
 #include "tests/scene/jet/JetFixtureWriter.h"
 #include "tests/scene/jet/SceneFixture.h"
+#include "tests/support/CheckResult.h"
 
 #include <QFile>
 #include <QRadioButton>
@@ -90,7 +91,7 @@ void TestJetOpen::editsConvertedCopy()
     }
 
     QVERIFY(intro.designmode());
-    QCOMPARE(context().ScenePath, copy);
+    QCOMPARE(context().ScenePath.text(), copy);
     QList<FileDialog::Record> dialogs = FileDialog::takeRecords();
     if (!fromCommandLine)
         dialogs.removeFirst(); // "Select scene file"
@@ -107,9 +108,9 @@ void TestJetOpen::editsConvertedCopy()
     // The copy holds the Jet file's rows: the editor works on it from now on.
     const std::unique_ptr<SceneStore> store = files.open(copy);
     QVERIFY(store);
-    QString error;
-    std::vector<ItemRecord> items;
-    QVERIFY2(store->readItems(&items, &error), qPrintable(error));
+    const Result<std::vector<ItemRecord>> itemsRead = store->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), scene.items.size());
     for (size_t i = 0; i < items.size(); ++i)
         QCOMPARE(jetfix::describe(items[i]), jetfix::describe(scene.items[i]));
@@ -161,7 +162,7 @@ void TestJetOpen::sqliteSceneOpensAsBefore()
     frmIntro intro(context(), scene);
     intro.Form_Load();
     QVERIFY(intro.designmode());
-    QCOMPARE(context().ScenePath, scene);
+    QCOMPARE(context().ScenePath.text(), scene);
     QVERIFY(FileDialog::takeRecords().isEmpty());
 }
 

@@ -13,6 +13,8 @@
 #include "sceneview/CanvasElement.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
+#include "tests/support/TestScenes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,8 +127,7 @@ void TestLayoutRecovery::cleanup()
 
 void TestLayoutRecovery::openAndMove(const QString& path)
 {
-    QString error;
-    QVERIFY2(CreateSceneFile(path, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(path)));
     GlobalRecord global;
     global.bgEmbedded = true;
     global.bgPic = SceneFixture::pictureBytes(QSize(8, 8), Qt::blue);
@@ -164,18 +165,17 @@ void TestLayoutRecovery::verifyRecovery(const QString& message, const QString& e
 {
     QVERIFY2(message.contains(u"was saved in \"%1\" instead"_s.arg(expectedPath)), qPrintable(message));
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
-    QString error;
-    std::unique_ptr<SceneStore> copy = SceneStore::open(expectedPath, SceneStore::Mode::ReadOnly, &error);
-    QVERIFY2(copy, qPrintable(error));
+    std::unique_ptr<SceneStore> copy = test::openTestScene(expectedPath, SceneStore::Mode::ReadOnly);
     QCOMPARE(copy->formatVersion(), 2);
-    const std::optional<GlobalRecord> global = copy->readGlobal(&error);
-    QVERIFY2(global, qPrintable(error));
+    const Result<GlobalRecord> global = copy->readGlobal();
+    QVERIFY_OK(global);
     QCOMPARE(global->sceneInfo, u"kept"_s);
     QCOMPARE(global->newKey, 4);
     QCOMPARE(global->bgPic, SceneFixture::pictureBytes(QSize(8, 8), Qt::blue));
     QVERIFY(global->sceneLeft && global->sceneTop && global->sceneWidth && global->sceneHeight);
-    std::vector<ItemRecord> items;
-    QVERIFY2(copy->readItems(&items, &error), qPrintable(error));
+    const Result<std::vector<ItemRecord>> itemsRead = copy->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), size_t(3));
     QCOMPARE(items[0].itmLeft, 40000);
     QCOMPARE(items[0].itmTop, 1200);
@@ -247,8 +247,7 @@ void TestLayoutRecovery::diskFullOnTheConnection()
     // SQLite's own page limit gives the same SQLITE_FULL as a full disk: the layout needs pages the
     // file may not grow by. Long tooltips fill the pages, and the moves make every row longer.
     const QString scene = m_fixture->path(u"full.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(scene, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(scene)));
     for (int key = 1; key <= 300; ++key) {
         ItemRecord item = hotspotItem(key, 1, 1, 1, 1);
         item.itmTooltip = QString(200, QChar(u'a' + key % 26));

@@ -8,6 +8,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QTest>
 
@@ -53,8 +54,7 @@ void TestLayoutSave::init()
     // The 16-bit range belongs to format 1; format 2 holds 32 bits, beyond what a window can reach.
     if (QByteArray(QTest::currentTestFunction()).contains("OutOfRange")) {
         m_scene = m_fixture->path(u"format1.zem"_s);
-        QString error;
-        QVERIFY2(CreateSceneFile(m_scene, &error, 1), qPrintable(error));
+        QVERIFY_OK(CreateSceneFile(ScenePath(m_scene), 1));
     } else {
         m_scene = m_fixture->createScene();
     }
@@ -75,7 +75,7 @@ void TestLayoutSave::cleanup()
 
 std::unique_ptr<Designmode> TestLayoutSave::openScene()
 {
-    context().ScenePath = m_scene;
+    context().ScenePath = ScenePath(m_scene);
     auto d = std::make_unique<Designmode>(context());
     if (!d->Form_Load())
         return nullptr;
@@ -232,9 +232,7 @@ void TestLayoutSave::deletedRowIsSkipped()
 {
     auto d = openScene();
     QVERIFY(d);
-    bool found = false;
-    QString error;
-    QVERIFY(m_fixture->open(m_scene)->deleteItem(2, &found, &error));
+    QVERIFY(m_fixture->open(m_scene)->deleteItem(2));
     d->moveTwips(Family::objimage, 3, 600, 600);
     d->close();
     QVERIFY(!m_fixture->item(m_scene, 2));

@@ -62,7 +62,7 @@ QStringList TestLoadScene::messageTexts()
 void TestLoadScene::newSceneKeepsDefaults()
 {
     SceneFixture fixture;
-    context().ScenePath = fixture.createScene();
+    context().ScenePath = ScenePath(fixture.createScene());
     context().ImageCount = 7; // left over from before: the load starts counting afresh
     Designmode d(context());
     QVERIFY(d.Form_Load());
@@ -124,7 +124,7 @@ void TestLoadScene::storedWindowAndBackground()
     fixture.setGlobal(scene, g,
                       {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight,
                        GlobalField::BGColor, GlobalField::BGEmbedded, GlobalField::BGPic});
-    context().ScenePath = scene;
+    context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
@@ -178,7 +178,7 @@ void TestLoadScene::everyItemType()
     malformed.itmTextColor = u"bright"_s;
     fixture.addItem(scene, malformed);
 
-    context().ScenePath = scene;
+    context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
@@ -265,7 +265,7 @@ void TestLoadScene::missingPicturesAreReported()
     fixture.addItem(scene, animation);
     fixture.addItem(scene, pictureItem(3, 600, 600, notAPicture));
 
-    context().ScenePath = scene;
+    context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
@@ -296,7 +296,7 @@ void TestLoadScene::elementsReachAssistiveTechnology()
     fixture.addItem(scene, animation);
     fixture.addItem(scene, textItem(4, 0, 600, u"Welcome"_s));
     fixture.addItem(scene, textItem(5, 0, 1200, QString()));
-    context().ScenePath = scene;
+    context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
@@ -363,7 +363,7 @@ void TestLoadScene::largeScenesLoadRowByRowInOrder()
         QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
-    context().ScenePath = scene;
+    context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
     QCOMPARE(messageTexts(), (QStringList{u"Picture not found: "_s + missing + u"-4096"_s,
@@ -384,7 +384,7 @@ void TestLoadScene::unreadableSceneEndsEditor()
 {
     SceneFixture fixture;
     const QString bogus = fixture.writePicture(u"bogus.zem"_s, QSize(4, 4), Qt::red);
-    context().ScenePath = bogus;
+    context().ScenePath = ScenePath(bogus);
     Designmode d(context());
     QVERIFY(!d.Form_Load());
     const QStringList texts = messageTexts();

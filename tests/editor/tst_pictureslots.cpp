@@ -12,6 +12,8 @@
 #include "scene/SceneTypes.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
+#include "tests/support/TestScenes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,7 +57,7 @@ void TestPictureSlots::init()
     m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
-    context().ScenePath = m_scene;
+    context().ScenePath = ScenePath(m_scene);
     m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
 }
@@ -174,13 +176,11 @@ void TestPictureSlots::embeddedPicturesShow()
 
 void TestPictureSlots::sceneBackgroundShows()
 {
-    QString error;
-    std::unique_ptr<SceneStore> store = SceneStore::open(m_scene, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    std::unique_ptr<SceneStore> store = test::openTestScene(m_scene);
     GlobalRecord global;
     global.bgEmbedded = true;
     global.bgPic = SceneFixture::pictureBytes(QSize(5, 4), Qt::yellow);
-    QVERIFY2(store->updateGlobal(global, {GlobalField::BGEmbedded, GlobalField::BGPic}, &error), qPrintable(error));
+    QVERIFY_OK(store->updateGlobal(global, {GlobalField::BGEmbedded, GlobalField::BGPic}));
     store.reset();
 
     Sceneprops d(context(), m_designmode.get());

@@ -515,9 +515,7 @@ void TestPlacement::deleteMissingRow()
 {
     auto d = openScene();
     QVERIFY(d);
-    bool found = false;
-    QString error;
-    QVERIFY(m_fixture->open(m_scene)->deleteItem(3, &found, &error));
+    QVERIFY(m_fixture->open(m_scene)->deleteItem(3));
     context().CurrentKey = u"3"_s;
     context().CurrentIndex = 3;
     d->menus()->objDelete_Click();

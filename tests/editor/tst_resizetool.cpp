@@ -9,6 +9,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,7 @@ private:
 std::unique_ptr<Designmode> TestResizetool::surfaceWith(Family family, const QRectF& twips)
 {
     m_fixture = std::make_unique<SceneFixture>();
-    context().ScenePath = m_fixture->createScene();
+    context().ScenePath = ScenePath(m_fixture->createScene());
     auto d = std::make_unique<Designmode>(context());
     if (!d->Form_Load() || !d->createElement(family, 1))
         return nullptr;
@@ -109,10 +110,9 @@ void TestResizetool::rangeFollowsTheFileFormat()
     QFETCH(int, messages);
     SceneFixture fixture;
     const QString scene = fixture.path(u"scene.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(scene, &error, format), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(scene), format));
     fixture.addItem(scene, hotspotItem(1, 100, 100, 300, 300));
-    context().ScenePath = scene;
+    context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
     QVERIFY(d.element(Family::objimage, 1));

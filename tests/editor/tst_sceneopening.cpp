@@ -11,6 +11,8 @@
 #include "scene/SceneStore.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
+#include "tests/support/TestScenes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,7 +70,8 @@ int holdLockMain(const char* path)
 {
     SceneEditLock::Outcome outcome = SceneEditLock::Outcome::NotLocked;
     QString error;
-    const std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(QString::fromLocal8Bit(path), &outcome, &error);
+    const std::unique_ptr<SceneEditLock> lock =
+        SceneEditLock::acquire(ScenePath::fromNative(QByteArray(path)), &outcome, &error);
     std::printf("%s\n", outcome == SceneEditLock::Outcome::Locked ? "locked" : "not locked");
     std::fflush(stdout);
     // Holds on until killed or its input closes.
@@ -108,9 +111,8 @@ private:
 QString TestSceneOpening::formatOneScene(SceneFixture& fixture, const QString& name)
 {
     const QString scene = fixture.path(name);
-    QString error;
-    if (!CreateSceneFile(scene, &error, 1))
-        qFatal("%s", qPrintable(error));
+    if (const Result<void> created = CreateSceneFile(ScenePath(scene), 1); !created)
+        qFatal("%s", qPrintable(created.text()));
     GlobalRecord global;
     global.bgEmbedded = true;
     global.bgPic = SceneFixture::pictureBytes(QSize(8, 8), Qt::blue);
@@ -215,12 +217,12 @@ void TestSceneOpening::killedEditorLeavesNoLock()
 
     SceneEditLock::Outcome outcome = SceneEditLock::Outcome::Locked;
     QString error;
-    QVERIFY(!SceneEditLock::acquire(scene, &outcome, &error));
+    QVERIFY(!SceneEditLock::acquire(ScenePath(scene), &outcome, &error));
     QCOMPARE(outcome, SceneEditLock::Outcome::HeldElsewhere);
 
     QCOMPARE(::kill(pid_t(holder.processId()), SIGKILL), 0);
     QVERIFY(holder.waitForFinished(60000));
-    std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(scene, &outcome, &error);
+    std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(ScenePath(scene), &outcome, &error);
     QVERIFY(lock);
     QCOMPARE(outcome, SceneEditLock::Outcome::Locked);
     QVERIFY(lock->isLocked());
@@ -232,17 +234,17 @@ void TestSceneOpening::lockHoldsUpNeitherSqliteNorReaders()
     const QString scene = fixture.createScene();
     SceneEditLock::Outcome outcome = SceneEditLock::Outcome::NotLocked;
     QString error;
-    std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(scene, &outcome, &error);
+    std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(ScenePath(scene), &outcome, &error);
     QCOMPARE(outcome, SceneEditLock::Outcome::Locked);
 
     // The editor's own connections write, and a reader in this process and one in another read, with
     // no wait for a lock.
     std::unique_ptr<SceneStore> writer = fixture.open(scene);
-    QVERIFY2(writer->addItem(hotspotItem(1, 10, 20, 30, 40), {ItemField::ItmLeft}, &error), qPrintable(error));
-    std::unique_ptr<SceneStore> reader = SceneStore::open(scene, SceneStore::Mode::ReadOnly, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    QVERIFY_OK(writer->addItem(hotspotItem(1, 10, 20, 30, 40), {ItemField::ItmLeft}));
+    std::unique_ptr<SceneStore> reader = test::openTestScene(scene, SceneStore::Mode::ReadOnly);
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), size_t(1));
     QProcess other;
     other.start(QCoreApplication::applicationFilePath(), {u"--read"_s, scene});
@@ -259,7 +261,7 @@ void TestSceneOpening::lockTellsWhenThePathNoLongerNamesTheFile()
     const QString scene = fixture.createScene();
     SceneEditLock::Outcome outcome = SceneEditLock::Outcome::NotLocked;
     QString error;
-    std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(scene, &outcome, &error);
+    std::unique_ptr<SceneEditLock> lock = SceneEditLock::acquire(ScenePath(scene), &outcome, &error);
     QVERIFY(lock->pathStillNamesFile());
     QVERIFY(QFile::rename(scene, fixture.path(u"moved.zem"_s)));
     QVERIFY(!lock->pathStillNamesFile());
@@ -272,14 +274,14 @@ int main(int argc, char** argv)
     if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
         return holdLockMain(argv[2]);
     if (argc == 3 && qstrcmp(argv[1], "--read") == 0) {
-        QString error;
-        std::vector<ItemRecord> items;
-        const auto store = SceneStore::open(QString::fromLocal8Bit(argv[2]), SceneStore::Mode::ReadOnly, &error);
-        if (!store || !store->readItems(&items, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        const std::unique_ptr<SceneStore> store =
+            test::openTestScene(QString::fromLocal8Bit(argv[2]), SceneStore::Mode::ReadOnly);
+        const Result<std::vector<ItemRecord>> items = store->readItems();
+        if (!items) {
+            std::fprintf(stderr, "%s\n", qPrintable(items.text()));
             return 1;
         }
-        std::printf("%d item\n", int(items.size()));
+        std::printf("%d item\n", int(items->size()));
         return 0;
     }
     QApplication app(argc, argv);

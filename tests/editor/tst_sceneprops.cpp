@@ -94,7 +94,7 @@ void TestSceneprops::cleanup()
 
 void TestSceneprops::openScene()
 {
-    context().ScenePath = m_scene;
+    context().ScenePath = ScenePath(m_scene);
     m_designmode = std::make_unique<Designmode>(context());
     QVERIFY(m_designmode->Form_Load());
     MessageBox::takeRecords();
@@ -477,7 +477,7 @@ void TestSceneprops::unreadableFileShowsNoDialog()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("not a scene");
     bad.close();
-    context().ScenePath = bad.fileName();
+    context().ScenePath = ScenePath(bad.fileName());
     std::unique_ptr<Sceneprops> d = openDialog();
     QVERIFY(!d);
     QCOMPARE(MessageBox::takeRecords().size(), 1);

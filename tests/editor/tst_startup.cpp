@@ -111,7 +111,7 @@ void TestStartup::commandLineOpensScene()
     QVERIFY(intro.designmode());
     QVERIFY(intro.designmode()->isVisible());
     QVERIFY(!intro.isVisible());
-    QCOMPARE(context().ScenePath, scene);
+    QCOMPARE(context().ScenePath.text(), scene);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
@@ -132,7 +132,7 @@ void TestStartup::commandLineThatCannotOpen()
     intro.Form_Load();
     QVERIFY(!intro.designmode());
     QVERIFY(!intro.isVisible());
-    QCOMPARE(context().ScenePath, scenePath);
+    QCOMPARE(context().ScenePath.text(), scenePath);
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes[0].text.contains(scenePath), qPrintable(boxes[0].text));
@@ -180,7 +180,7 @@ void TestStartup::newScene()
     QCOMPARE(dialogs[0].filter, u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s);
     QVERIFY(dialogs[0].save);
     const QString scene = fixture.path(u"fresh.zem"_s);
-    QCOMPARE(context().ScenePath, scene);
+    QCOMPARE(context().ScenePath.text(), scene);
     QVERIFY(QFile::exists(scene));
     QVERIFY(intro.designmode());
     QVERIFY(intro.designmode()->isVisible());
@@ -244,7 +244,7 @@ void TestStartup::existingScene()
     QCOMPARE(dialogs[0].title, u"Select scene file"_s);
     QCOMPARE(dialogs[0].filter, u"Scene Files (*.zem)|*.zem|All Files (*.*)|*.*"_s);
     QVERIFY(!dialogs[0].save);
-    QCOMPARE(context().ScenePath, scene);
+    QCOMPARE(context().ScenePath.text(), scene);
     QVERIFY(intro.designmode());
     QVERIFY(!intro.isVisible());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
@@ -281,7 +281,7 @@ void TestStartup::namesThatAreNotUtf8()
         frmIntro intro(test.context(), decodeNativePath(native));
         intro.Form_Load();
         QVERIFY(intro.designmode());
-        QCOMPARE(encodeNativePath(test.context().ScenePath), native);
+        QCOMPARE(test.context().ScenePath.native(), native);
         QVERIFY(MessageBox::takeRecords().isEmpty());
         intro.designmode()->close();
     }
@@ -291,7 +291,7 @@ void TestStartup::namesThatAreNotUtf8()
     FileDialog::queueFileName(QFile::decodeName(native));
     intro.Command1_Click();
     QVERIFY(intro.designmode());
-    QCOMPARE(encodeNativePath(context().ScenePath), native);
+    QCOMPARE(context().ScenePath.native(), native);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
     intro.designmode()->close();

@@ -361,9 +361,7 @@ void TestSurfaceEditing::deleteKeyAsksOnceForAll()
 
     // A row that went meanwhile: the internal-error message, and nothing is deleted.
     d->setSelectedKeys({1, 4});
-    bool found = false;
-    QString error;
-    QVERIFY(m_fixture->open(m_scene)->deleteItem(4, &found, &error));
+    QVERIFY(m_fixture->open(m_scene)->deleteItem(4));
     key(*d, Qt::Key_Delete);
     asked = MessageBox::takeRecords();
     QCOMPARE(asked.size(), 2);

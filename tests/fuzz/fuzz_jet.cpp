@@ -19,10 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zem::jet::Database db;
     if (!zem::jet::readTables(bytes, {QStringLiteral("Global"), QStringLiteral("Items")}, &db, &error))
         return 0;
-    if (const auto scene = zem::JetScene::fromDatabase(QStringLiteral("/fuzz.zem"), db, &error)) {
-        std::vector<zem::ItemRecord> items;
-        scene->readGlobal(&error);
-        scene->readItems(&items, &error);
+    if (const auto scene = zem::JetScene::fromDatabase(zem::ScenePath(QStringLiteral("/fuzz.zem")), db)) {
+        (void)(*scene)->readGlobal();
+        (void)(*scene)->readItems();
     }
     return 0;
 }

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,21 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A journal left by an earlier input would make this one look half-saved.
     QFile::remove(path + QStringLiteral("-journal"));
 
-    QString error;
-    std::unique_ptr<zem::SceneStore> store = zem::SceneStore::open(path, zem::SceneStore::Mode::ReadOnly, &error);
+    // Every failure says why.
+    zem::Result<std::unique_ptr<zem::SceneStore>> store =
+        zem::SceneStore::open(zem::ScenePath(path), zem::SceneStore::Mode::ReadOnly);
     if (!store) {
-        if (error.isEmpty())
+        if (store.text().isEmpty())
             std::abort();
         return 0;
     }
-    store->readGlobal(&error);
-    std::vector<zem::ItemRecord> items;
-    store->readItems(&items, &error);
-    QStringList problems;
-    store->quickCheck(&problems, &error);
-    store.reset();
-    bool upgraded = false;
-    if (!zem::upgradeSceneFile(path, &upgraded, &error) && error.isEmpty())
+    (void)(*store)->readGlobal();
+    (void)(*store)->readItems();
+    (void)(*store)->quickCheck();
+    store = zem::Failure{};
+    const zem::Result<bool> upgraded = zem::upgradeSceneFile(zem::ScenePath(path));
+    if (!upgraded && upgraded.text().isEmpty())
         std::abort();
     return 0;
 }

@@ -18,11 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    QString error;
-    if (const std::optional<zem::FontSpec> font = zem::parseFontSpec(text, &error)) {
+    if (const zem::Result<zem::FontSpec> font = zem::parseFontSpec(text)) {
         // A name holding the separator, or with surrounding spaces, cannot come back as it was.
         if (!font->name.contains(u'|') && font->name.trimmed() == font->name) {
-            const std::optional<zem::FontSpec> again = zem::parseFontSpec(zem::composeFontSpec(*font));
+            const zem::Result<zem::FontSpec> again = zem::parseFontSpec(zem::composeFontSpec(*font));
             if (!again || !(*again == *font))
                 std::abort();
         }

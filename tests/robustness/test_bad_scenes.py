@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Bad scene files, each opened by the runtime, by the editor and by `zemscene check`.
 
-    test_bad_scenes.py RUNTIME_PROBE EDITOR_PROBE ZEMSCENE [--show]
+    test_bad_scenes.py RUNTIME_PROBE EDITOR_PROBE ZEMSCENE [--show] [--case NAME]
+    test_bad_scenes.py --list
 
 Every case must give a clear message and no crash or hang in all three; the cases a reader
 accepts must open. Each file is also put in place of a sound scene the runtime shows: one the
@@ -689,76 +690,104 @@ def replaced_while_shown(runner, path, runtime_expectation, options, show):
     return (kept_last_state if getattr(runtime_expectation, "refuses", False) else shown_instead)(result)
 
 
+def slug(name):
+    """A case's name as a ctest entry names it: "a FIFO" is a_fifo."""
+    return "_".join("".join(c if c.isalnum() else " " for c in name.lower()).split())
+
+
+def run_case(runner, case, show):
+    """Runs one case through the three programs and the replacement; returns its failures."""
+    failures = []
+    name, make, expectations, options = case[0], case[1], case[2:5], (case[5] if len(case) > 5 else {})
+    nobody = options.get("nobody", False) and os.geteuid() == 0
+    path = make(runner)
+    hold = options.get("hold")
+    for key, expect in zip(("runtime", "editor", "check"), expectations):
+        if expect is None:
+            # The runtime and the editor take their command line as it stands later.
+            print(f"skip {name} / {key}: not checked here yet")
+            continue
+        # Each program gets its own copy: the editor writes the layout back when it closes.
+        target = path
+        if os.path.isfile(path) and not stat.S_ISFIFO(os.stat(path).st_mode) and key != "check" \
+                and not options.get("nobody"):
+            target = copy_case(path, path + f".{key}")
+        if options.get("beside") and not os.path.lexists(target + "-journal") \
+                and not os.path.lexists(target + "-wal"):
+            options["beside"](target)
+        with (hold(target) if hold else contextlib.nullcontext()):
+            try:
+                result = runner.run(key, target, nobody, options.get("read_only_mount", False),
+                                    no_inotify=options.get("no_inotify", False))
+                problem = None if show else expect(result, key)
+            except Failure as failure:
+                result, problem = None, str(failure)
+            except Skip as skip:
+                print(f"skip {name} / {key}: {skip}")
+                continue
+        if not problem and not show and key == "editor" and options.get("after_editor"):
+            problem = options["after_editor"](target)
+        if not problem and not show and options.get("leaves_nothing"):
+            problem = no_side_files(target)
+        if show:
+            print(f"{name} / {key}: {json.dumps(result)[:600]}")
+        if problem:
+            failures.append(f"{name} / {key}: {problem}")
+            print(f"FAIL {name} / {key}: {problem}")
+    for command, expect in options.get("tools", []):
+        target = copy_case(path, path + f".{command}")
+        if options.get("beside"):
+            options["beside"](target)
+        try:
+            result = runner.run(command, target, False)
+            problem = None if show else expect(result, command)
+        except Failure as failure:
+            result, problem = None, str(failure)
+        if show:
+            print(f"{name} / {command}: {json.dumps(result)[:600]}")
+        if problem:
+            failures.append(f"{name} / {command}: {problem}")
+            print(f"FAIL {name} / {command}: {problem}")
+    problem = replaced_while_shown(runner, path, expectations[0], options, show)
+    if problem:
+        failures.append(f"{name} / replaced while shown: {problem}")
+        print(f"FAIL {name} / replaced while shown: {problem}")
+    if not show and not failures:
+        print(f"ok   {name}")
+    return failures
+
+
 def main():
-    args = [a for a in sys.argv[1:] if a != "--show"]
-    show = "--show" in sys.argv
-    if len(args) != 3:
+    """With --list, prints each case's name as a ctest entry names it; with --case NAME, runs that case
+    alone (ctest runs the cases side by side); otherwise runs them all."""
+    argv = sys.argv[1:]
+    names = [slug(case[0]) for case in CASES]
+    if len(set(names)) != len(names):
+        sys.exit(f"two cases share a name: {sorted(n for n in names if names.count(n) > 1)}")
+    if argv == ["--list"]:
+        print("\n".join(names))
+        return
+    show = "--show" in argv
+    argv = [a for a in argv if a != "--show"]
+    cases = CASES
+    if "--case" in argv:
+        at = argv.index("--case")
+        wanted = argv[at + 1:at + 2]
+        del argv[at:at + 2]
+        cases = [case for case, n in zip(CASES, names) if [n] == wanted]
+        if not cases:
+            sys.exit(f"no case named {wanted}; --list names them")
+    if len(argv) != 3:
         sys.exit(__doc__)
-    runner = Runner(*args)
+    runner = Runner(*argv)
     failures = []
     try:
-        for case in CASES:
-            before = len(failures)
-            name, make, expectations, options = case[0], case[1], case[2:5], (case[5] if len(case) > 5 else {})
-            nobody = options.get("nobody", False) and os.geteuid() == 0
-            path = make(runner)
-            hold = options.get("hold")
-            for key, expect in zip(("runtime", "editor", "check"), expectations):
-                if expect is None:
-                    # The runtime and the editor take their command line as it stands later.
-                    print(f"skip {name} / {key}: not checked here yet")
-                    continue
-                # Each program gets its own copy: the editor writes the layout back when it closes.
-                target = path
-                if os.path.isfile(path) and not stat.S_ISFIFO(os.stat(path).st_mode) and key != "check" \
-                        and not options.get("nobody"):
-                    target = copy_case(path, path + f".{key}")
-                if options.get("beside") and not os.path.lexists(target + "-journal") \
-                        and not os.path.lexists(target + "-wal"):
-                    options["beside"](target)
-                with (hold(target) if hold else contextlib.nullcontext()):
-                    try:
-                        result = runner.run(key, target, nobody, options.get("read_only_mount", False),
-                                            no_inotify=options.get("no_inotify", False))
-                        problem = None if show else expect(result, key)
-                    except Failure as failure:
-                        result, problem = None, str(failure)
-                    except Skip as skip:
-                        print(f"skip {name} / {key}: {skip}")
-                        continue
-                if not problem and not show and key == "editor" and options.get("after_editor"):
-                    problem = options["after_editor"](target)
-                if not problem and not show and options.get("leaves_nothing"):
-                    problem = no_side_files(target)
-                if show:
-                    print(f"{name} / {key}: {json.dumps(result)[:600]}")
-                if problem:
-                    failures.append(f"{name} / {key}: {problem}")
-                    print(f"FAIL {name} / {key}: {problem}")
-            for command, expect in options.get("tools", []):
-                target = copy_case(path, path + f".{command}")
-                if options.get("beside"):
-                    options["beside"](target)
-                try:
-                    result = runner.run(command, target, False)
-                    problem = None if show else expect(result, command)
-                except Failure as failure:
-                    result, problem = None, str(failure)
-                if show:
-                    print(f"{name} / {command}: {json.dumps(result)[:600]}")
-                if problem:
-                    failures.append(f"{name} / {command}: {problem}")
-                    print(f"FAIL {name} / {command}: {problem}")
-            problem = replaced_while_shown(runner, path, expectations[0], options, show)
-            if problem:
-                failures.append(f"{name} / replaced while shown: {problem}")
-                print(f"FAIL {name} / replaced while shown: {problem}")
-            if not show and len(failures) == before:
-                print(f"ok   {name}")
+        for case in cases:
+            failures += run_case(runner, case, show)
     finally:
         runner.close()
     if failures:
-        print(f"\n{len(failures)} of {len(CASES) * 3} checks failed")
+        print(f"\n{len(failures)} of {len(cases) * 3} checks failed")
         sys.exit(1)
 
 

@@ -13,6 +13,8 @@
 #include "sceneview/CanvasElement.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
+#include "tests/support/TestScenes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,7 +57,7 @@ int saveChildMain(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     EditorTestEnvironment::setUp();
     EditorTestContext test;
-    test.context().ScenePath = QString::fromLocal8Bit(argv[2]);
+    test.context().ScenePath = ScenePath(QString::fromLocal8Bit(argv[2]));
     int round = std::atoi(argv[3]);
     Designmode d(test.context());
     if (!d.Form_Load()) {
@@ -89,7 +91,7 @@ int addChildMain(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     EditorTestEnvironment::setUp();
     EditorTestContext test;
-    test.context().ScenePath = QString::fromLocal8Bit(argv[2]);
+    test.context().ScenePath = ScenePath(QString::fromLocal8Bit(argv[2]));
     const QString picture = QString::fromLocal8Bit(argv[3]);
     Designmode d(test.context());
     if (!d.Form_Load())
@@ -131,8 +133,7 @@ private:
 
 void TestKillSave::makeScene(const QString& path)
 {
-    QString error;
-    QVERIFY2(CreateSceneFile(path, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(path)));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -225,8 +226,7 @@ void TestKillSave::killedWhileSavingLosesNoCommittedLayout()
             ++halfWritten;
         // Every other time the editor's own store opens the file first and so does the repair.
         if (kill % 2 == 1) {
-            QString error;
-            QVERIFY2(SceneStore::open(scene, SceneStore::Mode::ReadWrite, &error), qPrintable(error));
+            QVERIFY_OK(SceneStore::open(ScenePath(scene), SceneStore::Mode::ReadWrite));
         }
         int round = -1;
         readSavedRound(scene, &round);
@@ -246,8 +246,7 @@ void TestKillSave::killedWhileAddingAnItemLeavesRowsWholeAndKeysAhead()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString scene = dir.filePath(u"add.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(scene, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(scene)));
     // A BMP of a few megabytes, stored as it is: a save takes a while, and a torn one would show.
     const QString picture = dir.filePath(u"big.bmp"_s);
     QImage image(1200, 900, QImage::Format_RGB32);
@@ -291,15 +290,16 @@ void TestKillSave::killedWhileAddingAnItemLeavesRowsWholeAndKeysAhead()
             ++halfWritten;
 
         // Opened for writing, as the editor would open it next: a half-written add is rolled back.
-        std::unique_ptr<SceneStore> store = SceneStore::open(scene, SceneStore::Mode::ReadWrite, &error);
-        QVERIFY2(store, qPrintable(error));
-        QStringList problems;
-        QVERIFY2(store->quickCheck(&problems, &error), qPrintable(error));
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-        std::vector<ItemRecord> items;
-        QVERIFY2(store->readItems(&items, &error), qPrintable(error));
-        const std::optional<GlobalRecord> global = store->readGlobal(&error);
-        QVERIFY2(global && global->newKey, qPrintable(error));
+        std::unique_ptr<SceneStore> store = test::openTestScene(scene);
+        const Result<QStringList> problems = store->quickCheck();
+        QVERIFY_OK(problems);
+        QVERIFY2(problems->isEmpty(), qPrintable(problems->join(u'\n')));
+        const Result<std::vector<ItemRecord>> itemsRead = store->readItems();
+        QVERIFY_OK(itemsRead);
+        const std::vector<ItemRecord>& items = *itemsRead;
+        const Result<GlobalRecord> global = store->readGlobal();
+        QVERIFY_OK(global);
+        QVERIFY(global->newKey);
         qint32 highest = 0;
         for (const ItemRecord& item : items) {
             QCOMPARE(item.itmType, std::optional<qint16>(qint16(ItemType::Picture)));

@@ -31,9 +31,8 @@ SceneBuilder::~SceneBuilder() = default;
 
 SceneBuilder& SceneBuilder::global(const GlobalRecord& values, GlobalFields fields)
 {
-    QString error;
-    if (!m_store->updateGlobal(values, fields, &error))
-        qFatal("cannot write Global: %s", qPrintable(error));
+    if (const Result<void> written = m_store->updateGlobal(values, fields); !written)
+        qFatal("cannot write Global: %s", qPrintable(written.text()));
     return *this;
 }
 
@@ -57,9 +56,8 @@ qint32 SceneBuilder::item(const ItemRecord& values, ItemFields fields)
 {
     ItemRecord row = values;
     row.key = m_nextKey++;
-    QString error;
-    if (!m_store->addItem(row, fields, &error))
-        qFatal("cannot add item: %s", qPrintable(error));
+    if (const Result<void> added = m_store->addItem(row, fields); !added)
+        qFatal("cannot add item: %s", qPrintable(added.text()));
     return row.key;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/runtime/RuntimeTestSupport.h"
 #include "tests/scene/jet/JetFixtureWriter.h"
 #include "tests/scene/jet/SceneFixture.h"
+#include "tests/support/CheckResult.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -112,9 +113,8 @@ void tst_JetRuntime::unreadablePicturesAreLogged()
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
     if (converted) {
-        QString error;
         const QString copy = fakes.file(u"new.zem"_s);
-        QVERIFY2(convertJetScene(path, copy, &error), qPrintable(error));
+        QVERIFY_OK(convertJetScene(ScenePath(path), ScenePath(copy)));
         path = copy;
     }
 

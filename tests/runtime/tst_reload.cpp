@@ -2,6 +2,8 @@
 // window; files that cannot be read keep the last state with one error-log line per kind of failure;
 // a reload waits for an action or a menu of its window; unchanged pictures are kept.
 #include "tests/runtime/RuntimeTestSupport.h"
+#include "tests/support/CheckResult.h"
+#include "tests/support/TestScenes.h"
 
 #include "platform/dialogs/MessageBox.h"
 #include "runtime/SceneFileWatcher.h"
@@ -55,12 +57,10 @@ void writeWindow(SceneBuilder& scene, const QColor& colour)
 
 void setColour(const QString& path, const QColor& colour)
 {
-    QString error;
-    const std::unique_ptr<SceneStore> store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    const std::unique_ptr<SceneStore> store = test::openTestScene(path);
     GlobalRecord g;
     g.bgColor = colourText(colour);
-    QVERIFY2(store->updateGlobal(g, {GlobalField::BGColor}, &error), qPrintable(error));
+    QVERIFY_OK(store->updateGlobal(g, {GlobalField::BGColor}));
 }
 
 // Puts a copy of source in place of target by renaming, as a program saving atomically does.
@@ -469,16 +469,14 @@ void tst_Reload::burstsOfWritesAreThrottled()
     writeWindow(scene, kRed);
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
-    QString error;
-    const std::unique_ptr<SceneStore> store = SceneStore::open(scene.path(), SceneStore::Mode::ReadWrite, &error);
-    QVERIFY(store);
+    const std::unique_ptr<SceneStore> store = test::openTestScene(scene.path());
     QElapsedTimer clock;
     clock.start();
     int writes = 0;
     while (clock.elapsed() < 1500) {
         GlobalRecord g;
         g.bgColor = colourText(QColor(0, 0, 100 + writes % 100));
-        QVERIFY(store->updateGlobal(g, {GlobalField::BGColor}, &error));
+        QVERIFY_OK(store->updateGlobal(g, {GlobalField::BGColor}));
         ++writes;
         QTest::qWait(5);
     }
@@ -539,10 +537,8 @@ void tst_Reload::clockFollowsTheItems()
     QTRY_COMPARE_WITH_TIMEOUT(window->tdctrl().count(), 2, kDeadlineMs);
     QVERIFY(window->Timer1()->isActive());
 
-    QString error;
-    const std::unique_ptr<SceneStore> store = SceneStore::open(scene.path(), SceneStore::Mode::ReadWrite, &error);
-    bool found = false;
-    QVERIFY(store && store->deleteItem(key, &found, &error) && found);
+    const std::unique_ptr<SceneStore> store = test::openTestScene(scene.path());
+    QCOMPARE(store->deleteItem(key).valueOr(false), true);
     QTRY_COMPARE_WITH_TIMEOUT(window->tdctrl().count(), 1, kDeadlineMs);
     QVERIFY(!window->Timer1()->isActive());
     QVERIFY(window->itemTable().empty());

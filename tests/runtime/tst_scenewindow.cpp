@@ -1,12 +1,14 @@
 // The scene window: loading a file, its place, size, background colour and picture, and files that
 // are not usable scenes.
 #include "tests/runtime/RuntimeTestSupport.h"
+#include "tests/support/TestScenes.h"
 
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
 #include "runtime/ZEMMain.h"
 #include "runtime/ZEMScene.h"
 #include "scene/SceneStore.h"
+#include "tests/support/CheckResult.h"
 
 #include <QFile>
 #include <QPointer>
@@ -230,9 +232,7 @@ void tst_SceneWindow::sameMissingBackgroundInTwoWindowsLogsTwice()
 namespace {
 void execSql(const QString& path, const char* sql)
 {
-    QString error;
-    auto store = SceneStore::open(path, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    const std::unique_ptr<SceneStore> store = test::openTestScene(path);
     QCOMPARE(sqlite3_exec(store->handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
 }
 } // namespace

@@ -64,9 +64,8 @@ void TestFontColour::composeFont()
     QFETCH(FontSpec, font);
     QFETCH(QString, text);
     QCOMPARE(composeFontSpec(font), text);
-    QString error;
-    const std::optional<FontSpec> back = parseFontSpec(text, &error);
-    QVERIFY2(back.has_value(), qPrintable(error));
+    const Result<FontSpec> back = parseFontSpec(text);
+    QVERIFY2(back.ok(), qPrintable(back.ok() ? QString() : back.text()));
     QCOMPARE(*back, font);
 }
 
@@ -84,11 +83,9 @@ void TestFontColour::parseFont()
 {
     QFETCH(QString, text);
     QFETCH(FontSpec, font);
-    QString error = u"stale"_s;
-    const std::optional<FontSpec> parsed = parseFontSpec(text, &error);
-    QVERIFY2(parsed.has_value(), qPrintable(error));
+    const Result<FontSpec> parsed = parseFontSpec(text);
+    QVERIFY2(parsed.ok(), qPrintable(parsed.ok() ? QString() : parsed.text()));
     QCOMPARE(*parsed, font);
-    QVERIFY(error.isEmpty());
 }
 
 void TestFontColour::refuseFont_data()
@@ -110,9 +107,9 @@ void TestFontColour::refuseFont()
 {
     QFETCH(QString, text);
     QFETCH(QString, why);
-    QString error;
-    QVERIFY(!parseFontSpec(text, &error).has_value());
-    QVERIFY2(error.contains(why), qPrintable(error));
+    const Result<FontSpec> parsed = parseFontSpec(text);
+    QVERIFY(!parsed);
+    QVERIFY2(parsed.text().contains(why), qPrintable(parsed.text()));
 }
 
 void TestFontColour::parseColour_data()

@@ -6,6 +6,7 @@
 #include "scene/SceneStore.h"
 #include "scene/SceneUpgrade.h"
 #include "scene/TemporaryScene.h"
+#include "tests/support/CheckResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,36 +148,40 @@ void TestSceneFiles::sceneWithNameThatIsNotUtf8()
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray native = folder + "/sc\xe8ne\xff.zem";
     const QString file = decodeNativePath(native);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error, 1), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file), 1));
     QVERIFY(exists(native));
 
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
-    QCOMPARE(store->path(), file);
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
+    QCOMPARE(store->path().text(), file);
     store.reset();
-    QVERIFY2(upgradeSceneFile(file, nullptr, &error), qPrintable(error));
-    QVERIFY2(openSceneForReading(file, &error), qPrintable(error));
+    QVERIFY_OK(upgradeSceneFile(ScenePath(file)));
+    QVERIFY_OK(openSceneForReading(ScenePath(file)));
 
     // A relative name from a working folder that is not UTF-8 either.
     char* previous = ::getcwd(nullptr, 0);
     QCOMPARE(::chdir(folder.constData()), 0);
-    const bool relativeOpened = bool(openSceneForReading(decodeNativePath("sc\xe8ne\xff.zem"), &error));
+    const ScenePath relative(decodeNativePath("sc\xe8ne\xff.zem"));
     QCOMPARE(::chdir(previous), 0);
     std::free(previous);
-    QVERIFY2(relativeOpened, qPrintable(error));
+    QCOMPARE(relative.native(), native);
+    QVERIFY_OK(openSceneForReading(relative));
 
     // The message for a missing file names it with its own bytes.
-    QVERIFY(!openSceneForReading(decodeNativePath(folder + "/gone\xff.zem"), &error));
-    QVERIFY2(encodeNativePath(error).contains(folder + "/gone\xff.zem\" does not exist"), qPrintable(error));
+    const Result<std::unique_ptr<SceneReader>> gone =
+        openSceneForReading(ScenePath(decodeNativePath(folder + "/gone\xff.zem")));
+    QVERIFY(!gone);
+    QCOMPARE(gone.cause(), FailureCause::Missing);
+    QVERIFY2(encodeNativePath(gone.text()).contains(folder + "/gone\xff.zem\" does not exist"),
+             qPrintable(gone.text()));
     QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files).size(), 0); // nothing under a mangled name
 }
 
 void TestSceneFiles::walFileIsReadWithoutSideFiles()
 {
     const QString file = path(u"wal.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "PRAGMA journal_mode = WAL; INSERT INTO Items (Key, ItmString) VALUES (4, 'four');"));
@@ -187,10 +192,12 @@ void TestSceneFiles::walFileIsReadWithoutSideFiles()
     // Also where the folder cannot be written (root may write anyway; the file is read the same way).
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
     {
-        auto reader = openSceneForReading(file, &error);
-        QVERIFY2(reader, qPrintable(error));
-        std::vector<ItemRecord> items;
-        QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+        auto readerOpened = openSceneForReading(ScenePath(file));
+        QVERIFY_OK(readerOpened);
+        auto& reader = *readerOpened;
+        const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+        QVERIFY_OK(itemsRead);
+        const std::vector<ItemRecord>& items = *itemsRead;
         QCOMPARE(items.size(), std::size_t(1));
         QCOMPARE(items[0].itmString, std::optional<QString>(u"four"_s));
         QCOMPARE(entries(m_dir->path()), QStringList{u"wal.zem"_s});
@@ -199,7 +206,7 @@ void TestSceneFiles::walFileIsReadWithoutSideFiles()
     QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // Opening for writing, as the editor does, returns it to the rollback journal.
-    QVERIFY2(SceneStore::open(file, SceneStore::Mode::ReadWrite, &error), qPrintable(error));
+    QVERIFY_OK(SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite));
     QCOMPARE(headerJournal(file), 1);
     QCOMPARE(entries(m_dir->path()), QStringList{u"wal.zem"_s});
 }
@@ -209,8 +216,7 @@ void TestSceneFiles::walFileWithPendingChanges()
     // A copy of a file and its -wal taken while another program had written to it in WAL mode.
     const QString file = path(u"busy.zem"_s);
     const QString copy = path(u"copy.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
@@ -220,42 +226,43 @@ void TestSceneFiles::walFileWithPendingChanges()
     sqlite3_close(db);
     QCOMPARE(entries(m_dir->path()), (QStringList{u"busy.zem"_s, u"copy.zem"_s, u"copy.zem-wal"_s}));
 
-    QVERIFY(!openSceneForReading(copy, &error));
-    QVERIFY2(error.contains(u"\"%1\" is in write-ahead (WAL) mode"_s.arg(copy)) &&
-                 error.contains(u"Run \"zemscene upgrade %1\""_s.arg(copy)),
-             qPrintable(error));
+    const Result<std::unique_ptr<SceneReader>> refused = openSceneForReading(ScenePath(copy));
+    QVERIFY_FAILS(refused, u"\"%1\" is in write-ahead (WAL) mode"_s.arg(copy));
+    QVERIFY2(refused.text().contains(u"Run \"zemscene upgrade %1\""_s.arg(copy)), qPrintable(refused.text()));
     QCOMPARE(entries(m_dir->path()), (QStringList{u"busy.zem"_s, u"copy.zem"_s, u"copy.zem-wal"_s}));
 
     {
-        auto store = SceneStore::open(copy, SceneStore::Mode::ReadWrite, &error);
-        QVERIFY2(store, qPrintable(error));
-        QCOMPARE(store->findItem(9, &error)->itmString, std::optional<QString>(u"only in the wal"_s));
+        auto storeOpened = SceneStore::open(ScenePath(copy), SceneStore::Mode::ReadWrite);
+        QVERIFY_OK(storeOpened);
+        auto& store = *storeOpened;
+        QCOMPARE(store->findItem(9)->value().itmString, std::optional<QString>(u"only in the wal"_s));
     }
     QCOMPARE(headerJournal(copy), 1);
     QCOMPARE(entries(m_dir->path()), (QStringList{u"busy.zem"_s, u"copy.zem"_s}));
-    QVERIFY2(openSceneForReading(copy, &error), qPrintable(error));
+    QVERIFY_OK(openSceneForReading(ScenePath(copy)));
 }
 
 void TestSceneFiles::rowOfLargeValuesFits()
 {
     // Each value is under the limit; together they are more than one value may hold.
     const QString file = path(u"large.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     ItemRecord item;
     item.key = 3;
     item.itmPicture = QByteArray(25 * kMiB, 'a');
     item.itmHPicture = QByteArray(25 * kMiB, 'b');
     item.itmLPicture = QByteArray(25 * kMiB, 'c');
-    QVERIFY2(store->addItem(item, {ItemField::ItmPicture, ItemField::ItmHPicture, ItemField::ItmLPicture}, &error),
-             qPrintable(error));
+    QVERIFY_OK(store->addItem(item, {ItemField::ItmPicture, ItemField::ItmHPicture, ItemField::ItmLPicture}));
     store.reset();
-    auto reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    auto readerOpened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(readerOpened);
+    auto& reader = *readerOpened;
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), std::size_t(1));
     QVERIFY(items[0].malformed.isEmpty());
     QCOMPARE(items[0].itmLPicture->size(), 25 * kMiB);
@@ -265,32 +272,28 @@ void TestSceneFiles::rowOfLargeValuesFits()
 void TestSceneFiles::valueOverTheLimitIsRefusedByName()
 {
     const QString file = path(u"over.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     const QByteArray over(64 * kMiB + 1, 'x');
     ItemRecord item;
     item.key = 7;
     item.itmHPicture = over;
-    QVERIFY(!store->addItem(item, {ItemField::ItmHPicture}, &error));
-    QVERIFY2(error.contains(u"ItmHPicture of the Items row with Key 7 holds 67108865 bytes; a field holds at most "
-                            "67108864 bytes (64 MiB)."_s),
-             qPrintable(error));
+    QVERIFY_FAILS(store->addItem(item, {ItemField::ItmHPicture}),
+                  u"ItmHPicture of the Items row with Key 7 holds 67108865 bytes; a field holds at most "
+                  "67108864 bytes (64 MiB)."_s);
     item.itmHPicture.reset();
-    QVERIFY(store->addItem(item, {}, &error));
-    bool found = false;
+    QVERIFY_OK(store->addItem(item, {}));
     item.itmLPicture = over;
-    QVERIFY(!store->updateItem(7, item, {ItemField::ItmLPicture}, &found, &error));
-    QVERIFY2(error.contains(u"ItmLPicture of the Items row with Key 7"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateItem(7, item, {ItemField::ItmLPicture}), u"ItmLPicture of the Items row with Key 7"_s);
     GlobalRecord global;
     global.bgPic = over;
-    QVERIFY(!store->updateGlobal(global, {GlobalField::BGPic}, &error));
-    QVERIFY2(error.contains(u"BGPic of the Global row holds 67108865 bytes"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateGlobal(global, {GlobalField::BGPic}), u"BGPic of the Global row holds 67108865 bytes"_s);
     global.bgPic.reset();
     global.sceneInfo = QString(64 * kMiB / 2 + 1, u'\u00e9'); // two bytes each in UTF-8
-    QVERIFY(!store->updateGlobal(global, {GlobalField::SceneInfo}, &error));
-    QVERIFY2(error.contains(u"SceneInfo of the Global row holds 67108866 bytes"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateGlobal(global, {GlobalField::SceneInfo}),
+                  u"SceneInfo of the Global row holds 67108866 bytes"_s);
     store.reset();
 
     // Written by another tool anyway: read as a value out of range, never allocated.
@@ -298,10 +301,12 @@ void TestSceneFiles::valueOverTheLimitIsRefusedByName()
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "UPDATE Items SET ItmPicture = zeroblob(67108865), ItmPath = 'kept' WHERE Key = 7"));
     sqlite3_close(db);
-    auto reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    auto readerOpened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(readerOpened);
+    auto& reader = *readerOpened;
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items[0].malformed, ItemFields{ItemField::ItmPicture});
     QVERIFY(!items[0].itmPicture);
     QCOMPARE(items[0].itmPath, std::optional<QString>(u"kept"_s));
@@ -321,22 +326,22 @@ void TestSceneFiles::journalThatIsNoFileNeverBlocks()
 {
     // The FIFO appears once the file is open, past every check made before opening it.
     QFETCH(bool, writing);
-    const QString file = path(u"scene.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
-    auto store = SceneStore::open(file, writing ? SceneStore::Mode::ReadWrite : SceneStore::Mode::ReadOnly, &error);
-    QVERIFY2(store, qPrintable(error));
-    const QByteArray fifo = QFile::encodeName(file) + "-journal";
+    const ScenePath file(path(u"scene.zem"_s));
+    QVERIFY_OK(CreateSceneFile(file));
+    auto opened = SceneStore::open(file, writing ? SceneStore::Mode::ReadWrite : SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(opened);
+    SceneStore& store = **opened;
+    const QByteArray fifo = file.native() + "-journal";
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
-    bool done = true;
+    Failure failure;
     QVERIFY(finishesBeside(fifo, [&] {
         GlobalRecord values;
         values.sceneInfo = u"changed"_s;
-        done =
-            writing ? store->updateGlobal(values, {GlobalField::SceneInfo}, &error) : bool(store->readGlobal(&error));
+        failure =
+            writing ? store.updateGlobal(values, {GlobalField::SceneInfo}).failure() : store.readGlobal().failure();
     }));
-    QVERIFY(!done);
-    QVERIFY2(error.contains(u"\"%1-journal\" is a named pipe, not a file"_s.arg(file)), qPrintable(error));
+    QVERIFY2(failure.text.contains(u"\"%1-journal\" is a named pipe, not a file"_s.arg(file.text())),
+             qPrintable(failure.text));
     struct stat info {};
     QVERIFY(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
@@ -369,11 +374,9 @@ void TestSceneFiles::newFileLeavesWhatIsBesideItsName()
         QCOMPARE(::mkfifo(QFile::encodeName(side).constData(), 0644), 0);
     else
         QVERIFY(QFile::link(data, side));
-    QString error;
-    bool created = true;
-    QVERIFY(finishesBeside(QFile::encodeName(side), [&] { created = CreateSceneFile(file, &error); }));
-    QVERIFY(!created);
-    QVERIFY2(error.contains(u"\"%1\" is already there"_s.arg(side)), qPrintable(error));
+    Result<void> created;
+    QVERIFY(finishesBeside(QFile::encodeName(side), [&] { created = CreateSceneFile(ScenePath(file)); }));
+    QVERIFY_FAILS(created, u"\"%1\" is already there"_s.arg(side));
     QVERIFY(!QFile::exists(file));
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(side).constData(), &info), 0);
@@ -387,8 +390,7 @@ void TestSceneFiles::halfDoneChangeNamesItsProgram()
 {
     // A copy taken in the middle of a large change: the file, its journal, and what was beside it.
     const QString file = path(u"changing.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
     QVERIFY(exec(db, "PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
@@ -408,20 +410,16 @@ void TestSceneFiles::halfDoneChangeNamesItsProgram()
         note.write("zemscene");
     }
 
-    const auto openError = [&](const QString& name) {
-        QString why;
-        return openSceneForReading(path(name), &why) ? QString() : why;
-    };
-    QVERIFY2(openError(u"saving.zem"_s).contains(u"the scene editor stopped in the middle of saving it"_s),
-             qPrintable(openError(u"saving.zem"_s)));
-    QVERIFY2(openError(u"upgrading.zem"_s).contains(u"\"zemscene upgrade\" stopped in the middle of upgrading it"_s),
-             qPrintable(openError(u"upgrading.zem"_s)));
-    QVERIFY2(openError(u".zemscene-convert-AbC123"_s).contains(u"unfinished work of a \"zemscene convert\""_s),
-             qPrintable(openError(u".zemscene-convert-AbC123"_s)));
-    QCOMPARE(TemporaryScene::leftoverText(path(u"upgrading.zem"_s)), QString());
+    QVERIFY_FAILS(openSceneForReading(ScenePath(path(u"saving.zem"_s))),
+                  u"the scene editor stopped in the middle of saving it"_s);
+    QVERIFY_FAILS(openSceneForReading(ScenePath(path(u"upgrading.zem"_s))),
+                  u"\"zemscene upgrade\" stopped in the middle of upgrading it"_s);
+    QVERIFY_FAILS(openSceneForReading(ScenePath(path(u".zemscene-convert-AbC123"_s))),
+                  u"unfinished work of a \"zemscene convert\""_s);
+    QCOMPARE(TemporaryScene::leftoverText(ScenePath(path(u"upgrading.zem"_s))), QString());
 
     // The upgrade run again undoes the half-done change first, and takes its note away.
-    QVERIFY2(upgradeSceneFile(path(u"upgrading.zem"_s), nullptr, &error), qPrintable(error));
+    QVERIFY_OK(upgradeSceneFile(ScenePath(path(u"upgrading.zem"_s))));
     QVERIFY(!QFile::exists(path(u"upgrading.zem-upgrading"_s)));
-    QVERIFY2(openSceneForReading(path(u"upgrading.zem"_s), &error), qPrintable(error));
+    QVERIFY_OK(openSceneForReading(ScenePath(path(u"upgrading.zem"_s))));
 }

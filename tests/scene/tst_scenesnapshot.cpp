@@ -3,6 +3,7 @@
 #include "scene/DbMapped.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
+#include "tests/support/CheckResult.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,9 +31,8 @@ struct Writer {
 QString sceneFile(const QTemporaryDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
-    QString error;
-    if (!CreateSceneFile(path, &error))
-        qFatal("%s", qPrintable(error));
+    if (const Result<void> created = CreateSceneFile(ScenePath(path)); !created)
+        qFatal("%s", qPrintable(created.text()));
     return path;
 }
 
@@ -51,75 +51,72 @@ void tst_SceneSnapshot::readsOneCommittedState()
 {
     QTemporaryDir dir;
     const QString path = sceneFile(dir, u"a.zem"_s);
-    QString error;
-    const std::unique_ptr<SceneReader> reader = openSceneForReading(path, &error);
-    QVERIFY2(reader, qPrintable(error));
-    SceneReadFailure failure = SceneReadFailure::Damaged;
-    QVERIFY(reader->beginSnapshot(&error, &failure));
-    QCOMPARE(failure, SceneReadFailure::None);
-    QCOMPARE(reader->readGlobal(&error)->bgColor, std::nullopt);
+    const Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(ScenePath(path));
+    QVERIFY_OK(opened);
+    SceneReader* reader = opened->get();
+    QVERIFY_OK(reader->beginSnapshot());
+    QCOMPARE(reader->readGlobal()->bgColor, std::nullopt);
 
     // A writer cannot commit over the state being read; once it is let go, the next read sees it.
     Writer writer(path);
     QCOMPARE(writer.exec("UPDATE Global SET BGColor = '255'"), SQLITE_BUSY);
-    QCOMPARE(reader->readGlobal(&error)->bgColor, std::nullopt);
+    QCOMPARE(reader->readGlobal()->bgColor, std::nullopt);
     reader->endSnapshot();
     QCOMPARE(writer.exec("UPDATE Global SET BGColor = '255'"), SQLITE_OK);
-    QCOMPARE(reader->readGlobal(&error)->bgColor, u"255"_s);
+    QCOMPARE(reader->readGlobal()->bgColor, u"255"_s);
 }
 
 void tst_SceneSnapshot::busyWhileAnotherProgramCommits()
 {
     QTemporaryDir dir;
     const QString path = sceneFile(dir, u"a.zem"_s);
-    QString error;
-    const std::unique_ptr<SceneReader> open = openSceneForReading(path, &error, nullptr, 10);
-    QVERIFY(open);
+    const Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(ScenePath(path), 10);
+    QVERIFY_OK(opened);
+    SceneReader* open = opened->get();
     Writer writer(path);
     QCOMPARE(writer.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
     QCOMPARE(writer.exec("UPDATE Global SET BGColor = '255'"), SQLITE_OK);
 
     // Opening, and a snapshot of a file opened before, both say "not yet" after their short wait.
-    SceneReadFailure failure = SceneReadFailure::None;
-    QVERIFY(!openSceneForReading(path, &error, &failure, 10));
-    QCOMPARE(failure, SceneReadFailure::Busy);
-    QVERIFY(!open->beginSnapshot(&error, &failure));
-    QCOMPARE(failure, SceneReadFailure::Busy);
-    QVERIFY(error.contains(u"another program is in the middle of changing it"_s));
+    const Result<std::unique_ptr<SceneReader>> busy = openSceneForReading(ScenePath(path), 10);
+    QVERIFY(!busy);
+    QCOMPARE(busy.cause(), FailureCause::Locked);
+    const Result<void> snapshot = open->beginSnapshot();
+    QVERIFY_FAILS(snapshot, u"another program is in the middle of changing it"_s);
+    QCOMPARE(snapshot.cause(), FailureCause::Locked);
 
     QCOMPARE(writer.exec("COMMIT"), SQLITE_OK);
-    QVERIFY(open->beginSnapshot(&error, &failure));
-    QCOMPARE(open->readGlobal(&error)->bgColor, u"255"_s);
+    QVERIFY_OK(open->beginSnapshot());
+    QCOMPARE(open->readGlobal()->bgColor, u"255"_s);
     open->endSnapshot();
 }
 
 void tst_SceneSnapshot::failureKinds_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<SceneReadFailure>("failure");
+    QTest::addColumn<FailureCause>("cause");
     const QString data = QStringLiteral(ZEM_TEST_DATA_DIR "/badscenes/");
-    QTest::newRow("missing") << u"not-there.zem"_s << SceneReadFailure::Missing;
-    QTest::newRow("a folder") << QString() << SceneReadFailure::NotAScene;
-    QTest::newRow("empty") << data + u"empty.zem"_s << SceneReadFailure::NotAScene;
-    QTest::newRow("random bytes") << data + u"random.zem"_s << SceneReadFailure::NotAScene;
-    QTest::newRow("another application") << data + u"other-application.zem"_s << SceneReadFailure::NotAScene;
-    QTest::newRow("newer format") << data + u"newer-version.zem"_s << SceneReadFailure::NotAScene;
-    QTest::newRow("random after the header") << data + u"random-after-header.zem"_s << SceneReadFailure::NotAScene;
-    QTest::newRow("truncated") << data + u"truncated.zem"_s << SceneReadFailure::Damaged;
-    QTest::newRow("no Items table") << data + u"no-items-table.zem"_s << SceneReadFailure::Damaged;
+    QTest::newRow("missing") << u"not-there.zem"_s << FailureCause::Missing;
+    QTest::newRow("a folder") << QString() << FailureCause::NotAScene;
+    QTest::newRow("empty") << data + u"empty.zem"_s << FailureCause::NotAScene;
+    QTest::newRow("random bytes") << data + u"random.zem"_s << FailureCause::NotAScene;
+    QTest::newRow("another application") << data + u"other-application.zem"_s << FailureCause::NotAScene;
+    QTest::newRow("newer format") << data + u"newer-version.zem"_s << FailureCause::NotAScene;
+    QTest::newRow("random after the header") << data + u"random-after-header.zem"_s << FailureCause::NotAScene;
+    QTest::newRow("truncated") << data + u"truncated.zem"_s << FailureCause::Damaged;
+    QTest::newRow("no Items table") << data + u"no-items-table.zem"_s << FailureCause::Damaged;
 }
 
 void tst_SceneSnapshot::failureKinds()
 {
     QFETCH(QString, file);
-    QFETCH(SceneReadFailure, failure);
+    QFETCH(FailureCause, cause);
     QTemporaryDir dir;
     const QString path = file.isEmpty() ? dir.path() : file.contains(u'/') ? file : dir.filePath(file);
-    QString error;
-    SceneReadFailure why = SceneReadFailure::None;
-    QVERIFY(!openSceneForReading(path, &error, &why));
-    QCOMPARE(why, failure);
-    QVERIFY(!error.isEmpty());
+    const Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(ScenePath(path));
+    QVERIFY(!opened);
+    QCOMPARE(opened.cause(), cause);
+    QVERIFY(!opened.text().isEmpty());
 }
 
 QTEST_MAIN(tst_SceneSnapshot)

@@ -4,6 +4,7 @@
 #include "scene/SceneSchema.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "tests/support/CheckResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,35 +106,34 @@ void TestSceneStore::init()
 
 QString TestSceneStore::newScene(const QString& name)
 {
-    QString error;
     const QString file = path(name);
-    if (!CreateSceneFile(file, &error))
-        qWarning("%s", qPrintable(error));
+    if (const Result<void> created = CreateSceneFile(ScenePath(file)); !created)
+        qWarning("%s", qPrintable(created.text()));
     return file;
 }
 
 void TestSceneStore::newFile()
 {
     const QString file = newScene(u"new.zem"_s);
-    QString error;
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadOnly, &error);
-    QVERIFY2(store, qPrintable(error));
-    QCOMPARE(store->path(), file);
-    QCOMPARE(store->globalRowCount(&error), 1);
-    const std::optional<GlobalRecord> global = store->readGlobal(&error);
-    QVERIFY2(global, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
+    QCOMPARE(store->path().text(), file);
+    QCOMPARE(store->globalRowCount().valueOr(-1), 1);
+    const Result<GlobalRecord> global = store->readGlobal();
+    QVERIFY_OK(global);
     QCOMPARE(global->newKey, std::optional<qint32>(1));
     QCOMPARE(global->sceneInfo, std::optional<QString>(u"ZEM Desktop Template"_s));
     QCOMPARE(global->bgEmbedded, std::optional<bool>(false));
     QVERIFY(!global->bgPic && !global->sceneTop && !global->sceneLeft && !global->sceneWidth && !global->sceneHeight &&
             !global->bgColor && !global->bgPath);
     QVERIFY(global->malformed.isEmpty());
-    std::vector<ItemRecord> items{ItemRecord{}};
-    QVERIFY(store->readItems(&items, &error));
-    QVERIFY(items.empty());
-    QStringList problems;
-    QVERIFY(store->quickCheck(&problems, &error));
-    QCOMPARE(problems, QStringList());
+    const Result<std::vector<ItemRecord>> items = store->readItems();
+    QVERIFY_OK(items);
+    QVERIFY(items->empty());
+    const Result<QStringList> problems = store->quickCheck();
+    QVERIFY_OK(problems);
+    QCOMPARE(*problems, QStringList());
     // The rollback journal is gone once the file is written: no side files.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"new.zem"_s});
 }
@@ -168,16 +168,14 @@ void TestSceneStore::createRefusesExistingName()
     else if (kind == u"empty")
         QVERIFY(writeAll(file, {}));
     else if (kind == u"scene")
-        QVERIFY(CreateSceneFile(file, nullptr));
+        QVERIFY(CreateSceneFile(ScenePath(file)));
     else if (kind == u"link")
         QVERIFY(QFile::link(path(u"nowhere.zem"_s), file));
     else
         QVERIFY(QDir().mkdir(file));
     const QByteArray before = readAll(file);
 
-    QString error;
-    QVERIFY(!CreateSceneFile(file, &error));
-    QVERIFY2(error.contains(u"\"%1\" already exists"_s.arg(file)), qPrintable(error));
+    QVERIFY_FAILS(CreateSceneFile(ScenePath(file)), u"\"%1\" already exists"_s.arg(file));
     QCOMPARE(readAll(file), before);
     if (kind == u"link") {
         QVERIFY(QFileInfo(file).isSymLink());
@@ -188,9 +186,7 @@ void TestSceneStore::createRefusesExistingName()
 
 void TestSceneStore::createLeavesNothingAfterFailure()
 {
-    QString error;
-    QVERIFY(!CreateSceneFile(path(u"missing folder/x.zem"_s), &error));
-    QVERIFY2(error.contains(u"missing folder/x.zem"_s), qPrintable(error));
+    QVERIFY_FAILS(CreateSceneFile(ScenePath(path(u"missing folder/x.zem"_s))), u"missing folder/x.zem"_s);
 
     // A disk that fills up after the file was made: the half-built file is removed again.
     const QString file = path(u"full.zem"_s);
@@ -200,11 +196,11 @@ void TestSceneStore::createLeavesNothingAfterFailure()
     rlimit small = old;
     small.rlim_cur = 2048;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool created = CreateSceneFile(file, &error);
+    const Result<void> created = CreateSceneFile(ScenePath(file));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!created);
-    QVERIFY2(error.startsWith(u"Cannot create \"%1\": "_s.arg(file)), qPrintable(error));
+    QVERIFY2(created.text().startsWith(u"Cannot create \"%1\": "_s.arg(file)), qPrintable(created.text()));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
@@ -253,11 +249,10 @@ void TestSceneStore::refusesBadFiles()
     QFETCH(QByteArray, sql);
     QFETCH(QStringList, says);
     QString file = path(u"bad.zem"_s);
-    QString error;
     if (setup == u"bytes")
         QVERIFY(writeAll(file, sql));
     else if (setup == u"scene")
-        QVERIFY2(CreateSceneFile(file, &error) && execOn(file, sql, &error), qPrintable(error));
+        QVERIFY(CreateSceneFile(ScenePath(file)) && execOn(file, sql));
     else if (setup == u"folder")
         QVERIFY(QDir().mkdir(file));
     else if (setup == u"fifo")
@@ -268,10 +263,11 @@ void TestSceneStore::refusesBadFiles()
     const QByteArray before = regular ? readAll(file) : QByteArray();
 
     for (const auto mode : {SceneStore::Mode::ReadOnly, SceneStore::Mode::ReadWrite}) {
-        error.clear();
-        const bool opened = mode == SceneStore::Mode::ReadOnly ? bool(openSceneForReading(file, &error))
-                                                               : bool(SceneStore::open(file, mode, &error));
-        QVERIFY(!opened);
+        const Result<void> opened = mode == SceneStore::Mode::ReadOnly
+                                        ? Result<void>(openSceneForReading(ScenePath(file)).failure())
+                                        : Result<void>(SceneStore::open(ScenePath(file), mode).failure());
+        const QString& error = opened.text();
+        QVERIFY(!error.isEmpty());
         QVERIFY2(error.startsWith(u'"' + file + u'"') || error.contains(u" \"%1\""_s.arg(file)), qPrintable(error));
         if (setup != u"bytes" || !sql.contains("Jet") || mode == SceneStore::Mode::ReadOnly) {
             for (const QString& part : says)
@@ -294,15 +290,16 @@ void TestSceneStore::opensFilesOfOtherWriters()
                                     "INSERT INTO items (key, itmstring, notes) VALUES (3, 'three', 'x');",
                     &error),
              qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
-    QCOMPARE(store->readGlobal(&error)->sceneInfo, std::optional<QString>(u"made elsewhere"_s));
-    QCOMPARE(store->findItem(3, &error)->itmString, std::optional<QString>(u"three"_s));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
+    QCOMPARE(store->readGlobal()->sceneInfo, std::optional<QString>(u"made elsewhere"_s));
+    QCOMPARE(store->findItem(3)->value().itmString, std::optional<QString>(u"three"_s));
     ItemRecord item;
     item.key = 5;
     item.itmTooltip = u"five"_s;
-    QVERIFY2(store->addItem(item, {ItemField::ItmTooltip}, &error), qPrintable(error));
-    QCOMPARE(store->findItem(5, &error)->itmTooltip, std::optional<QString>(u"five"_s));
+    QVERIFY_OK(store->addItem(item, {ItemField::ItmTooltip}));
+    QCOMPARE(store->findItem(5)->value().itmTooltip, std::optional<QString>(u"five"_s));
 }
 
 void TestSceneStore::wrongTypesAreMalformedNotZero()
@@ -320,11 +317,12 @@ void TestSceneStore::wrongTypesAreMalformedNotZero()
                         "INSERT INTO items (key) VALUES ('k');",
                     &error),
              qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadOnly, &error);
-    QVERIFY2(store, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
 
-    const std::optional<GlobalRecord> global = store->readGlobal(&error);
-    QVERIFY2(global, qPrintable(error));
+    const Result<GlobalRecord> global = store->readGlobal();
+    QVERIFY_OK(global);
     const GlobalFields expected{GlobalField::SceneInfo, GlobalField::BGEmbedded, GlobalField::BGPic,
                                 GlobalField::SceneTop,  GlobalField::SceneLeft,  GlobalField::SceneWidth,
                                 GlobalField::NewKey};
@@ -333,8 +331,9 @@ void TestSceneStore::wrongTypesAreMalformedNotZero()
             !global->sceneWidth && !global->newKey);
     QCOMPARE(global->bgPath, std::optional<QString>(u"77"_s)); // a number in a text column reads as its text
 
-    std::vector<ItemRecord> items;
-    QVERIFY2(store->readItems(&items, &error), qPrintable(error));
+    const Result<std::vector<ItemRecord>> read = store->readItems();
+    QVERIFY_OK(read);
+    const std::vector<ItemRecord>& items = *read;
     QCOMPARE(int(items.size()), 5);
     // NULL sorts first, text after numbers; equal keys in the order they were added.
     QCOMPARE(items[0].malformed, ItemFields{ItemField::Key});
@@ -351,10 +350,10 @@ void TestSceneStore::wrongTypesAreMalformedNotZero()
     QCOMPARE(items[4].key, 0);
 
     // A damaged counter never hands out a key.
-    store.reset();
-    store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY(!store->takeNewKey(&error));
-    QVERIFY2(error.contains(u"NewKey"_s), qPrintable(error));
+    storeOpened = Failure{};
+    auto writable = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(writable);
+    QVERIFY_FAILS((*writable)->takeNewKey(), u"NewKey"_s);
 }
 
 static ItemRecord fullItem(qint32 key)
@@ -425,20 +424,22 @@ static ItemFields allItemFields()
 void TestSceneStore::itemRoundTrip()
 {
     const QString file = newScene(u"items.zem"_s);
-    QString error;
-    auto writer = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(writer, qPrintable(error));
+    auto writerOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(writerOpened);
+    auto& writer = *writerOpened;
     const ItemRecord full = fullItem(std::numeric_limits<qint32>::min());
-    QVERIFY2(writer->addItem(full, allItemFields(), &error), qPrintable(error));
+    QVERIFY_OK(writer->addItem(full, allItemFields()));
     ItemRecord bare;
     bare.key = 7;
-    QVERIFY2(writer->addItem(bare, {}, &error), qPrintable(error));
+    QVERIFY_OK(writer->addItem(bare, {}));
 
     // A second handle, as the runtime holds one while the editor writes.
-    auto reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
+    auto readerOpened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(readerOpened);
+    auto& reader = *readerOpened;
+    Result<std::vector<ItemRecord>> read = reader->readItems();
+    QVERIFY_OK(read);
+    std::vector<ItemRecord> items = *read;
     QCOMPARE(int(items.size()), 2);
     compareItems(items[0], full);
     if (QTest::currentTestFailed())
@@ -448,27 +449,27 @@ void TestSceneStore::itemRoundTrip()
     // Writing Null over every field, and a few values over Null.
     ItemRecord cleared;
     cleared.key = full.key;
-    bool found = false;
     ItemFields allButKey = allItemFields();
     allButKey.remove(ItemField::Key);
-    QVERIFY2(writer->updateItem(full.key, cleared, allButKey, &found, &error), qPrintable(error));
-    QVERIFY(found);
-    compareItems(*writer->findItem(full.key, &error), cleared);
+    const Result<bool> found = writer->updateItem(full.key, cleared, allButKey);
+    QVERIFY_OK(found);
+    QVERIFY(*found);
+    compareItems(writer->findItem(full.key)->value(), cleared);
     ItemRecord some = bare;
     some.itmString = u""_s; // empty text is not Null
     some.itmLaunchStyle = qint16(RunStyle::Hidden);
-    QVERIFY2(writer->updateItem(7, some, {ItemField::ItmString, ItemField::ItmLaunchStyle}, &found, &error),
-             qPrintable(error));
-    QVERIFY2(reader->readItems(&items, &error), qPrintable(error));
-    compareItems(items[1], some);
+    QVERIFY_OK(writer->updateItem(7, some, {ItemField::ItmString, ItemField::ItmLaunchStyle}));
+    read = reader->readItems();
+    QVERIFY_OK(read);
+    compareItems((*read)[1], some);
 }
 
 void TestSceneStore::globalRoundTrip()
 {
     const QString file = newScene(u"global.zem"_s);
-    QString error;
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     GlobalRecord values;
     values.sceneInfo = u"Line one\nline two, longer than 255: "_s + QString(300, u'x');
     values.bgEmbedded = true;
@@ -483,8 +484,8 @@ void TestSceneStore::globalRoundTrip()
     GlobalFields all;
     for (int i = 0; i < kGlobalFieldCount; ++i)
         all.insert(static_cast<GlobalField>(i));
-    QVERIFY2(store->updateGlobal(values, all, &error), qPrintable(error));
-    const GlobalRecord back = *store->readGlobal(&error);
+    QVERIFY_OK(store->updateGlobal(values, all));
+    const GlobalRecord back = *store->readGlobal();
     QCOMPARE(back.sceneInfo, values.sceneInfo);
     QCOMPARE(back.bgEmbedded, values.bgEmbedded);
     QCOMPARE(back.bgPic, values.bgPic);
@@ -495,21 +496,21 @@ void TestSceneStore::globalRoundTrip()
     QCOMPARE(back.bgColor, values.bgColor);
     QCOMPARE(back.bgPath, values.bgPath);
     QCOMPARE(back.newKey, values.newKey);
-    QVERIFY(!store->takeNewKey(&error)); // the counter cannot go past the largest key
+    QVERIFY(!store->takeNewKey()); // the counter cannot go past the largest key
 
     // Only the listed fields are written; Null is accepted for SceneInfo, empty text is not.
     GlobalRecord other;
     other.bgColor = u"255"_s;
-    QVERIFY2(store->updateGlobal(other, {GlobalField::SceneInfo, GlobalField::BGColor}, &error), qPrintable(error));
-    const GlobalRecord after = *store->readGlobal(&error);
+    QVERIFY_OK(store->updateGlobal(other, {GlobalField::SceneInfo, GlobalField::BGColor}));
+    const GlobalRecord after = *store->readGlobal();
     QCOMPARE(after.sceneInfo, std::optional<QString>());
     QCOMPARE(after.bgColor, std::optional<QString>(u"255"_s));
     QCOMPARE(after.sceneWidth, values.sceneWidth);
 
     // A read-only handle never writes.
-    auto reader = SceneStore::open(file, SceneStore::Mode::ReadOnly, &error);
-    QVERIFY(!reader->updateGlobal(other, {GlobalField::BGColor}, &error));
-    QVERIFY2(error.contains(u"reading only"_s), qPrintable(error));
+    auto reader = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(reader);
+    QVERIFY_FAILS((*reader)->updateGlobal(other, {GlobalField::BGColor}), u"reading only"_s);
 }
 
 void TestSceneStore::limitsHoldWithoutConstraints_data()
@@ -525,22 +526,21 @@ void TestSceneStore::limitsHoldWithoutConstraints()
     const QString file = path(u"limits.zem"_s);
     QString error;
     if (strict)
-        QVERIFY(CreateSceneFile(file, &error));
+        QVERIFY(CreateSceneFile(ScenePath(file)));
     else
         QVERIFY(execOn(file, looseSchema() + "INSERT INTO global (newkey) VALUES (1);", &error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
 
     ItemRecord item;
     item.key = 1;
     item.itmPath = QString(256, u'a');
-    QVERIFY(!store->addItem(item, {ItemField::ItmPath}, &error));
-    QVERIFY2(error.contains(u"ItmPath is longer than 255 characters"_s), qPrintable(error));
+    QVERIFY_FAILS(store->addItem(item, {ItemField::ItmPath}), u"ItmPath is longer than 255 characters"_s);
     item.itmPath.reset();
     item.itmTextColor = QString(21, u'1');
-    QVERIFY(!store->addItem(item, {ItemField::ItmTextColor}, &error));
-    QVERIFY2(error.contains(u"ItmTextColor is longer than 20 characters"_s), qPrintable(error));
-    QVERIFY(!store->findItem(1, &error));
+    QVERIFY_FAILS(store->addItem(item, {ItemField::ItmTextColor}), u"ItmTextColor is longer than 20 characters"_s);
+    QVERIFY(!store->findItem(1)->has_value());
 
     // 255 characters outside the basic plane are 510 UTF-16 units, and still fit.
     QString emoji;
@@ -548,54 +548,52 @@ void TestSceneStore::limitsHoldWithoutConstraints()
         emoji += u"\U0001F600"_s;
     item.itmTextColor.reset();
     item.itmPath = emoji;
-    QVERIFY2(store->addItem(item, {ItemField::ItmPath}, &error), qPrintable(error));
-    QCOMPARE(store->findItem(1, &error)->itmPath, std::optional<QString>(emoji));
-    bool found = false;
+    QVERIFY_OK(store->addItem(item, {ItemField::ItmPath}));
+    QCOMPARE(store->findItem(1)->value().itmPath, std::optional<QString>(emoji));
     item.itmPath = emoji + u"!"_s;
-    QVERIFY(!store->updateItem(1, item, {ItemField::ItmPath}, &found, &error));
-    QCOMPARE(store->findItem(1, &error)->itmPath, std::optional<QString>(emoji));
+    QVERIFY(!store->updateItem(1, item, {ItemField::ItmPath}));
+    QCOMPARE(store->findItem(1)->value().itmPath, std::optional<QString>(emoji));
 
     GlobalRecord global;
     global.sceneInfo = u""_s;
-    QVERIFY(!store->updateGlobal(global, {GlobalField::SceneInfo}, &error));
-    QVERIFY2(error.contains(u"SceneInfo"_s), qPrintable(error));
+    QVERIFY_FAILS(store->updateGlobal(global, {GlobalField::SceneInfo}), u"SceneInfo"_s);
     global.sceneInfo.reset();
     global.bgPath = u""_s;
-    QVERIFY2(store->updateGlobal(global, {GlobalField::SceneInfo, GlobalField::BGPath}, &error), qPrintable(error));
-    QCOMPARE(store->readGlobal(&error)->bgPath, std::optional<QString>(u""_s));
+    QVERIFY_OK(store->updateGlobal(global, {GlobalField::SceneInfo, GlobalField::BGPath}));
+    QCOMPARE(store->readGlobal()->bgPath, std::optional<QString>(u""_s));
 }
 
 void TestSceneStore::keys()
 {
     const QString file = newScene(u"keys.zem"_s);
-    QString error;
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     for (qint32 expected = 1; expected <= 3; ++expected) {
-        const std::optional<qint32> key = store->takeNewKey(&error);
-        QCOMPARE(key, std::optional<qint32>(expected));
+        const Result<qint32> key = store->takeNewKey();
+        QVERIFY_OK(key);
+        QCOMPARE(*key, expected);
         ItemRecord item;
         item.key = *key;
-        QVERIFY2(store->addItem(item, {}, &error), qPrintable(error));
+        QVERIFY_OK(store->addItem(item, {}));
     }
     ItemRecord again;
     again.key = 2;
-    QVERIFY(!store->addItem(again, {}, &error));
-    QVERIFY2(error.contains(u"Key 2 is already there"_s), qPrintable(error));
+    QVERIFY_FAILS(store->addItem(again, {}), u"Key 2 is already there"_s);
 
     // Deleting the highest key does not give it out again.
-    bool found = false;
-    QVERIFY(store->deleteItem(3, &found, &error) && found);
-    QVERIFY(store->deleteItem(3, &found, &error) && !found);
-    QCOMPARE(store->takeNewKey(&error), std::optional<qint32>(4));
-    QCOMPARE(store->readGlobal(&error)->newKey, std::optional<qint32>(5));
+    QCOMPARE(store->deleteItem(3).valueOr(false), true);
+    QCOMPARE(store->deleteItem(3).valueOr(true), false);
+    QCOMPARE(store->takeNewKey().valueOr(0), 4);
+    QCOMPARE(store->readGlobal()->newKey, std::optional<qint32>(5));
 
-    error = u"stale"_s;
-    QVERIFY(!store->findItem(3, &error));
-    QVERIFY(error.isEmpty());
-    QVERIFY(store->updateItem(3, again, {ItemField::ItmType}, &found, &error) && !found);
+    const Result<std::optional<ItemRecord>> gone = store->findItem(3);
+    QVERIFY_OK(gone);
+    QVERIFY(!gone->has_value());
+    QCOMPARE(store->updateItem(3, again, {ItemField::ItmType}).valueOr(true), false);
 
     // The file itself refuses a row without a key, even through an INSERT of another tool.
+    QString error;
     QVERIFY(!execOn(file, "INSERT INTO Items (ItmType) VALUES (1);", &error));
     QVERIFY2(error.contains(u"NOT NULL"_s), qPrintable(error));
 }
@@ -615,21 +613,18 @@ void TestSceneStore::saveLayout()
     QFETCH(double, wide);
     QFETCH(double, outOfRange);
     const QString file = path(u"layout.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error, format), qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file), format));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     QCOMPARE(store->formatVersion(), format);
     for (qint32 key : {1, 2, 3, 4}) {
         ItemRecord item;
         item.key = key;
         item.itmTop = item.itmLeft = item.itmWidth = item.itmHeight = 100;
         item.itmPicture = QByteArray("keep me");
-        QVERIFY2(store->addItem(item,
-                                {ItemField::ItmTop, ItemField::ItmLeft, ItemField::ItmWidth, ItemField::ItmHeight,
-                                 ItemField::ItmPicture},
-                                &error),
-                 qPrintable(error));
+        QVERIFY_OK(store->addItem(item, {ItemField::ItmTop, ItemField::ItmLeft, ItemField::ItmWidth,
+                                         ItemField::ItmHeight, ItemField::ItmPicture}));
     }
     const std::vector<SceneStore::ElementRect> elements{
         {3, -120.4, 10.5, 11.5, 480}, // rounded: ties go to even
@@ -638,26 +633,27 @@ void TestSceneStore::saveLayout()
         {4, 0, wide, 10, 10},
         {1, 15, 30, 45, 60},
     };
-    SceneStore::LayoutOutcome outcome;
-    QVERIFY2(store->saveLayout(QRectF(-30, 45.5, 9600, 7200), elements, &outcome, &error), qPrintable(error));
+    const Result<SceneStore::LayoutOutcome> saved = store->saveLayout(QRectF(-30, 45.5, 9600, 7200), elements);
+    QVERIFY_OK(saved);
+    const SceneStore::LayoutOutcome& outcome = *saved;
     QVERIFY(outcome.globalWritten);
     const std::vector<qint32> skipped = format == 1 ? std::vector<qint32>{9, 2, 4} : std::vector<qint32>{9, 2};
     QCOMPARE(outcome.skippedKeys, skipped);
 
-    const GlobalRecord global = *store->readGlobal(&error);
+    const GlobalRecord global = *store->readGlobal();
     QCOMPARE(global.sceneLeft, std::optional<qint32>(-30));
     QCOMPARE(global.sceneTop, std::optional<qint32>(46));
     QCOMPARE(global.sceneWidth, std::optional<qint32>(9600));
     QCOMPARE(global.sceneHeight, std::optional<qint32>(7200));
-    const ItemRecord three = *store->findItem(3, &error);
+    const ItemRecord three = store->findItem(3)->value();
     QCOMPARE(three.itmLeft, std::optional<qint32>(-120));
     QCOMPARE(three.itmTop, std::optional<qint32>(10));
     QCOMPARE(three.itmWidth, std::optional<qint32>(12));
     QCOMPARE(three.itmHeight, std::optional<qint32>(480));
     QCOMPARE(three.itmPicture, std::optional<QByteArray>("keep me"));
-    QCOMPARE(store->findItem(2, &error)->itmLeft, std::optional<qint32>(100));
-    QCOMPARE(store->findItem(4, &error)->itmTop, std::optional<qint32>(format == 1 ? 100 : qint32(wide)));
-    QCOMPARE(store->findItem(1, &error)->itmHeight, std::optional<qint32>(60));
+    QCOMPARE(store->findItem(2)->value().itmLeft, std::optional<qint32>(100));
+    QCOMPARE(store->findItem(4)->value().itmTop, std::optional<qint32>(format == 1 ? 100 : qint32(wide)));
+    QCOMPARE(store->findItem(1)->value().itmHeight, std::optional<qint32>(60));
 }
 
 void TestSceneStore::saveLayoutRefusesWindowOutOfRange_data()
@@ -675,18 +671,18 @@ void TestSceneStore::saveLayoutRefusesWindowOutOfRange()
     QFETCH(double, width);
     QFETCH(QString, range);
     const QString file = path(u"window.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error, format), qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
+    QVERIFY_OK(CreateSceneFile(ScenePath(file), format));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     ItemRecord item;
     item.key = 1;
-    QVERIFY(store->addItem(item, {}, &error));
-    SceneStore::LayoutOutcome outcome;
-    QVERIFY(!store->saveLayout(QRectF(0, 0, width, 100), {{1, 5, 5, 5, 5}}, &outcome, &error));
-    QVERIFY2(error.contains(u"window"_s) && error.contains(range), qPrintable(error));
-    QVERIFY(!outcome.globalWritten);
-    QCOMPARE(store->readGlobal(&error)->sceneWidth, std::optional<qint32>());
-    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint32>());
+    QVERIFY_OK(store->addItem(item, {}));
+    const Result<SceneStore::LayoutOutcome> saved = store->saveLayout(QRectF(0, 0, width, 100), {{1, 5, 5, 5, 5}});
+    QVERIFY_FAILS(saved, u"window"_s);
+    QVERIFY2(saved.text().contains(range), qPrintable(saved.text()));
+    QCOMPARE(store->readGlobal()->sceneWidth, std::optional<qint32>());
+    QCOMPARE(store->findItem(1)->value().itmTop, std::optional<qint32>());
 }
 
 void TestSceneStore::saveLayoutWithEmptyGlobal()
@@ -694,15 +690,15 @@ void TestSceneStore::saveLayoutWithEmptyGlobal()
     const QString file = newScene(u"empty-global.zem"_s);
     QString error;
     QVERIFY(execOn(file, "DELETE FROM Global; INSERT INTO Items (Key) VALUES (1);", &error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
-    QVERIFY(!store->readGlobal(&error));
-    QVERIFY2(error.contains(u"Global table is empty"_s), qPrintable(error));
-    SceneStore::LayoutOutcome outcome;
-    QVERIFY2(store->saveLayout(QRectF(0, 0, 100, 100), {{1, 5, 5, 5, 5}}, &outcome, &error), qPrintable(error));
-    QVERIFY(!outcome.globalWritten);
-    QCOMPARE(store->findItem(1, &error)->itmTop, std::optional<qint32>());
-    QCOMPARE(store->globalRowCount(&error), 0);
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
+    QVERIFY_FAILS(store->readGlobal(), u"Global table is empty"_s);
+    const Result<SceneStore::LayoutOutcome> saved = store->saveLayout(QRectF(0, 0, 100, 100), {{1, 5, 5, 5, 5}});
+    QVERIFY_OK(saved);
+    QVERIFY(!saved->globalWritten);
+    QCOMPARE(store->findItem(1)->value().itmTop, std::optional<qint32>());
+    QCOMPARE(store->globalRowCount().valueOr(-1), 0);
 }
 
 void TestSceneStore::hotJournalIsReportedPlainly()
@@ -723,18 +719,17 @@ void TestSceneStore::hotJournalIsReportedPlainly()
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 
-    QString error;
-    QVERIFY(!openSceneForReading(copy, &error));
-    QVERIFY2(error.contains(u"left half-saved"_s) && error.contains(u"Open it once in the scene editor"_s),
-             qPrintable(error));
+    const Result<std::unique_ptr<SceneReader>> refused = openSceneForReading(ScenePath(copy));
+    QVERIFY_FAILS(refused, u"left half-saved"_s);
+    QVERIFY2(refused.text().contains(u"Open it once in the scene editor"_s), qPrintable(refused.text()));
     // Opening it for writing rolls the unfinished save back; then it reads as before the save.
-    QVERIFY2(SceneStore::open(copy, SceneStore::Mode::ReadWrite, &error), qPrintable(error));
+    QVERIFY_OK(SceneStore::open(ScenePath(copy), SceneStore::Mode::ReadWrite));
     QVERIFY(!QFile::exists(copy + u"-journal"_s));
-    auto reader = openSceneForReading(copy, &error);
-    QVERIFY2(reader, qPrintable(error));
-    std::vector<ItemRecord> items;
-    QVERIFY(reader->readItems(&items, &error));
-    QVERIFY(items.empty());
+    auto reader = openSceneForReading(ScenePath(copy));
+    QVERIFY_OK(reader);
+    const Result<std::vector<ItemRecord>> items = (*reader)->readItems();
+    QVERIFY_OK(items);
+    QVERIFY(items->empty());
 }
 
 void TestSceneStore::readOnlyFileIsRefusedForWriting()
@@ -750,9 +745,8 @@ void TestSceneStore::readOnlyFileIsRefusedForWriting()
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(3);
         }
-        QString error;
-        const bool opened = bool(SceneStore::open(file, SceneStore::Mode::ReadWrite, &error));
-        const bool readable = bool(SceneStore::open(file, SceneStore::Mode::ReadOnly, &error));
+        const bool opened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite).ok();
+        const bool readable = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadOnly).ok();
         _exit(!opened && readable ? 0 : 1);
     }
     int status = 0;
@@ -761,12 +755,9 @@ void TestSceneStore::readOnlyFileIsRefusedForWriting()
     if (WEXITSTATUS(status) == 3)
         QSKIP("no unprivileged user to check a read-only file with");
     QCOMPARE(WEXITSTATUS(status), 0);
-    QString error;
     // And the message, from this process (an unprivileged run shows it too).
-    if (geteuid() != 0) {
-        QVERIFY(!SceneStore::open(file, SceneStore::Mode::ReadWrite, &error));
-        QVERIFY2(error.contains(u"read-only"_s), qPrintable(error));
-    }
+    if (geteuid() != 0)
+        QVERIFY_FAILS(SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite), u"read-only"_s);
 }
 
 void TestSceneStore::storedTriggersNeverRun()
@@ -778,35 +769,35 @@ void TestSceneStore::storedTriggersNeverRun()
                     "CREATE TRIGGER u BEFORE UPDATE ON Items BEGIN SELECT RAISE(ABORT, 'blocked'); END;",
                     &error),
              qPrintable(error));
-    auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     ItemRecord item;
     item.key = 1;
-    QVERIFY2(store->addItem(item, {}, &error), qPrintable(error));
-    bool found = false;
+    QVERIFY_OK(store->addItem(item, {}));
     item.itmType = 1;
-    QVERIFY2(store->updateItem(1, item, {ItemField::ItmType}, &found, &error), qPrintable(error));
-    QCOMPARE(store->readGlobal(&error)->sceneInfo, std::optional<QString>(u"ZEM Desktop Template"_s));
+    QVERIFY_OK(store->updateItem(1, item, {ItemField::ItmType}));
+    QCOMPARE(store->readGlobal()->sceneInfo, std::optional<QString>(u"ZEM Desktop Template"_s));
 }
 
 void TestSceneStore::nameLikeUriOpensThatFile()
 {
     // "file:..." would be read as a URI (and "?mode=memory" obeyed) if it reached SQLite as given.
     const QString name = u"file:scene.zem?mode=memory"_s;
-    QVERIFY(CreateSceneFile(path(name), nullptr));
+    QVERIFY(CreateSceneFile(ScenePath(path(name))));
     const QString old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
-    QString error;
-    auto store = SceneStore::open(name, SceneStore::Mode::ReadWrite, &error);
+    auto store = SceneStore::open(ScenePath(name), SceneStore::Mode::ReadWrite);
     QDir::setCurrent(old);
-    QVERIFY2(store, qPrintable(error));
-    QCOMPARE(store->path(), path(name));
+    QVERIFY_OK(store);
+    QCOMPARE((*store)->path().text(), path(name));
     ItemRecord item;
     item.key = 12;
-    QVERIFY(store->addItem(item, {}, &error));
-    store.reset();
-    store = SceneStore::open(path(name), SceneStore::Mode::ReadOnly, &error);
-    QVERIFY(store->findItem(12, &error));
+    QVERIFY_OK((*store)->addItem(item, {}));
+    store = Failure{};
+    auto reader = SceneStore::open(ScenePath(path(name)), SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(reader);
+    QVERIFY((*reader)->findItem(12)->has_value());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{name});
 }
 

@@ -4,6 +4,7 @@
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "scene/SceneUpgrade.h"
+#include "tests/support/CheckResult.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,9 +137,8 @@ void TestSceneUpgrade::init()
 QString TestSceneUpgrade::scene(const QString& name, int format)
 {
     const QString file = path(name);
-    QString error;
-    if (!CreateSceneFile(file, &error, format))
-        qWarning("%s", qPrintable(error));
+    if (const Result<void> created = CreateSceneFile(ScenePath(file), format); !created)
+        qWarning("%s", qPrintable(created.text()));
     return file;
 }
 
@@ -167,11 +167,13 @@ void TestSceneUpgrade::readersTakeBothFormats()
         for (const char* sql : {"UPDATE Items SET ItmWidth = ?1", "UPDATE Global SET SceneTop = ?1"})
             QVERIFY2(db.run(sql, value), sql);
     }
-    const std::unique_ptr<SceneReader> reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    const GlobalRecord global = *reader->readGlobal(&error);
-    std::vector<ItemRecord> items;
-    QVERIFY(reader->readItems(&items, &error));
+    const Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(opened);
+    SceneReader* reader = opened->get();
+    const GlobalRecord global = *reader->readGlobal();
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), std::size_t(1));
     if (readable) {
         QCOMPARE(items[0].itmWidth, std::optional<qint32>(qint32(value)));
@@ -188,24 +190,24 @@ void TestSceneUpgrade::writersKeepTheFormatsLimits()
 {
     for (int format : {1, 2}) {
         const QString file = scene(u"f%1.zem"_s.arg(format), format);
-        QString error;
-        auto store = SceneStore::open(file, SceneStore::Mode::ReadWrite, &error);
-        QVERIFY2(store, qPrintable(error));
+        auto storeOpened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+        QVERIFY_OK(storeOpened);
+        auto& store = *storeOpened;
         ItemRecord item;
         item.key = 7;
         item.itmLeft = 40000;
-        const bool added = store->addItem(item, {ItemField::ItmLeft}, &error);
-        QCOMPARE(added, format == 2);
+        const Result<void> added = store->addItem(item, {ItemField::ItmLeft});
+        QCOMPARE(added.ok(), format == 2);
         if (format == 1) {
-            QVERIFY2(error.contains(u"ItmLeft of the Items row with Key 7 is 40000, outside -32768 to 32767"_s),
-                     qPrintable(error));
+            QVERIFY2(added.text().contains(u"ItmLeft of the Items row with Key 7 is 40000, outside -32768 to 32767"_s),
+                     qPrintable(added.text()));
             continue;
         }
-        QCOMPARE(store->findItem(7, &error)->itmLeft, std::optional<qint32>(40000));
+        QCOMPARE(store->findItem(7)->value().itmLeft, std::optional<qint32>(40000));
         GlobalRecord global;
         global.sceneWidth = std::numeric_limits<qint32>::max();
-        QVERIFY2(store->updateGlobal(global, {GlobalField::SceneWidth}, &error), qPrintable(error));
-        QCOMPARE(store->readGlobal(&error)->sceneWidth, global.sceneWidth);
+        QVERIFY_OK(store->updateGlobal(global, {GlobalField::SceneWidth}));
+        QCOMPARE(store->readGlobal()->sceneWidth, global.sceneWidth);
     }
 }
 
@@ -214,16 +216,16 @@ void TestSceneUpgrade::upgradedFileIsTheNewLayout()
     // A plain format-1 file becomes exactly what a new file is.
     const QString old = scene(u"old.zem"_s, 1);
     const QString fresh = scene(u"new.zem"_s, 2);
-    bool upgraded = false;
-    QString error;
-    QVERIFY2(upgradeSceneFile(old, &upgraded, &error), qPrintable(error));
-    QVERIFY(upgraded);
+    const Result<bool> upgraded = upgradeSceneFile(ScenePath(old));
+    QVERIFY_OK(upgraded);
+    QVERIFY(*upgraded);
     const char* layout = "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name";
     QCOMPARE(Db(old).rows(layout), Db(fresh).rows(layout));
     QCOMPARE(Db(old).rows("PRAGMA user_version"), Db(fresh).rows("PRAGMA user_version"));
     QCOMPARE(entries(m_dir->path()), (QStringList{u"new.zem"_s, u"old.zem"_s}));
-    auto store = SceneStore::open(old, SceneStore::Mode::ReadWrite, &error);
-    QVERIFY2(store, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(old), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
     QCOMPARE(store->formatVersion(), 2);
 }
 
@@ -252,9 +254,9 @@ void TestSceneUpgrade::upgradeKeepsEveryByte()
     const QStringList before = everything(file);
     const QByteArray identity = contents(file).mid(68, 4);
 
-    bool upgraded = false;
-    QVERIFY2(upgradeSceneFile(file, &upgraded, &error), qPrintable(error));
-    QVERIFY(upgraded);
+    const Result<bool> upgraded = upgradeSceneFile(ScenePath(file));
+    QVERIFY_OK(upgraded);
+    QVERIFY(*upgraded);
     QCOMPARE(everything(file), before);
     QCOMPARE(contents(file).mid(68, 4), identity);
     QCOMPARE(Db(file).rows("PRAGMA user_version"), QStringList{u"user_version:1:32"_s});
@@ -263,23 +265,25 @@ void TestSceneUpgrade::upgradeKeepsEveryByte()
     QCOMPARE(entries(m_dir->path()), QStringList{u"full.zem"_s});
     // The extra column kept its default, NOT NULL and collation; the view still reads.
     Db db(file);
-    QVERIFY2(db.exec("INSERT INTO Global (NewKey) VALUES (77)", &error), qPrintable(error));
+    QVERIFY(db.exec("INSERT INTO Global (NewKey) VALUES (77)"));
     QCOMPARE(db.rows("SELECT count(*) FROM Global WHERE Owner = 'ANN'"), QStringList{u"count(*):1:31"_s});
     QCOMPARE(db.rows("SELECT Owner FROM Global WHERE NewKey = 77"), QStringList{u"Owner:3:6e6f626f6479"_s});
     QVERIFY(!db.exec("UPDATE Global SET Owner = NULL"));
     QCOMPARE(db.rows("SELECT count(*) FROM Named"), QStringList{u"count(*):1:33"_s});
     // The new limits hold: 32 bits are taken, more is refused, and the Main index still refuses a key twice.
-    QVERIFY2(db.exec("UPDATE Items SET ItmLeft = 2147483647 WHERE Key = 3", &error), qPrintable(error));
+    QVERIFY(db.exec("UPDATE Items SET ItmLeft = 2147483647 WHERE Key = 3"));
     QVERIFY(!db.exec("UPDATE Items SET ItmLeft = 2147483648 WHERE Key = 3"));
     QVERIFY(!db.exec("INSERT INTO Items (Key) VALUES (3)"));
     QVERIFY(!db.exec("UPDATE Global SET SceneInfo = ''"));
 
     // The programs read it as before: the first Global row, the items in key order.
-    const std::unique_ptr<SceneReader> reader = openSceneForReading(file, &error);
-    QVERIFY2(reader, qPrintable(error));
-    QCOMPARE(reader->readGlobal(&error)->sceneLeft, std::optional<qint32>(32767));
-    std::vector<ItemRecord> items;
-    QVERIFY(reader->readItems(&items, &error));
+    const Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(ScenePath(file));
+    QVERIFY_OK(opened);
+    SceneReader* reader = opened->get();
+    QCOMPARE(reader->readGlobal()->sceneLeft, std::optional<qint32>(32767));
+    const Result<std::vector<ItemRecord>> itemsRead = reader->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), std::size_t(3));
     QCOMPARE((QList<qint32>{items[0].key, items[1].key, items[2].key}), (QList<qint32>{2, 3, 12}));
     QCOMPARE(items[1].itmLeft, std::optional<qint32>(2147483647));
@@ -322,11 +326,10 @@ void TestSceneUpgrade::upgradeRefusesWhatItCannotKeep()
         Db(file).exec((sql + "INSERT INTO Items (Key, ItmPicture) VALUES (1, zeroblob(3000));").constData(), &error),
         qPrintable(error));
     const QByteArray before = contents(file);
-    bool upgraded = true;
-    QVERIFY(!upgradeSceneFile(file, &upgraded, &error));
-    QVERIFY(!upgraded);
-    QVERIFY2(error.startsWith(u"\"%1\" cannot be upgraded to format 2: "_s.arg(file)), qPrintable(error));
-    QVERIFY2(error.contains(says), qPrintable(error));
+    const Result<bool> upgraded = upgradeSceneFile(ScenePath(file));
+    QVERIFY_FAILS(upgraded, says);
+    QVERIFY2(upgraded.text().startsWith(u"\"%1\" cannot be upgraded to format 2: "_s.arg(file)),
+             qPrintable(upgraded.text()));
     QCOMPARE(contents(file), before);
     QCOMPARE(entries(m_dir->path()), QStringList{u"s.zem"_s});
 }
@@ -343,7 +346,6 @@ void TestSceneUpgrade::upgradeFailsWhileAnotherProgramHoldsTheFile()
 {
     QFETCH(bool, writing);
     const QString file = scene(u"held.zem"_s, 1);
-    QString error;
     QVERIFY(Db(file).exec("INSERT INTO Items (Key) VALUES (1), (2), (3);"));
     const QByteArray before = contents(file);
     Db other(file);
@@ -354,8 +356,9 @@ void TestSceneUpgrade::upgradeFailsWhileAnotherProgramHoldsTheFile()
         QCOMPARE(sqlite3_prepare_v2(other.handle, "SELECT Key FROM Items", -1, &reading, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_step(reading), SQLITE_ROW);
     }
-    QVERIFY(!upgradeSceneFile(file, nullptr, &error));
-    QVERIFY2(error.contains(u"another program is in the middle of changing it"_s), qPrintable(error));
+    const Result<bool> upgraded = upgradeSceneFile(ScenePath(file));
+    QVERIFY_FAILS(upgraded, u"another program is in the middle of changing it"_s);
+    QCOMPARE(upgraded.cause(), FailureCause::Locked);
     sqlite3_finalize(reading);
     if (writing)
         QVERIFY(other.exec("ROLLBACK"));
@@ -377,8 +380,8 @@ void TestSceneUpgrade::upgradeOfReadOnlyFileFails()
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(3);
         }
-        QString error;
-        const bool failed = !upgradeSceneFile(file, nullptr, &error) && error.contains(u"read-only"_s);
+        const Result<bool> upgraded = upgradeSceneFile(ScenePath(file));
+        const bool failed = !upgraded && upgraded.text().contains(u"read-only"_s);
         _exit(failed ? 0 : 1);
     }
     int status = 0;
@@ -394,17 +397,15 @@ void TestSceneUpgrade::currentAndNewerFiles()
 {
     const QString current = scene(u"current.zem"_s, 2);
     const QByteArray before = contents(current);
-    bool upgraded = true;
-    QString error;
-    QVERIFY2(upgradeSceneFile(current, &upgraded, &error), qPrintable(error));
-    QVERIFY(!upgraded);
+    const Result<bool> upgraded = upgradeSceneFile(ScenePath(current));
+    QVERIFY_OK(upgraded);
+    QVERIFY(!*upgraded);
     QCOMPARE(contents(current), before);
 
     const QString newer = scene(u"newer.zem"_s, 2);
     QVERIFY(Db(newer).exec("PRAGMA user_version = 3"));
     const QByteArray newerBefore = contents(newer);
-    QVERIFY(!upgradeSceneFile(newer, &upgraded, &error));
-    QVERIFY2(error.contains(u"newer version of ZEM Desktop (format 3)"_s), qPrintable(error));
+    QVERIFY_FAILS(upgradeSceneFile(ScenePath(newer)), u"newer version of ZEM Desktop (format 3)"_s);
     QCOMPARE(contents(newer), newerBefore);
 }
 

@@ -221,7 +221,7 @@ void tst_ItemPictures::fontOfElement()
     QFETCH(bool, sizeUsable);
     QFont base(u"Base"_s);
     base.setPointSizeF(9);
-    const std::optional<FontSpec> parsed = parseFontSpec(fontText);
+    const Result<FontSpec> parsed = parseFontSpec(fontText);
     QVERIFY(parsed);
     const QFont font = elementFont(*parsed, base);
     QCOMPARE(font.families().value(0), family);

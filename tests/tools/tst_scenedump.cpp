@@ -6,6 +6,7 @@
 #include "scene/SceneFieldValue.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
+#include "tests/support/CheckResult.h"
 #include "tools/SceneDump.h"
 
 #include <QCryptographicHash>
@@ -64,16 +65,15 @@ template<typename Record, typename Field> QJsonObject rowObject(const Record& re
 // The document as one QJsonDocument, from the rows the reader gives.
 QByteArray wholeDocument(const QString& file)
 {
-    QString error;
-    std::unique_ptr<SceneReader> reader = openSceneForReading(file, &error);
-    if (!reader)
-        return error.toUtf8();
-    QJsonObject document{{u"file"_s, reader->path()}};
-    const std::optional<GlobalRecord> global = reader->readGlobal(&error);
+    Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(ScenePath(file));
+    if (!opened)
+        return opened.text().toUtf8();
+    SceneReader* reader = opened->get();
+    QJsonObject document{{u"file"_s, reader->path().text()}};
+    const Result<GlobalRecord> global = reader->readGlobal();
     document.insert(u"global"_s, global ? QJsonValue(rowObject<GlobalRecord, GlobalField>(*global, globalFieldDefs()))
                                         : QJsonValue());
-    std::vector<ItemRecord> items;
-    reader->readItems(&items, &error);
+    const std::vector<ItemRecord> items = reader->readItems().valueOr(std::vector<ItemRecord>());
     QJsonArray rows;
     for (const ItemRecord& item : items)
         rows.append(rowObject<ItemRecord, ItemField>(item, itemFieldDefs()));
@@ -132,13 +132,10 @@ void TestSceneDump::sameBytesAsTheWholeDocument()
     QFETCH(QByteArray, sql);
     QTemporaryDir dir;
     const QString file = decodeNativePath(QFile::encodeName(dir.path()) + '/' + name);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     QVERIFY(sql.isEmpty() || exec(file, sql.constData()));
     QByteArray streamed;
-    QVERIFY2(dumpScene(
-                 file, [&](const QByteArray& piece) { streamed += piece; }, &error),
-             qPrintable(error));
+    QVERIFY_OK(dumpScene(ScenePath(file), [&](const QByteArray& piece) { streamed += piece; }));
     QCOMPARE(streamed, wholeDocument(file));
 }
 
@@ -147,21 +144,16 @@ void TestSceneDump::comesInPieces()
     // A scene too large to be handed on in one piece still makes the same document.
     QTemporaryDir dir;
     const QString file = dir.filePath(u"many.zem"_s);
-    QString error;
-    QVERIFY2(CreateSceneFile(file, &error), qPrintable(error));
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
     QVERIFY(exec(file,
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
                  "INSERT INTO Items (Key, ItmTooltip, ItmPicture) SELECT i, 'item ' || i, randomblob(i) FROM n;"));
     int pieces = 0;
     QByteArray streamed;
-    QVERIFY2(dumpScene(
-                 file,
-                 [&](const QByteArray& piece) {
-                     ++pieces;
-                     streamed += piece;
-                 },
-                 &error),
-             qPrintable(error));
+    QVERIFY_OK(dumpScene(ScenePath(file), [&](const QByteArray& piece) {
+        ++pieces;
+        streamed += piece;
+    }));
     QVERIFY2(pieces > 10, qPrintable(QString::number(pieces)));
     QCOMPARE(streamed, wholeDocument(file));
 }

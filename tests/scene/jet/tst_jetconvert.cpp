@@ -2,6 +2,7 @@
 #include "scene/jet/JetConvert.h"
 #include "tests/scene/jet/JetFixtureWriter.h"
 #include "tests/scene/jet/SceneFixture.h"
+#include "tests/support/CheckResult.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -78,20 +79,21 @@ void TestJetConvert::convertsEveryField()
     const QString from = writeFile(dir, u"old.zem"_s, original);
     const QString to = dir.filePath(u"new.zem"_s);
 
-    QString error;
-    QVERIFY2(convertJetScene(from, to, &error), qPrintable(error));
+    QVERIFY_OK(convertJetScene(ScenePath(from), ScenePath(to)));
     QCOMPARE(contents(from), original);
 
-    const std::unique_ptr<SceneStore> store = SceneStore::open(to, SceneStore::Mode::ReadOnly, &error);
-    QVERIFY2(store, qPrintable(error));
-    QStringList damage;
-    QVERIFY(store->quickCheck(&damage, &error));
-    QCOMPARE(damage, QStringList());
-    const std::optional<GlobalRecord> global = store->readGlobal(&error);
-    QVERIFY2(global, qPrintable(error));
+    auto storeOpened = SceneStore::open(ScenePath(to), SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(storeOpened);
+    auto& store = *storeOpened;
+    const Result<QStringList> damage = store->quickCheck();
+    QVERIFY_OK(damage);
+    QCOMPARE(*damage, QStringList());
+    const Result<GlobalRecord> global = store->readGlobal();
+    QVERIFY_OK(global);
     QCOMPARE(jetfix::describe(*global), jetfix::describe(fixture.global));
-    std::vector<ItemRecord> items;
-    QVERIFY2(store->readItems(&items, &error), qPrintable(error));
+    const Result<std::vector<ItemRecord>> itemsRead = store->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), fixture.items.size());
     for (size_t i = 0; i < items.size(); ++i)
         QCOMPARE(jetfix::describe(items[i]), jetfix::describe(fixture.items[i]));
@@ -102,9 +104,7 @@ void TestJetConvert::refusesExistingTarget()
     QTemporaryDir dir;
     const QString from = writeFile(dir, u"old.zem"_s, jetfix::writeJet({globalRow(), itemsWithKeys({1})}));
     const QString to = writeFile(dir, u"taken.zem"_s, "someone's notes");
-    QString error;
-    QVERIFY(!convertJetScene(from, to, &error));
-    QVERIFY2(error.contains(u"already exists"), qPrintable(error));
+    QVERIFY_FAILS(convertJetScene(ScenePath(from), ScenePath(to)), u"already exists");
     QCOMPARE(contents(to), QByteArray("someone's notes"));
 }
 
@@ -134,9 +134,7 @@ void TestJetConvert::refusesAndLeavesNothing()
     QTemporaryDir dir;
     const QString from = writeFile(dir, u"old.zem"_s, source);
     const QString to = dir.filePath(u"new.zem"_s);
-    QString error;
-    QVERIFY(!convertJetScene(from, to, &error));
-    QVERIFY2(error.contains(expected), qPrintable(error));
+    QVERIFY_FAILS(convertJetScene(ScenePath(from), ScenePath(to)), expected);
     QVERIFY(!QFile::exists(to));
     QVERIFY(!QFile::exists(to + u"-journal"_s));
     QCOMPARE(contents(from), source);

@@ -3,6 +3,7 @@
 #include "scene/jet/JetTables.h"
 #include "tests/scene/jet/JetFixtureWriter.h"
 #include "tests/scene/jet/SceneFixture.h"
+#include "tests/support/CheckResult.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -255,15 +256,17 @@ void TestJetScene::roundTrip()
     const QString path = writeFile(dir, u"scene.zem"_s, jetfix::writeJet(fixture.tables, {version, compressText}));
 
     QString error;
-    const std::unique_ptr<JetScene> scene = JetScene::open(path, &error);
-    QVERIFY2(scene, qPrintable(error));
-    QCOMPARE(scene->path(), path);
+    const Result<std::unique_ptr<JetScene>> sceneOpened = JetScene::open(ScenePath(path));
+    QVERIFY_OK(sceneOpened);
+    JetScene* scene = sceneOpened->get();
+    QCOMPARE(scene->path().text(), path);
     QCOMPARE(scene->jetVersion(), version);
-    const std::optional<GlobalRecord> global = scene->readGlobal(&error);
+    const Result<GlobalRecord> global = scene->readGlobal();
     QVERIFY(global);
     QCOMPARE(describe(*global), describe(fixture.global));
-    std::vector<ItemRecord> items;
-    QVERIFY(scene->readItems(&items, &error));
+    const Result<std::vector<ItemRecord>> itemsRead = scene->readItems();
+    QVERIFY_OK(itemsRead);
+    const std::vector<ItemRecord>& items = *itemsRead;
     QCOMPARE(items.size(), fixture.items.size());
     for (size_t i = 0; i < items.size(); ++i)
         QCOMPARE(describe(items[i]), describe(fixture.items[i]));
@@ -271,9 +274,9 @@ void TestJetScene::roundTrip()
     // The open goes through the separate reader process; reading in this one gives the same.
     jet::Database db;
     QVERIFY(jet::readTables(readFile(path), {u"Global"_s, u"Items"_s}, &db, &error));
-    const std::unique_ptr<JetScene> direct = JetScene::fromDatabase(path, db, &error);
-    QVERIFY(direct);
-    QCOMPARE(describe(*direct->readGlobal(&error)), describe(*global));
+    const Result<std::unique_ptr<JetScene>> direct = JetScene::fromDatabase(ScenePath(path), db);
+    QVERIFY_OK(direct);
+    QCOMPARE(describe(*(*direct)->readGlobal()), describe(*global));
 }
 
 void TestJetScene::refusesWhatIsNoScene_data()
@@ -306,10 +309,9 @@ void TestJetScene::refusesWhatIsNoScene()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = writeFile(dir, u"x.zem"_s, file);
-    QString error;
-    QVERIFY(!JetScene::open(path, &error));
-    QVERIFY2(error.contains(u'"' + path + u'"'), qPrintable(error));
-    QVERIFY2(error.contains(expected), qPrintable(error));
+    const Result<std::unique_ptr<JetScene>> scene = JetScene::open(ScenePath(path));
+    QVERIFY_FAILS(scene, u'"' + path + u'"');
+    QVERIFY2(scene.text().contains(expected), qPrintable(scene.text()));
 }
 
 // Values a scene field cannot hold are reported, never read as 0 or cut.
@@ -336,17 +338,18 @@ void TestJetScene::wrongValuesAreMalformed()
 
     QTemporaryDir dir;
     const QString path = writeFile(dir, u"x.zem"_s, jetfix::writeJet({global, items}));
-    QString error;
-    const std::unique_ptr<JetScene> scene = JetScene::open(path, &error);
-    QVERIFY2(scene, qPrintable(error));
-    const GlobalRecord g = *scene->readGlobal(&error);
+    const Result<std::unique_ptr<JetScene>> sceneOpened = JetScene::open(ScenePath(path));
+    QVERIFY_OK(sceneOpened);
+    JetScene* scene = sceneOpened->get();
+    const GlobalRecord g = *scene->readGlobal();
     QCOMPARE(g.malformed, GlobalFields({GlobalField::SceneInfo, GlobalField::NewKey}));
     QVERIFY(!g.sceneInfo && !g.newKey);
     // A position in a Long column fits the 32-bit field of format 2.
     QCOMPARE(g.sceneTop, std::optional<qint32>(40000));
     QCOMPARE(g.sceneLeft, std::optional<qint32>(5));
-    std::vector<ItemRecord> list;
-    QVERIFY(scene->readItems(&list, &error));
+    const Result<std::vector<ItemRecord>> listRead = scene->readItems();
+    QVERIFY_OK(listRead);
+    const std::vector<ItemRecord>& list = *listRead;
     QCOMPARE(list.size(), size_t(2));
     QCOMPARE(list[0].malformed, ItemFields({ItemField::ItmTop, ItemField::Key, ItemField::ItmString}));
     QCOMPARE(list[0].key, 0);
@@ -404,11 +407,11 @@ void TestJetScene::damagedFiles()
     QTemporaryDir dir;
     const QString path = writeFile(dir, u"damaged.zem"_s, file);
     QString error;
-    const std::unique_ptr<JetScene> scene = JetScene::open(path, &error);
+    const Result<std::unique_ptr<JetScene>> scene = JetScene::open(ScenePath(path));
     if (mustFail)
         QVERIFY(!scene);
     if (!scene)
-        QVERIFY2(error.startsWith(u'"' + path + u'"'), qPrintable(error));
+        QVERIFY2(scene.text().startsWith(u'"' + path + u'"'), qPrintable(scene.text()));
     // The same bytes parsed in this process, where the sanitizers watch.
     jet::Database db;
     jet::readTables(file, {u"Global"_s, u"Items"_s}, &db, &error);
@@ -441,9 +444,9 @@ void TestJetScene::randomDamage()
     QTemporaryDir dir;
     const QString path = writeFile(dir, u"random.zem"_s, file);
     QString error;
-    const std::unique_ptr<JetScene> scene = JetScene::open(path, &error);
+    const Result<std::unique_ptr<JetScene>> scene = JetScene::open(ScenePath(path));
     if (!scene)
-        QVERIFY2(error.startsWith(u'"' + path + u'"'), qPrintable(error));
+        QVERIFY2(scene.text().startsWith(u'"' + path + u'"'), qPrintable(scene.text()));
     jet::Database db;
     jet::readTables(file, {u"Global"_s, u"Items"_s}, &db, &error);
 }
@@ -475,9 +478,10 @@ void TestJetScene::guardsInProcess()
         QCOMPARE(db.table(u"Global")->rows.at(0).at(0).kind, jet::Value::Kind::Bad);
         QTemporaryDir dir;
         const QString path = writeFile(dir, u"loop.zem"_s, loop);
-        const std::unique_ptr<JetScene> scene = JetScene::open(path, &error);
-        QVERIFY2(scene, qPrintable(error));
-        QCOMPARE(scene->readGlobal(&error)->malformed, GlobalFields({GlobalField::SceneInfo}));
+        const Result<std::unique_ptr<JetScene>> sceneOpened = JetScene::open(ScenePath(path));
+        QVERIFY_OK(sceneOpened);
+        JetScene* scene = sceneOpened->get();
+        QCOMPARE(scene->readGlobal()->malformed, GlobalFields({GlobalField::SceneInfo}));
 
         // A chain that leaves the file.
         QByteArray outside = good;
@@ -527,12 +531,9 @@ void TestJetScene::notRegularFiles()
     QTemporaryDir dir;
     const QString fifo = dir.filePath(u"fifo.zem"_s);
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QString error;
-    QVERIFY(!JetScene::open(fifo, &error));
-    QVERIFY2(error.contains(u"is not a regular file"), qPrintable(error));
-    QVERIFY(!JetScene::open(dir.path(), &error));
-    QVERIFY(!JetScene::open(dir.filePath(u"missing.zem"_s), &error));
-    QVERIFY2(error.contains(u"missing.zem"), qPrintable(error));
+    QVERIFY_FAILS(JetScene::open(ScenePath(fifo)), u"is not a regular file");
+    QVERIFY(!JetScene::open(ScenePath(dir.path())));
+    QVERIFY_FAILS(JetScene::open(ScenePath(dir.filePath(u"missing.zem"_s))), u"missing.zem");
 }
 
 QTEST_GUILESS_MAIN(TestJetScene)

@@ -1,8 +1,8 @@
 #include "platform/shell/DesktopEntry.h"
+#include "platform/shell/LaunchPlan.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,6 +116,9 @@ void TestDesktopEntry::read_data()
     QTest::newRow("key-file escapes and a spaced program")
         << QByteArray("[Desktop Entry]\nType=Application\nName=Spaced\nExec=\"@DIR@/my\\sapp/run\" --title \"A B\"\n")
         << u"Spaced"_s << u"@DIR@/my app/run"_s << u"--title \"A B\""_s << QStringList{};
+    QTest::newRow("empty arguments stay")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Empty\nExec=\"@DIR@/my\\sapp/run\" \"\" -x \"\"\n")
+        << u"Empty"_s << u"@DIR@/my app/run"_s << u"\"\" -x \"\""_s << QStringList{};
 }
 
 void TestDesktopEntry::read()
@@ -139,7 +142,7 @@ void TestDesktopEntry::read()
     QCOMPARE(entry->launchParameters(), launchParameters);
     // The runtime splits the parameters back into the command's own words.
     const QStringList words = entry->terminal() ? entry->command() : entry->command().mid(1);
-    QCOMPARE(QProcess::splitCommand(entry->launchParameters()),
+    QCOMPARE(splitCommandArguments(entry->launchParameters()),
              (entry->terminal() ? QStringList{u"-e"_s} : QStringList()) + words);
     for (const QString& icon : iconNames)
         QVERIFY2(entry->iconNames().contains(icon), qPrintable(entry->iconNames().join(u',')));

@@ -6,6 +6,7 @@
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneWindowRect.h"
 #include "scene/TemporaryScene.h"
 
 using namespace Qt::StringLiterals;
@@ -162,6 +163,9 @@ QStringList checkScene(const ScenePath& path)
             reportPicture(source->isFile ? loadPictureFile(source->path) : loadPictureBytes(source->bytes), background,
                           u"Background"_s, "BGPic", "BGPath", &problems);
         checkColour(global->bgColor, u"Global"_s, "BGColor", &problems);
+        for (const WindowRectFinding& finding : windowRectFindings(*global))
+            problems.append(u"Global: %1; the desktop shows the scene on the nearest screen%2 instead."_s.arg(
+                finding.text(), finding.isSize() ? u" at its least size"_s : QString()));
     } else {
         problems.append(global.text());
     }

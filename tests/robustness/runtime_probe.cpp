@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <cerrno>
@@ -120,6 +121,13 @@ int main(int argc, char** argv)
             replaceWhileShown(window, fakes, argv[2], argv[3], &result);
         } else if (opened) {
             result[u"background"_s] = window->backgroundColour().name();
+            // Where it shows: somewhere on a screen, with room to be seen.
+            const QRect at = window->frameGeometry();
+            bool onScreen = false;
+            for (const QScreen* screen : QGuiApplication::screens())
+                onScreen =
+                    onScreen || at.intersected(screen->geometry()).size().boundedTo(QSize(16, 16)) == QSize(16, 16);
+            result[u"onScreen"_s] = onScreen;
             window->grab(); // paints every item once
             // After loading, a mouse move and a repaint of what it changed stay quick.
             SceneCanvas* canvas = window->canvas();

@@ -183,10 +183,13 @@ def shown_instead(result):
 
 def opens(background=None, messages=(), errlog=None):
     """The file opens; the message boxes are exactly those holding the fragments given, in order,
-    and the runtime's error log has an entry holding each fragment of errlog."""
+    and the runtime's error log has an entry holding each fragment of errlog. The runtime's window
+    lies on a screen, with room to be seen."""
     def check(result, key):
         if not result["opened"]:
             return f"refused the file: {result['messages']}"
+        if key == "runtime" and not result.get("onScreen", True):
+            return "the window is on no screen, or has no room to be seen"
         if background and result.get("background") != background:
             return f"background {result.get('background')}, expected {background}"
         shown = result["messages"] + result.get("closeMessages", [])
@@ -246,6 +249,19 @@ def same_bytes(a, b):
 
 def committed(name):
     return lambda r: r.copy(name)
+
+
+def window_rect(left, top, width, height):
+    """good.zem (format 2) with the window rectangle given, in twips."""
+    def make(r):
+        scene = r.copy("good.zem", as_name=f"rect-{len(os.listdir(r.folder('files')))}.zem")
+        db = sqlite3.connect(scene)
+        db.execute("UPDATE Global SET SceneLeft = ?, SceneTop = ?, SceneWidth = ?, SceneHeight = ?",
+                   [left, top, width, height])
+        db.commit()
+        db.close()
+        return scene
+    return make
 
 
 def fresh(name):
@@ -504,6 +520,7 @@ def format_is(version):
 
 GREEN = "#00ff00"  # good.zem's background
 POLLING = "is followed by looking at it every"
+NO_SCREEN = "has a place or size no screen can show"
 DAMAGED = ("is damaged, so it is not upgraded", "zemscene check")
 UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
@@ -629,6 +646,16 @@ CASES = [
     # A table scan of a damaged file sees only some rows: nothing copies them as if they were all.
     ("format 1 with two pages swapped", swapped_pages, refused("malformed"), refused(*DAMAGED),
      check_says(1, "Database check"), {"tools": [("upgrade", tool_refuses(*DAMAGED, unchanged=True))]}),
+    # Window rectangles no window can take: shown on the nearest screen at a size that shows, said
+    # once in the error log; check names each value.
+    ("window rectangle at -2^31", window_rect(-2**31, -2**31, -2**31, -2**31), opens(errlog=[NO_SCREEN]),
+     opens(), check_says(1, "SceneLeft -2147483648 lies beyond", "SceneWidth -2147483648 leaves the window")),
+    ("window of width 0", window_rect(600, 600, 0, 3000), opens(errlog=[NO_SCREEN]), opens(),
+     check_says(1, "SceneWidth 0 leaves the window no width")),
+    ("window of negative height", window_rect(600, 600, 3000, -15), opens(errlog=[NO_SCREEN]), opens(),
+     check_says(1, "SceneHeight -15 leaves the window no height")),
+    ("window far off every screen", window_rect(600, 2**30, 3000, 3000), opens(errlog=[NO_SCREEN]), opens(),
+     check_says(1, "SceneTop 1073741824 lies beyond the reach of every screen")),
     ("format 2 values beyond 32 bits", committed("beyond-32-bits.zem"), opens(), opens(),
      check_says(1, "SceneLeft holds a value", "Item with Key 1: ItmLeft holds a value")),
     # Write-ahead mode: read without side files, or refused with the fix; the editor returns it to

@@ -55,10 +55,10 @@ QString upgradeRefusedText(const QString& reason, int formatVersion)
 
 } // namespace
 
-frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent)
+frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent, bool exactPath)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_context(context), m_tail(commandLineTail)
+      m_context(context), m_tail(commandLineTail), m_exactPath(exactPath)
 {
     setWindowTitle(editorApplicationTitle());
     // Fixed at its form size, or larger when the font or style needs more room.
@@ -114,6 +114,10 @@ QString frmIntro::sceneFileFilter()
 
 void frmIntro::Form_Load()
 {
+    if (m_exactPath) {
+        openDesignmode(ScenePath(m_tail));
+        return;
+    }
     if (!m_tail.isEmpty()) {
         // A tail of blanks only is taken too: it becomes the empty path, which fails to open.
         openDesignmode(ScenePath(trimSpaces(m_tail)));

@@ -5,6 +5,7 @@
 #include "editor/TerminationSignal.h"
 #include "editor/frmIntro.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/OpenFileLimit.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/app/QpaChoice.h"
 #include "platform/settings/InfoOptions.h"
@@ -14,9 +15,14 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The display, the fonts, the scene file with its journal and lock, and a few for Qt's own use.
+constexpr int kOpenFilesNeeded = 64;
 
 QString helpText()
 {
@@ -46,6 +52,11 @@ int main(int argc, char** argv)
     const std::optional<QString> exactPath = zem::exactPathArgument(arguments);
     const QString tail = exactPath.value_or(zem::commandLineText(arguments));
     zem::settleHomeFolder();
+    // Without descriptors for its fonts the editor could not even show why it cannot go on.
+    if (const QString tooFew = zem::makeRoomForOpenFiles(kOpenFilesNeeded, u"ZEMEdit"_s); !tooFew.isEmpty()) {
+        std::fputs(tooFew.toLocal8Bit().constData(), stderr);
+        return 1;
+    }
     // Answered before anything else, so that they need no display.
     if (!exactPath &&
         zem::InfoOptions::handle(zem::trimSpaces(tail), u"ZEMEdit "_s + QLatin1String(zem::kEditorVersion), helpText()))

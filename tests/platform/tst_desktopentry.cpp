@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace zem;
 
@@ -156,6 +158,9 @@ void TestDesktopEntry::refusals_data()
     QTest::addColumn<QString>("phrase");
 
     QTest::newRow("missing file") << QByteArray() << u"cannot be read"_s;
+    // Named like an entry, but a FIFO: read without waiting for a writer (the test would hang).
+    QTest::newRow("a FIFO") << QByteArray("fifo") << u"cannot be read: it is a named pipe, not a file."_s;
+    QTest::newRow("far too large") << QByteArray("large") << u"larger than a desktop entry can be"_s;
     QTest::newRow("not a key file") << QByteArray("\x01\x02garbage\n[[[\n") << u"not a well-formed"_s;
     QTest::newRow("no desktop entry group")
         << QByteArray("[Something]\nName=x\nExec=true\n") << u"no [Desktop Entry] group"_s;
@@ -174,7 +179,15 @@ void TestDesktopEntry::refusals()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, phrase);
-    const QString path = content.isEmpty() ? m_dir.filePath(u"absent.desktop"_s) : write(u"bad.desktop"_s, content);
+    QString path = content.isEmpty() ? m_dir.filePath(u"absent.desktop"_s) : write(u"bad.desktop"_s, content);
+    if (content == "fifo") {
+        path = m_dir.filePath(u"fifo.desktop"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (content == "large") {
+        QByteArray big("[Desktop Entry]\nType=Application\nName=Big\nExec=true\nComment=");
+        big += QByteArray(2 * 1024 * 1024, 'x') + '\n';
+        path = write(u"big.desktop"_s, big);
+    }
     QString error;
     QVERIFY(!DesktopEntry::read(path, &error));
     QVERIFY2(error.contains(phrase), qPrintable(error));

@@ -7,6 +7,7 @@
 #include "scene/SceneUpgrade.h"
 #include "scene/TemporaryScene.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/FifoGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,6 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <functional>
-#include <future>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -52,24 +48,6 @@ int headerJournal(const QString& file)
 }
 
 constexpr qint64 kMiB = 1024 * 1024;
-
-// Runs work on a thread of its own and waits up to a generous deadline, so that an open that blocks on
-// the FIFO fails the test instead of hanging it; the FIFO is then given a writer, which lets it go.
-bool finishesBeside(const QByteArray& fifo, std::function<void()> work)
-{
-    std::packaged_task<void()> task(std::move(work));
-    std::future<void> done = task.get_future();
-    std::thread thread(std::move(task));
-    const bool finished = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    if (!finished) {
-        const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
-        thread.join();
-        ::close(writer);
-    } else {
-        thread.join();
-    }
-    return finished;
-}
 
 QByteArray contentsOf(const QString& file)
 {
@@ -333,13 +311,12 @@ void TestSceneFiles::journalThatIsNoFileNeverBlocks()
     SceneStore& store = **opened;
     const QByteArray fifo = file.native() + "-journal";
     QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
-    Failure failure;
-    QVERIFY(finishesBeside(fifo, [&] {
-        GlobalRecord values;
-        values.sceneInfo = u"changed"_s;
-        failure =
-            writing ? store.updateGlobal(values, {GlobalField::SceneInfo}).failure() : store.readGlobal().failure();
-    }));
+    test::FifoGuard guard({fifo});
+    GlobalRecord values;
+    values.sceneInfo = u"changed"_s;
+    const Failure failure =
+        writing ? store.updateGlobal(values, {GlobalField::SceneInfo}).failure() : store.readGlobal().failure();
+    QVERIFY(!guard.released());
     QVERIFY2(failure.text.contains(u"\"%1-journal\" is a named pipe, not a file"_s.arg(file.text())),
              qPrintable(failure.text));
     struct stat info {};
@@ -374,8 +351,9 @@ void TestSceneFiles::newFileLeavesWhatIsBesideItsName()
         QCOMPARE(::mkfifo(QFile::encodeName(side).constData(), 0644), 0);
     else
         QVERIFY(QFile::link(data, side));
-    Result<void> created;
-    QVERIFY(finishesBeside(QFile::encodeName(side), [&] { created = CreateSceneFile(ScenePath(file)); }));
+    test::FifoGuard guard({QFile::encodeName(side)});
+    const Result<void> created = CreateSceneFile(ScenePath(file));
+    QVERIFY(!guard.released());
     QVERIFY_FAILS(created, u"\"%1\" is already there"_s.arg(side));
     QVERIFY(!QFile::exists(file));
     struct stat info {};

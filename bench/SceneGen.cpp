@@ -2,6 +2,8 @@
 // pictures, embedded and linked (PNG and BMP files in a folder beside the scene), or a clock scene.
 //   zem_bench_scene OUT.zem N
 //   zem_bench_scene OUT.zem --clock K    (K time labels "hh:mm:ss")
+//   zem_bench_scene OUT.zem --system K   (K System Info labels, the ten values of the conky comparison in turn)
+//   zem_bench_scene OUT.zem --system-text K  (the same K labels as Text items showing their patterns)
 // A mixed scene also gets OUT.zem-pixels: every item's picture as raw ARGB32 pixels, one after the other,
 // which the floor program maps into memory instead of decoding anything.
 #include "bench/BenchLayout.h"
@@ -114,6 +116,19 @@ public:
         label(i, QRect(20 + (i % 5) * 200, 20 + (i / 5) * 60, 180, 40), ItemType::TimeDate, u"hh:mm:ss"_s);
     }
 
+    // Processor, memory, disk free, network down and up, load, uptime, temperature, battery and swap.
+    void system(int i, ItemType type)
+    {
+        static const QString patterns[] = {u"CPU {cpu}"_s,       u"Memory {mem.used}"_s, u"Disk {disk.free}"_s,
+                                           u"Down {net.down}"_s, u"Up {net.up}"_s,       u"Load {load:1}"_s,
+                                           u"Uptime {uptime}"_s, u"Temp {temp}"_s,       u"Battery {battery.percent}"_s,
+                                           u"Swap {swap.used}"_s};
+        // The clock scene's place for the first ten; more go in smaller cells.
+        const QRect rect = i < 10 ? QRect(20 + (i % 5) * 230, 20 + (i / 5) * 60, 220, 40)
+                                  : QRect(10 + (i % 8) * 148, 140 + (i / 8) * 50, 144, 40);
+        label(i, rect, type, patterns[i % 10], 14);
+    }
+
     void finish()
     {
         GlobalRecord g;
@@ -147,12 +162,12 @@ private:
                 ItemField::ItmTooltip, ItemField::ItmType, ItemField::ItmAction};
     }
 
-    void label(int i, const QRect& rect, ItemType type, const QString& text)
+    void label(int i, const QRect& rect, ItemType type, const QString& text, float size = 0)
     {
         ItemRecord item = base(i, rect, type);
         FontSpec font;
         font.name = u"DejaVu Sans"_s;
-        font.size = type == ItemType::TimeDate ? 18 : 9;
+        font.size = size > 0 ? size : type == ItemType::TimeDate ? 18 : 9;
         item.itmString = text;
         item.itmFont = composeFontSpec(font);
         item.itmTextColor = colourText(QColor(0xf0, 0xf0, 0xf0));
@@ -206,20 +221,25 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const bool clock = args.size() == 3 && args[1] == u"--clock";
+    const bool system = args.size() == 3 && args[1] == u"--system";
+    const bool systemText = args.size() == 3 && args[1] == u"--system-text";
     bool ok = false;
     const int count = args.size() >= 2 ? args.last().toInt(&ok) : 0;
-    if (!ok || count < 0 || count > 30000 || (args.size() != 2 && !clock)) {
-        std::fprintf(stderr, "usage: zem_bench_scene OUT.zem N | OUT.zem --clock K\n");
+    if (!ok || count < 0 || count > 30000 || (args.size() != 2 && !clock && !system && !systemText)) {
+        std::fprintf(stderr, "usage: zem_bench_scene OUT.zem N | OUT.zem --clock K | OUT.zem --system[-text] K\n");
         return 2;
     }
     const QString out = QFileInfo(args[0]).absoluteFilePath();
     Writer writer(out);
     QFile pixels(out + u"-pixels"_s);
-    if (!clock && !pixels.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const bool labelsOnly = clock || system || systemText;
+    if (!labelsOnly && !pixels.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(u"cannot write "_s + pixels.fileName());
     for (int i = 0; i < count; ++i) {
         if (clock) {
             writer.clock(i);
+        } else if (system || systemText) {
+            writer.system(i, system ? ItemType::SystemInfo : ItemType::Text);
         } else {
             writer.mixed(i);
             const QImage image = itemPicture(i);

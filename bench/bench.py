@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmark driver: one line per figure, the median of several runs, each beside its floor.
 
-Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli,reload]
+Usage: bench.py --build-dir DIR [--runs N] [--quick] [--only startup,cpu,hover,editor,memory,cli,reload,system]
 --quick samples memory for 60 s instead of 10 minutes.
 """
 import argparse
@@ -27,6 +27,8 @@ RELOAD_SIZE = 1000
 RELOADS = 1000
 RAPID_WRITES = 1000
 IDLE_SECONDS = 60
+SYSTEM_LABELS = 10
+SYSTEM_STARTUP_LABELS = 100
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
@@ -172,6 +174,33 @@ class Bench:
                 pass
         return total
 
+    def measure_idle(self, procs, seconds):
+        """Each process over the same seconds: its CPU in % of one core by schedstat and by utime+stime,
+        its wake-ups a second, its RSS in KiB at the end and whether it still ran; then it is ended."""
+        before = [self.cpu_seconds(p.pid) for p in procs]
+        woke = [self.wakeups(p.pid) for p in procs]
+        start = time.monotonic()
+        time.sleep(seconds)
+        after = [self.cpu_seconds(p.pid) for p in procs]
+        woke = [self.wakeups(p.pid) - w for p, w in zip(procs, woke)]
+        rss = [self.rss_kib(p.pid) for p in procs]
+        elapsed = time.monotonic() - start
+        alive = [p.poll() is None for p in procs]
+        for p in procs:
+            p.kill()
+            p.wait()
+        # stat counts the whole process, threads that ended included; schedstat is finer but per live thread.
+        share = [(a[1] - b[1]) / elapsed * 100 for a, b in zip(after, before)]
+        share_ns = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
+        return share_ns, share, [w / elapsed for w in woke], rss, alive
+
+    def start_conky(self, session, argv):
+        """As many conky as runs in the session, or none without conky."""
+        if not argv:
+            return []
+        return [subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                for _ in range(self.runs)]
+
     def conky_argv(self):
         conky = shutil.which("conky")
         if not conky:
@@ -191,28 +220,10 @@ class Bench:
         with zemtest.Session() as session:
             ours = [self.start_painted(session, [zemdsk, self.clock])[0] for _ in range(self.runs)]
             base = [self.start_painted(session, [floor, str(CLOCK_LABELS)])[0] for _ in range(self.runs)]
-            conky = []
-            argv = self.conky_argv()
-            if argv:
-                conky = [subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL,
-                                          stderr=subprocess.DEVNULL) for _ in range(self.runs)]
+            conky = self.start_conky(session, self.conky_argv())
             time.sleep(3)  # start-up work out of the way
             procs = ours + base + conky
-            before = [self.cpu_seconds(p.pid) for p in procs]
-            woke = [self.wakeups(p.pid) for p in procs]
-            start = time.monotonic()
-            time.sleep(seconds)
-            after = [self.cpu_seconds(p.pid) for p in procs]
-            woke = [self.wakeups(p.pid) - w for p, w in zip(procs, woke)]
-            elapsed = time.monotonic() - start
-            alive = [p.poll() is None for p in procs]
-            for p in procs:
-                p.kill()
-                p.wait()
-        # stat counts the whole process, threads that ended included; schedstat is finer but per live thread.
-        share = [(a[1] - b[1]) / elapsed * 100 for a, b in zip(after, before)]
-        share_ns = [max(0.0, a[0] - b[0]) / elapsed * 100 for a, b in zip(after, before)]
-        rate = [w / elapsed for w in woke]
+            share_ns, share, rate, _, alive = self.measure_idle(procs, seconds)
         k, f = len(ours), len(ours) + len(base)
         ours_pct = median(share_ns[:k])
         conky_pct = median(share_ns[f:]) if conky and all(alive[f:]) else None
@@ -231,6 +242,75 @@ class Bench:
         print("  schedstat of each run: ZEMDSK %s; utime+stime: ZEMDSK %s; wake-ups ZEMDSK %s" % (
             ", ".join("%.3f %%" % v for v in share_ns[:k]), ", ".join("%.3f %%" % v for v in share[:k]),
             ", ".join("%.2f/s" % v for v in rate[:k])), flush=True)
+
+    # --- System Info labels beside conky -------------------------------------------------------
+
+    def conky_system_argv(self):
+        """conky showing the ten values of the System Info scene, as its users set it up."""
+        conky = shutil.which("conky")
+        if not conky:
+            return None
+        with open("/proc/net/dev") as f:
+            names = [entry.split(":")[0].strip() for entry in f if ":" in entry]
+        interface = next((n for n in names if n != "lo"), "lo")
+        rc = os.path.join(self.tmp, "conkyrc-system")
+        with open(rc, "w") as f:
+            f.write("conky.config = {\n  out_to_x = true, out_to_console = false, own_window = true,\n"
+                    "  own_window_type = 'normal', double_buffer = true, update_interval = 1,\n"
+                    "  background = false, use_xft = true, font = 'DejaVu Sans:size=14',\n}\n")
+            f.write("conky.text = [[\nCPU ${cpu}%%\nMemory ${mem}\nDisk ${fs_free /}\nDown ${downspeed %s}\n"
+                    "Up ${upspeed %s}\nLoad ${loadavg 1}\nUptime ${uptime_short}\nTemp ${acpitemp}\n"
+                    "Battery ${battery_percent}\nSwap ${swap}\n]]\n" % (interface, interface))
+        return [conky, "-c", rc]
+
+    def system_scene(self, name, option, count):
+        path = os.path.join(self.tmp, name)
+        subprocess.run([self.program("zem_bench_scene"), path, option, str(count)], env=self.env, check=True)
+        return path
+
+    def system(self, seconds=IDLE_SECONDS):
+        """Ten System Info labels beside conky showing the same ten values and beside the ten-clock
+        scene, all in one Xvfb over the same seconds; then the start-up of 100 labels against 100 Text
+        items showing their patterns."""
+        zemdsk = self.program("ZEMDSK")
+        labels = self.system_scene("system.zem", "--system", SYSTEM_LABELS)
+        clocks = self.system_scene("clocks.zem", "--clock", SYSTEM_LABELS)
+        many = self.system_scene("system%d.zem" % SYSTEM_STARTUP_LABELS, "--system", SYSTEM_STARTUP_LABELS)
+        texts = self.system_scene("text%d.zem" % SYSTEM_STARTUP_LABELS, "--system-text", SYSTEM_STARTUP_LABELS)
+        with zemtest.Session() as session:
+            ours = [self.start_painted(session, [zemdsk, labels])[0] for _ in range(self.runs)]
+            clock = [self.start_painted(session, [zemdsk, clocks])[0] for _ in range(self.runs)]
+            conky = self.start_conky(session, self.conky_system_argv())
+            time.sleep(3)  # start-up work out of the way
+            share, _, rate, rss, alive = self.measure_idle(ours + clock + conky, seconds)
+            starts = {"system": [], "text": []}
+            for argv in ([zemdsk, many], [zemdsk, texts]):
+                self.timed_start(session, argv)  # files and libraries cached
+            for _ in range(self.runs):
+                starts["system"].append(self.timed_start(session, [zemdsk, many]))
+                starts["text"].append(self.timed_start(session, [zemdsk, texts]))
+        k, c = len(ours), 2 * len(ours)
+        ours_pct, clock_pct = median(share[:k]), median(share[k:c])
+        ours_wake, ours_rss = median(rate[:k]), median(rss[:k])
+        if conky and all(alive[c:]):
+            conky_pct = median(share[c:])
+            line("System labels idle CPU, %d values, %d s" % (SYSTEM_LABELS, seconds), "%.3f %% core" % ours_pct,
+                 "%.3f %% (conky)" % conky_pct, "%.2fx" % (ours_pct / conky_pct if conky_pct else 0),
+                 "<= 0.5x conky", ours_pct <= 0.5 * conky_pct)
+            print("  conky: %.2f wake-ups/s, %d KiB RSS; ZEMDSK: %d KiB RSS" % (median(rate[c:]), median(rss[c:]),
+                                                                               ours_rss), flush=True)
+        else:
+            print("  conky-std: not installed or did not stay up; not measured", flush=True)
+        line("System labels idle wake-ups", "%.2f /s" % ours_wake, "-", "-", "<= 4 per second", ours_wake <= 4)
+        line("System labels beside the ten-clock scene", "%.3f %% core" % ours_pct, "%.3f %% core" % clock_pct,
+             "%.2fx" % (ours_pct / clock_pct if clock_pct else 0), "<= 1.2x", ours_pct <= 1.2 * clock_pct)
+        print("  each run: labels %s; clocks %s; wake-ups %s" % (
+            ", ".join("%.3f %%" % v for v in share[:k]), ", ".join("%.3f %%" % v for v in share[k:c]),
+            ", ".join("%.2f/s" % v for v in rate[:k])), flush=True)
+        ours_start, text_start = median(starts["system"]), median(starts["text"])
+        ratio = ours_start / text_start
+        line("Start, %d System Info labels" % SYSTEM_STARTUP_LABELS, "%.1f ms" % (ours_start * 1e3),
+             "%.1f ms (Text)" % (text_start * 1e3), "%.2fx" % ratio, "<= 1.1x", ratio <= 1.1)
 
     # --- hover and ticks, offscreen --------------------------------------------------------------
 
@@ -435,7 +515,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="memory over 60 s instead of 10 minutes")
-    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli,reload")
+    parser.add_argument("--only", default="startup,cpu,hover,editor,memory,cli,reload,system")
     parser.add_argument("--sizes", help="start-up sizes, comma-separated (default %s)" % ",".join(map(str, STARTUP_SIZES)))
     args = parser.parse_args()
     only = set(args.only.split(","))
@@ -465,6 +545,8 @@ def main():
             bench.cli()
         if "reload" in only:
             bench.reload()
+        if "system" in only:
+            bench.system()
     finally:
         shutil.rmtree(bench.tmp, ignore_errors=True)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the programs and the benchmark programs (release) and runs every benchmark.
-#   bench/run.sh [--quick] [--runs N] [--only startup,cpu,hover,editor,memory,cli,reload]
+#   bench/run.sh [--quick] [--runs N] [--only startup,cpu,hover,editor,memory,cli,reload,system]
 # make_jet_scene, which writes the Jet scene for the cli figures, comes with the tests (BUILD_TESTING).
 # --quick samples memory for 60 s instead of 10 minutes. ZEM_BENCH_BUILD_DIR picks the build folder.
 # For the two-core figures: taskset -c 2,3 bench/run.sh

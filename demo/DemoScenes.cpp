@@ -1,6 +1,7 @@
 // Writes the two demo scene files, and the pictures they link to, into the folder given on the
 // command line. Run at build time; linked paths are absolute paths into that folder.
 #include "demo/DemoArt.h"
+#include "platform/system/SystemText.h"
 
 #include "scene/DbMapped.h"
 #include "scene/FontSpec.h"
@@ -122,9 +123,10 @@ public:
     }
 
     void text(const QRect& rect, const QString& text, const FontSpec& font, const QString& colour,
-              const QString& hoverColour, const QString& tooltip, ItemAction action, const QString& launchPath = {})
+              const QString& hoverColour, const QString& tooltip, ItemAction action, const QString& launchPath = {},
+              ItemType type = ItemType::Text)
     {
-        ItemRecord item = base(rect, ItemType::Text, tooltip, action);
+        ItemRecord item = base(rect, type, tooltip, action);
         item.itmString = text;
         item.itmFont = composeFontSpec(font);
         item.itmTextColor = colour;
@@ -275,6 +277,54 @@ private:
     QDir m_folder;
 };
 
+// A small panel of System Info labels, read each second: processor, memory, disk, network, and the
+// battery, which shows nothing on a machine without one. Each label is as wide as its widest text;
+// they are centred in rows from top.
+void systemPanel(DemoScene& scene, int sceneWidth, int top)
+{
+    struct Value {
+        QString pattern;
+        QString tooltip;
+    };
+    const Value values[] = {
+        {u"CPU {cpu}"_s, u"Processor use over the last second"_s},
+        {u"Memory {mem.percent}"_s, u"Memory in use"_s},
+        {u"Disk {disk.free} free"_s, u"Free space of the file system that holds /"_s},
+        {u"Net \u2193 {net.down}  \u2191 {net.up}"_s, u"Received and sent each second, all network interfaces"_s},
+        {u"{battery.state} {battery.percent}"_s, u"The battery, on a machine that has one"_s},
+    };
+    const FontSpec font = DemoScene::fontOf(9);
+    const QFontMetrics metrics(DemoScene::qfont(font));
+    const auto width = [&](const QString& text) { return qreal(metrics.horizontalAdvance(text)); };
+    constexpr int kGap = 18;
+    constexpr int kMargin = 24;
+    constexpr int kRowHeight = 22;
+    std::vector<std::vector<std::pair<const Value*, int>>> rows(1);
+    int rowWidth = 0;
+    for (const Value& value : values) {
+        // The widest text in any locale's digits and units: a little room beyond the C locale's.
+        const int w =
+            int(width(widestSystemText(parseSystemPattern(value.pattern), SystemValues(), QLocale::c(), width))) + 8;
+        if (!rows.back().empty() && rowWidth + kGap + w > sceneWidth - 2 * kMargin) {
+            rows.emplace_back();
+            rowWidth = 0;
+        }
+        rowWidth += (rows.back().empty() ? 0 : kGap) + w;
+        rows.back().emplace_back(&value, w);
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        int total = -kGap;
+        for (const auto& entry : rows[r])
+            total += kGap + entry.second;
+        int x = (sceneWidth - total) / 2;
+        for (const auto& [value, w] : rows[r]) {
+            scene.text(QRect(x, top + int(r) * kRowHeight, w, kRowHeight), value->pattern, font, kMist, kGold,
+                       value->tooltip, ItemAction::Launch, {}, ItemType::SystemInfo);
+            x += w + kGap;
+        }
+    }
+}
+
 void writeMainScene(const QDir& folder, const QString& secondPath)
 {
     const Pictures pictures(folder);
@@ -366,6 +416,8 @@ void writeMainScene(const QDir& folder, const QString& secondPath)
         scene.caption(at.x() + kIconSize / 2, at.y() + kIconSize + 8, e.label, e.tooltip, e.action, e.launchPath);
         ++n;
     }
+
+    systemPanel(scene, size.width(), 230);
 
     scene.text(QRect(24, size.height() - 30, 600, 22),
                u"Double-click an icon to use it  \u00b7  right-click the background for the menu"_s,

@@ -10,6 +10,7 @@
 #include "scene/SceneTypes.h"
 #include "sceneview/CanvasPicture.h"
 #include "sceneview/ItemPictures.h"
+#include "sceneview/SystemCaptions.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +36,7 @@ class QUndoStack;
 namespace zem {
 
 class CanvasElement;
+class CaptionClock;
 class ItemTransfer;
 class ItemDialogMode;
 class SceneCanvas;
@@ -294,6 +296,8 @@ private:
     ItemPictures::Result pictureOf(int holder, const PictureSource& source);
     // A label's colour, font and caption.
     void applyLabel(qint16 index, ItemType type, const ItemRecord& item);
+    // A System Info label shows its text now, and again each second.
+    void showSystemCaption(qint16 index, const QString& pattern);
     void showBackgroundPicture(const GlobalRecord& global);
     QWidget* messageOwner();
     bool fail(const QString& error);
@@ -315,6 +319,9 @@ private:
     QDateTime m_loadTime;
     QHash<QString, QString> m_loadCaptions;
     QHash<QString, QFont> m_loadFonts;
+    // The System Info labels' patterns, refreshed each second while there are any.
+    SystemCaptions m_systemCaptions;
+    CaptionClock* m_systemClock = nullptr;
 
     // Where LoadScene put the client area; kept in twips so that an unmoved window writes back what
     // it read.

@@ -50,6 +50,7 @@ bool Designmode::removeElement(Family family, qint16 index)
     bool isKey = false;
     const qint32 key = element(family, index)->tag().toInt(&isKey);
     m_canvas->removeElement(int(family), index);
+    m_systemCaptions.remove(int(family), index);
     if (isKey && family != Family::objhimage && family != Family::objlimage) {
         const auto shown = m_itemElements.constFind(key);
         if (shown != m_itemElements.constEnd() && shown->family == family && shown->index == index) {

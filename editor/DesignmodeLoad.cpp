@@ -11,6 +11,7 @@
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/CanvasElement.h"
+#include "sceneview/CaptionClock.h"
 #include "sceneview/ElementFont.h"
 #include "sceneview/SceneCanvas.h"
 
@@ -42,6 +43,7 @@ RowFamily familyOf(const ItemRecord& row)
         return RowFamily::Pictures;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         return RowFamily::Labels;
     }
     return RowFamily::None;
@@ -185,7 +187,8 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
     };
     // Assistive technology reads a picture element by its kind and Key (the editor shows no tooltips).
     auto name = [&](Family family, qint16 index) {
-        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s};
+        static const QString kinds[] = {u"Hotspot"_s, u"Picture"_s,   u"Animation"_s,
+                                        u"Text"_s,    u"Time/Date"_s, u"System Info"_s};
         m_canvas->setElementName(int(family), index, kinds[int(type)] + u" (Key "_s + tag + u')');
     };
     switch (type) {
@@ -226,7 +229,8 @@ void Designmode::loadItem(const ItemRecord& item, const std::optional<QPointF>& 
         return;
     }
     case ItemType::Text:
-    case ItemType::TimeDate: {
+    case ItemType::TimeDate:
+    case ItemType::SystemInfo: {
         const qint16 index = nextLabelIndex();
         if (!createElement(Family::objlabel, index))
             return;
@@ -302,7 +306,9 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
             m_canvas->setElementFont(family, index, font);
         }
     }
-    if (type == ItemType::Text) {
+    if (type == ItemType::SystemInfo) {
+        showSystemCaption(index, item.itmString.value_or(QString()));
+    } else if (type == ItemType::Text) {
         m_canvas->setElementText(family, index, item.itmString.value_or(QString()));
     } else if (!m_loadLocale) {
         // A snapshot: the design surface never refreshes it.
@@ -317,6 +323,18 @@ void Designmode::applyLabel(qint16 index, ItemType type, const ItemRecord& item)
             found = m_loadCaptions.insert(pattern, FormatDateTime(m_loadTime, pattern, *m_loadLocale));
         m_canvas->setElementText(family, index, *found);
     }
+}
+
+void Designmode::showSystemCaption(qint16 index, const QString& pattern)
+{
+    m_systemCaptions.remove(int(Family::objlabel), index);
+    m_systemCaptions.add(*m_canvas, int(Family::objlabel), index, pattern, m_context.systemSampler());
+    if (!m_systemClock) {
+        m_systemClock = new CaptionClock(this);
+        connect(m_systemClock, &CaptionClock::timeout, this,
+                [this] { m_systemCaptions.refresh(*m_canvas, m_context.systemSampler()); });
+    }
+    m_systemClock->start();
 }
 
 void Designmode::showBackgroundPicture(const GlobalRecord& global)

@@ -44,6 +44,7 @@ void Designmode::showItem(const ItemDialogMode& mode, const SavedItem& saved)
         return;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         if (element(Family::objlabel, index))
             applyLabel(index, saved.type, saved.row);
         return;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "editor/ElementRef.h"
+#include "platform/system/SystemSampler.h"
 #include "scene/ScenePath.h"
 
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace zem {
 
@@ -39,6 +42,16 @@ struct EditorContext {
     PropertyDialogs& propertyDialogs;
     // What the about box starts its system-information program with.
     ShellBackend& shell;
+
+    // The one reader of the machine's state, for the System Info labels on the design surface and
+    // the examples of the item dialog; made when first asked for. Tests may set their own.
+    std::unique_ptr<SystemSampler> sampler;
+    SystemSampler& systemSampler()
+    {
+        if (!sampler)
+            sampler = std::make_unique<SystemSampler>();
+        return *sampler;
+    }
 };
 
 } // namespace zem

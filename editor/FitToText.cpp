@@ -1,6 +1,8 @@
 #include "editor/FitToText.h"
 
 #include "platform/graphics/Twips.h"
+#include "platform/system/SystemSampler.h"
+#include "platform/system/SystemText.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -78,6 +80,16 @@ QString widestTimeDateCaption(const QString& pattern, const DateTimeLocale& loca
     }
     measure(QDateTime(bestDay, bestTime, Qt::UTC));
     return widest;
+}
+
+QString widestSystemInfoCaption(const QString& pattern, SystemSampler& sampler, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const SystemPattern parsed = parseSystemPattern(pattern);
+    SystemNeeds needs;
+    needs.add(parsed);
+    return widestSystemText(parsed, sampler.sample(needs), QLocale::system(),
+                            [&](const QString& text) { return metrics.horizontalAdvance(text); });
 }
 
 std::optional<QRectF> fittedTwipsRect(const QRectF& twips, const QSize& pixels)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/SceneTypes.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,12 +18,14 @@ public:
         mode.m_elementIndex = elementIndex;
         return mode;
     }
-    static ItemDialogMode add(float x, float y)
+    // firstType: the type tab the dialog opens on, for a command that adds an item of one kind.
+    static ItemDialogMode add(float x, float y, ItemType firstType = ItemType::Hotspot)
     {
         ItemDialogMode mode;
         mode.m_adds = true;
         mode.m_x = x;
         mode.m_y = y;
+        mode.m_firstType = firstType;
         return mode;
     }
 
@@ -32,6 +36,7 @@ public:
     // Add mode: where the new item goes.
     float x() const { return m_x; }
     float y() const { return m_y; }
+    ItemType firstType() const { return m_firstType; }
 
     bool operator==(const ItemDialogMode&) const = default;
 
@@ -43,6 +48,7 @@ private:
     qint16 m_elementIndex = 0;
     float m_x = 0;
     float m_y = 0;
+    ItemType m_firstType = ItemType::Hotspot;
 };
 
 } // namespace zem

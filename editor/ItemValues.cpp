@@ -77,6 +77,12 @@ void writeTextFields(ItemWrite& write, const ItemDialogValues& values)
         r.itmTextColor = composeColourText(values.textColour);
         r.itmHTextColor = composeColourText(values.hiliteColour);
         write.fields |= {ItemField::ItmString, ItemField::ItmFont, ItemField::ItmTextColor, ItemField::ItmHTextColor};
+    } else if (values.type == ItemType::SystemInfo) {
+        r.itmString = trimSpaces(values.systemPattern);
+        r.itmFont = composeFontSpec(values.systemFont);
+        r.itmTextColor = composeColourText(values.systemColour);
+        r.itmHTextColor = composeColourText(values.systemHiliteColour);
+        write.fields |= {ItemField::ItmString, ItemField::ItmFont, ItemField::ItmTextColor, ItemField::ItmHTextColor};
     } else {
         r.itmString = values.format;
         r.itmFont = composeFontSpec(values.timeFont);
@@ -128,7 +134,7 @@ QString describe(ItemField field, std::optional<qint16> type)
     case ItemField::ItmTooltip:
         return u"The tooltip"_s;
     case ItemField::ItmString:
-        return u"The text"_s;
+        return type == qint16(ItemType::SystemInfo) ? u"The pattern"_s : u"The text"_s;
     case ItemField::ItmFont:
         return u"The font name"_s;
     case ItemField::ItmPath:
@@ -306,6 +312,7 @@ std::optional<ItemWrite> newItemWrite(const ItemDialogValues& values, float x, f
         break;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         r.itmWidth = 2200;
         r.itmHeight = 255;
         writeTextFields(write, values);
@@ -352,6 +359,7 @@ std::optional<ItemWrite> itemChangesWrite(const ItemDialogValues& values, QStrin
         break;
     case ItemType::Text:
     case ItemType::TimeDate:
+    case ItemType::SystemInfo:
         r.itmType = qint16(values.type);
         write.fields.insert(ItemField::ItmType);
         writeTextFields(write, values);

@@ -41,6 +41,11 @@ struct ItemDialogValues {
     FontSpec timeFont;
     OleColour timeColour = OleColour::system(7);
 
+    QString systemPattern = QStringLiteral("CPU {cpu}");
+    FontSpec systemFont;
+    OleColour systemColour = OleColour::system(7);
+    OleColour systemHiliteColour = OleColour::system(14);
+
     QString launchPath;
     QString launchParams;
     qint16 runStyle = qint16(RunStyle::Normal);

@@ -5,6 +5,7 @@
 #include "editor/EditorContext.h"
 #include "editor/FontSample.h"
 #include "editor/PictureThumbnail.h"
+#include "editor/SystemInfoTokens.h"
 #include "editor/TimeDateFormats.h"
 #include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/FileDialog.h"
@@ -12,9 +13,11 @@
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/OleColours.h"
+#include "platform/system/SystemText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/FontSpec.h"
 #include "scene/SceneStore.h"
+#include "scene/SystemPattern.h"
 #include "sceneview/ElementFont.h"
 
 #include <QAbstractItemView>
@@ -108,6 +111,35 @@ Place page(QTabWidget* tabs, const QString& caption)
     return {widget, new TwipsLayout(widget, QSizeF(4815 - 60, 0))};
 }
 
+// The rows of a label's look on its tab: "Font:" with the sample label in its box, "Text Color:" and,
+// for a label highlighted under the mouse, "Hilight:", each swatch starting on its system colour.
+struct LookRows {
+    QFrame* box = nullptr;
+    QLabel* sample = nullptr;
+    ColourSwatch* colour = nullptr;
+    ColourSwatch* hilite = nullptr;
+};
+
+LookRows lookRows(const Place& tab, QPushButton*& fontDots, QPushButton*& colourDots, QPushButton** hiliteDots)
+{
+    LookRows rows;
+    tab.label(u"Font:"_s, 120, 90, 960);
+    rows.box = tab.sunkenBox(1080, 60, 3495);
+    rows.sample = new FontSample(rows.box);
+    tab.withDots(rows.box, fontDots, 1080, 60, 3495, rows.sample);
+    tab.label(u"Text Color:"_s, 120, 480, 960);
+    rows.colour = new ColourSwatch(OleColour::system(7), tab.widget);
+    tab.layout->place(rows.colour, 1080, 450, 1080, kRowHeight);
+    tab.withDots(rows.colour, colourDots, 1080, 450, 1080);
+    if (hiliteDots) {
+        tab.label(u"Hilight:"_s, 2400, 480, 720);
+        rows.hilite = new ColourSwatch(OleColour::system(14), tab.widget);
+        tab.layout->place(rows.hilite, 3120, 450, 1455, kRowHeight);
+        tab.withDots(rows.hilite, *hiliteDots, 3120, 450, 1455);
+    }
+    return rows;
+}
+
 QPushButton* button(const QString& text, const Place& in, double left, double top)
 {
     auto* b = new QPushButton(text, in.widget);
@@ -192,8 +224,9 @@ itmprop::itmprop(EditorContext& context, const ItemDialogMode& mode, QWidget* ow
         // its value, also one made by the program.
         connect(m_check1[size_t(i)], &QCheckBox::toggled, this, [this, i] { Check1_Click(i); });
     }
-    for (int i = 0; i <= 10; ++i)
+    for (int i = 0; i < int(m_command1.size()); ++i)
         connect(m_command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+    connect(m_tokens, &QComboBox::activated, this, [this](int entry) { Combo1_Click(entry); });
     for (int i = 0; i < 2; ++i)
         connect(m_command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     connect(m_combo3, &QComboBox::currentIndexChanged, this, [this] { Combo3_Click(); });
@@ -221,33 +254,40 @@ void itmprop::buildTypeTabs()
     }
 
     const Place text = page(m_tabstrip, u"Text"_s);
-    text.label(u"Font:"_s, 120, 90, 960);
-    m_picture2 = text.sunkenBox(1080, 60, 3495);
-    m_fontbox = new FontSample(m_picture2);
-    text.withDots(m_picture2, m_command1[5], 1080, 60, 3495, m_fontbox);
-    text.label(u"Text Color:"_s, 120, 480, 960);
-    m_picture1[0] = new ColourSwatch(OleColour::system(7), text.widget);
-    text.layout->place(m_picture1[0], 1080, 450, 1080, kRowHeight);
-    text.withDots(m_picture1[0], m_command1[6], 1080, 450, 1080);
-    text.label(u"Hilight:"_s, 2400, 480, 720);
-    m_picture1[1] = new ColourSwatch(OleColour::system(14), text.widget);
-    text.layout->place(m_picture1[1], 3120, 450, 1455, kRowHeight);
-    text.withDots(m_picture1[1], m_command1[7], 3120, 450, 1455);
+    const LookRows textLook = lookRows(text, m_command1[5], m_command1[6], &m_command1[7]);
+    m_picture2 = textLook.box;
+    m_fontbox = textLook.sample;
+    m_picture1[0] = textLook.colour;
+    m_picture1[1] = textLook.hilite;
     text.label(u"Text:"_s, 120, 870, 960);
     m_text1[7] = text.textBox(1080, 840, 3495);
     m_text1[7]->setText(u"Sample Text"_s);
 
     const Place timeDate = page(m_tabstrip, u"Time/Date"_s);
-    timeDate.label(u"Font:"_s, 120, 90, 960);
-    m_picture3 = timeDate.sunkenBox(1080, 60, 3495);
-    m_fontbox2 = new FontSample(m_picture3);
-    timeDate.withDots(m_picture3, m_command1[8], 1080, 60, 3495, m_fontbox2);
-    timeDate.label(u"Text Color:"_s, 120, 480, 960);
-    m_picture1[2] = new ColourSwatch(OleColour::system(7), timeDate.widget);
-    timeDate.layout->place(m_picture1[2], 1080, 450, 1080, kRowHeight);
-    timeDate.withDots(m_picture1[2], m_command1[9], 1080, 450, 1080);
+    const LookRows timeLook = lookRows(timeDate, m_command1[8], m_command1[9], nullptr);
+    m_picture3 = timeLook.box;
+    m_fontbox2 = timeLook.sample;
+    m_picture1[2] = timeLook.colour;
     timeDate.label(u"Format:"_s, 120, 870, 960);
     m_combo1 = timeDate.dropDownList(1080, 840, 3495);
+
+    buildSystemInfoTab();
+}
+
+void itmprop::buildSystemInfoTab()
+{
+    // As the Text tab, with the pattern and the list of tokens side by side on the last row.
+    const Place system = page(m_tabstrip, u"System Info"_s);
+    const LookRows look = lookRows(system, m_command1[11], m_command1[12], &m_command1[13]);
+    m_picture4 = look.box;
+    m_fontbox3 = look.sample;
+    m_picture1[3] = look.colour;
+    m_picture1[4] = look.hilite;
+    system.label(u"Pattern:"_s, 120, 870, 960);
+    m_text1[8] = system.textBox(1080, 840, 2115);
+    m_text1[8]->setText(ItemDialogValues().systemPattern);
+    m_tokens = system.dropDownList(3255, 840, 1320);
+    m_tokens->setPlaceholderText(u"Insert"_s);
 }
 
 void itmprop::buildActionTabs()
@@ -323,8 +363,9 @@ void itmprop::FillLists()
     for (int i = 0; i < patterns.size(); ++i)
         m_combo1->addItem(timeDateEntry(now, patterns[i], locale), i);
     m_combo1->setCurrentIndex(kDefaultTimeDateEntry);
+    fillTokens();
     // Some entries are longer than their box: the open list and the tooltip show them whole.
-    for (QComboBox* list : {m_combo1, m_combo3}) {
+    for (QComboBox* list : {m_combo1, m_combo3, m_tokens}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 24);
         list->setToolTip(list->currentText());
@@ -332,10 +373,47 @@ void itmprop::FillLists()
     }
 }
 
+void itmprop::fillTokens()
+{
+    // System Info labels need format 2: a format-1 file is offered no such tab, as older versions
+    // could not show one.
+    QString error;
+    SceneStore* store = data1(&error);
+    const int systemTab = int(ItemType::SystemInfo);
+    m_tabstrip->setTabVisible(systemTab, !store || itemTypeFitsFormat(qint16(systemTab), store->formatVersion()));
+
+    // One reading for every example, as the time/date list takes one moment.
+    const QStringList& tokens = systemInfoTokens();
+    const SystemPattern all = parseSystemPattern(tokens.join(QString()));
+    SystemNeeds needs;
+    needs.add(all);
+    const SystemValues& values = m_context.systemSampler().sample(needs);
+    const QLocale locale = QLocale::system();
+    for (const SystemPatternPart& part : all.parts)
+        m_tokens->addItem(systemInfoEntry(formatSystemPattern(SystemPattern{{part}, {}}, values, locale), part.text),
+                          part.text);
+    m_tokens->setCurrentIndex(-1);
+}
+
+void itmprop::Combo1_Click(int Index)
+{
+    // A token chosen goes into the pattern where the cursor is; the list waits for the next.
+    if (Index < 0 || Index >= m_tokens->count())
+        return;
+    m_text1[8]->insert(m_tokens->itemData(Index).toString());
+    m_tokens->setCurrentIndex(-1);
+    m_text1[8]->setFocus();
+}
+
 bool itmprop::LoadItem()
 {
-    if (m_mode.adds())
-        return true; // the defaults stay
+    if (m_mode.adds()) {
+        // The defaults stay; a command for one kind of item opens on its tab.
+        const int first = int(m_mode.firstType());
+        if (m_tabstrip->isTabVisible(first))
+            m_tabstrip->setCurrentIndex(first);
+        return true;
+    }
 
     QString error;
     SceneStore* store = data1(&error);
@@ -396,6 +474,13 @@ bool itmprop::LoadItem()
             m_combo1->setCurrentIndex(match);
         break;
     }
+    case qint16(ItemType::SystemInfo):
+        m_tabstrip->setTabVisible(type, true);
+        loadFont(m_fontbox3, nullptr, row->itmFont);
+        loadColour(3, row->itmTextColor);
+        loadColour(4, row->itmHTextColor);
+        m_text1[8]->setText(row->itmString.value_or(QString()));
+        break;
     default:
         break;
     }
@@ -554,6 +639,13 @@ void itmprop::Command1_Click(int Index)
     case 10:
         chooseFile(6, u"Select scene"_s, sceneFilter());
         break;
+    case 11:
+        chooseFont(m_fontbox3, nullptr);
+        break;
+    case 12:
+    case 13:
+        chooseColour(Index - 9);
+        break;
     default:
         break;
     }
@@ -602,6 +694,10 @@ ItemDialogValues itmprop::values() const
     v.format = FormatFromEntry(m_combo1->currentText());
     v.timeFont = fontSpecOf(m_fontbox2->font());
     v.timeColour = m_picture1[2]->colour();
+    v.systemPattern = m_text1[8]->text();
+    v.systemFont = fontSpecOf(m_fontbox3->font());
+    v.systemColour = m_picture1[3]->colour();
+    v.systemHiliteColour = m_picture1[4]->colour();
     v.launchPath = m_text1[0]->text();
     v.launchParams = m_text1[5]->text();
     v.runStyle = qint16(m_combo2->currentData().toInt());

@@ -48,20 +48,25 @@ public:
 
     QTabWidget* tabstrip() const { return m_tabstrip; }
     QTabWidget* runtab() const { return m_runtab; }
-    // 0 launch target, 1 picture, 2-4 animation, 5 parameters, 6 scene file, 7 text.
+    // 0 launch target, 1 picture, 2-4 animation, 5 parameters, 6 scene file, 7 text, 8 System Info pattern.
     QLineEdit* Text1(int index) const { return m_text1[size_t(index)]; }
     QLineEdit* Text2() const { return m_text2; }
     // 1 picture, 2-4 animation; 0 is none.
     QCheckBox* Check1(int index) const { return m_check1[size_t(index)]; }
     QPushButton* Command1(int index) const { return m_command1[size_t(index)]; }
     QPushButton* Command2(int index) const { return m_command2[size_t(index)]; }
-    // 0 text colour, 1 highlight colour, 2 time/date colour.
+    // 0 text colour, 1 highlight colour, 2 time/date colour, 3 and 4 System Info colour and highlight.
     ColourSwatch* Picture1(int index) const { return m_picture1[size_t(index)]; }
     QFrame* Picture2() const { return m_picture2; }
     QFrame* Picture3() const { return m_picture3; }
+    QFrame* Picture4() const { return m_picture4; }
     QLabel* fontbox() const { return m_fontbox; }
     QLabel* fontbox2() const { return m_fontbox2; }
-    QComboBox* Combo1(int index) const { return index == 0 ? m_combo1 : nullptr; }
+    QLabel* fontbox3() const { return m_fontbox3; }
+    // 0 the time/date formats; 1 the System Info tokens, each with what it shows now, which a choice
+    // inserts into the pattern.
+    QComboBox* Combo1(int index) const { return index == 0 ? m_combo1 : index == 1 ? m_tokens : nullptr; }
+    void Combo1_Click(int Index);
     QComboBox* Combo2() const { return m_combo2; }
     QComboBox* Combo3() const { return m_combo3; }
     QComboBox* Combo4() const { return m_combo4; }
@@ -84,8 +89,10 @@ private:
     enum class SaveOutcome { Saved, Refused, RowMissing };
 
     void buildTypeTabs();
+    void buildSystemInfoTab();
     void buildActionTabs();
     void FillLists();
+    void fillTokens();
     bool LoadItem();
     void loadPictureSlot(int index, const PictureSlot& slot);
     void loadFont(QLabel* sample, QLineEdit* alsoTo, const std::optional<QString>& fontText);
@@ -108,18 +115,21 @@ private:
 
     QTabWidget* m_tabstrip = nullptr;
     QTabWidget* m_runtab = nullptr;
-    std::array<QLineEdit*, 8> m_text1{};
+    std::array<QLineEdit*, 9> m_text1{};
     QLineEdit* m_text2 = nullptr;
     std::array<QCheckBox*, 5> m_check1{};
     std::array<PictureThumbnail*, 5> m_thumbnail{};
-    std::array<QPushButton*, 11> m_command1{};
+    std::array<QPushButton*, 14> m_command1{};
     std::array<QPushButton*, 2> m_command2{};
-    std::array<ColourSwatch*, 3> m_picture1{};
+    std::array<ColourSwatch*, 5> m_picture1{};
     QFrame* m_picture2 = nullptr;
     QFrame* m_picture3 = nullptr;
+    QFrame* m_picture4 = nullptr;
     QLabel* m_fontbox = nullptr;
     QLabel* m_fontbox2 = nullptr;
+    QLabel* m_fontbox3 = nullptr;
     QComboBox* m_combo1 = nullptr;
+    QComboBox* m_tokens = nullptr;
     QComboBox* m_combo2 = nullptr;
     QComboBox* m_combo3 = nullptr;
     QComboBox* m_combo4 = nullptr;

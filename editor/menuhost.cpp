@@ -120,7 +120,7 @@ void menuhost::mnuSize_Click()
 
 void menuhost::ocAboutToShow()
 {
-    // Labels are the text and time/date items; pictures and hotspots have no caption to fit.
+    // Labels are the text, time/date and System Info items; pictures and hotspots have no caption to fit.
     const ElementRef& element = m_context.CurrentElement;
     m_mnuFit->setVisible(element && element.family() == Family::objlabel);
 }
@@ -141,11 +141,14 @@ void menuhost::mnuFit_Click()
         return;
     }
     const CanvasElement* shown = element.element();
-    // A clock's caption changes: its box holds the widest one its pattern gives.
-    const QString caption = row->itmType == qint16(ItemType::TimeDate)
-                                ? widestTimeDateCaption(row->itmString.value_or(QString()), DateTimeLocale::system(),
-                                                        shown->font(), QDate::currentDate().year())
-                                : shown->text();
+    // A clock's caption changes, and so does a System Info label's: its box holds the widest one its
+    // pattern gives.
+    const QString pattern = row->itmString.value_or(QString());
+    QString caption = shown->text();
+    if (row->itmType == qint16(ItemType::TimeDate))
+        caption = widestTimeDateCaption(pattern, DateTimeLocale::system(), shown->font(), QDate::currentDate().year());
+    else if (row->itmType == qint16(ItemType::SystemInfo))
+        caption = widestSystemInfoCaption(pattern, m_context.systemSampler(), shown->font());
     if (const std::optional<QRectF> fitted =
             fittedTwipsRect(element.twipsGeometry(), captionSize(caption, shown->font())))
         m_designmode->setItemGeometriesStep(u"Fit to Text"_s, {{key, *fitted}});

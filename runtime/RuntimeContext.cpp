@@ -1,5 +1,6 @@
 #include "runtime/RuntimeContext.h"
 
+#include "platform/system/SystemSampler.h"
 #include "platform/window/WindowLayer.h"
 #include "runtime/menuhost.h"
 
@@ -18,6 +19,26 @@ menuhost& RuntimeContext::menus()
     if (!m_menus)
         m_menus = std::make_unique<menuhost>(*this);
     return *m_menus;
+}
+
+SystemSampler& RuntimeContext::systemSampler()
+{
+    if (!m_systemSampler)
+        m_systemSampler = std::make_unique<SystemSampler>();
+    return *m_systemSampler;
+}
+
+void RuntimeContext::setSystemSampler(std::unique_ptr<SystemSampler> sampler)
+{
+    m_systemSampler = std::move(sampler);
+}
+
+bool RuntimeContext::firstSystemValueFailure(const QString& token)
+{
+    if (m_systemFailures.contains(token))
+        return false;
+    m_systemFailures.insert(token);
+    return true;
 }
 
 } // namespace zem

@@ -4,11 +4,15 @@
 #include "runtime/SceneFileWatcher.h"
 #include "runtime/ZEMMain.h"
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
 
 namespace zem {
 
 class PowerBackend;
+class SystemSampler;
 class ShellBackend;
 class WindowLayer;
 class menuhost;
@@ -39,6 +43,15 @@ public:
     // the platform's own, made with the context, unless a test sets its own (not owned).
     WindowLayer& windowLayer() const { return *m_windowLayer; }
     void setWindowLayer(WindowLayer& layer) { m_windowLayer = &layer; }
+    // The one reader of the machine's state for every window's System Info labels; made when a
+    // window first shows one, so that scenes without them read nothing.
+    SystemSampler& systemSampler();
+    bool hasSystemSampler() const { return m_systemSampler != nullptr; }
+    // Tests read copies of /proc and /sys files through a sampler of their own.
+    void setSystemSampler(std::unique_ptr<SystemSampler> sampler);
+    // True the first time a System Info value that cannot be read is named: the error log names
+    // each once.
+    bool firstSystemValueFailure(const QString& token);
     // How the scene windows follow their files; tests make it quicker.
     const SceneFileWatcher::Timing& watchTiming() const { return m_watchTiming; }
     void setWatchTiming(const SceneFileWatcher::Timing& timing) { m_watchTiming = timing; }
@@ -51,6 +64,8 @@ private:
     std::unique_ptr<WindowLayer> m_platformLayer;
     WindowLayer* m_windowLayer;
     ZEMMain m_zemMain;
+    std::unique_ptr<SystemSampler> m_systemSampler;
+    QSet<QString> m_systemFailures;
     std::unique_ptr<menuhost> m_menus; // declared last, so gone first
 };
 

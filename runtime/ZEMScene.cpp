@@ -50,7 +50,7 @@ ZEMScene::ZEMScene(RuntimeContext& context, QWidget* parent)
     const QCursor pointer = iconPointer();
     for (const char* name : {"picctrl", "anictrl", "anictrl2", "anictrl3"})
         m_canvas->addFamily(QString::fromLatin1(name), CanvasFamily::Kind::Picture, pointer);
-    for (const char* name : {"labelctrl", "tdctrl"})
+    for (const char* name : {"labelctrl", "tdctrl", "sysctrl"})
         m_canvas->addFamily(QString::fromLatin1(name), CanvasFamily::Kind::Text, pointer);
     connect(m_canvas, &SceneCanvas::mouseDoubleClicked, this, &ZEMScene::canvasDoubleClicked);
     connect(m_canvas, &SceneCanvas::mouseMoved, this, &ZEMScene::canvasMoved);
@@ -109,6 +109,7 @@ void ZEMScene::clearState()
     m_deferred.clear();
     m_timer1->stop();
     m_captionPeriod = CaptionPeriod::Never;
+    m_systemCaptions.clear();
     m_canvas->clearElements();
     m_backColour = OleColour::system(kWindowColourIndex);
 }
@@ -233,6 +234,11 @@ const CanvasFamily& ZEMScene::tdctrl() const
     return m_canvas->family(int(Family::tdctrl));
 }
 
+const CanvasFamily& ZEMScene::sysctrl() const
+{
+    return m_canvas->family(int(Family::sysctrl));
+}
+
 int ZEMScene::tagOf(Family family, int index) const
 {
     const CanvasElement* element = m_canvas->element(int(family), index);
@@ -245,10 +251,10 @@ void ZEMScene::setShown(Family family, int index, bool shown)
         m_canvas->setElementVisible(int(family), index, shown);
 }
 
-void ZEMScene::setTextColour(int index, const QColor& colour)
+void ZEMScene::setTextColour(Family family, int index, const QColor& colour)
 {
-    if (m_canvas->element(int(Family::labelctrl), index))
-        m_canvas->setElementTextColour(int(Family::labelctrl), index, colour);
+    if (m_canvas->element(int(family), index))
+        m_canvas->setElementTextColour(int(family), index, colour);
 }
 
 const ItemEntry* ZEMScene::entryAt(int index) const
@@ -269,7 +275,10 @@ void ZEMScene::HoverItem(int index)
             setShown(Family::anictrl3, e, false);
         } else if (entry->type == qint16(ItemType::Text) && labelctrl()[e]) {
             if (const std::optional<QColor> colour = resolveColourText(entry->hoverColor))
-                setTextColour(e, *colour);
+                setTextColour(Family::labelctrl, e, *colour);
+        } else if (entry->type == qint16(ItemType::SystemInfo) && sysctrl()[e]) {
+            if (const std::optional<QColor> colour = resolveColourText(entry->hoverColor))
+                setTextColour(Family::sysctrl, e, *colour);
         }
     }
     if (const ItemEntry* entry = entryAt(m_hoveredIndex)) {
@@ -280,7 +289,10 @@ void ZEMScene::HoverItem(int index)
             setShown(Family::anictrl3, e, false);
         } else if (entry->type == qint16(ItemType::Text) && labelctrl()[e]) {
             if (const std::optional<QColor> colour = resolveColourText(entry->textColor))
-                setTextColour(e, *colour);
+                setTextColour(Family::labelctrl, e, *colour);
+        } else if (entry->type == qint16(ItemType::SystemInfo) && sysctrl()[e]) {
+            if (const std::optional<QColor> colour = resolveColourText(entry->textColor))
+                setTextColour(Family::sysctrl, e, *colour);
         }
     }
     m_hoveredIndex = index;
@@ -293,6 +305,19 @@ void ZEMScene::Timer1_Timer()
     for (int i = 1; i < captions.count(); ++i) {
         if (const ItemEntry* entry = entryAt(tagOf(Family::tdctrl, i))) // an unchanged text repaints nothing
             m_canvas->setElementText(int(Family::tdctrl), i, FormatDateTime(now, entry->text, m_locale));
+    }
+    if (!m_systemCaptions.isEmpty()) {
+        std::vector<MissingSystemValue> missing;
+        m_systemCaptions.refresh(*m_canvas, m_context.systemSampler(), &missing);
+        logMissingSystemValues(missing);
+    }
+}
+
+void ZEMScene::logMissingSystemValues(const std::vector<MissingSystemValue>& missing)
+{
+    for (const MissingSystemValue& value : missing) {
+        if (m_context.firstSystemValueFailure(value.token))
+            ErrorLog::append(u"System value "_s, value.token, u" cannot be read: "_s + value.reason + u"..."_s);
     }
 }
 
@@ -326,6 +351,11 @@ void ZEMScene::tdctrl_MouseMove(int index)
     HoverItem(tagOf(Family::tdctrl, index));
 }
 
+void ZEMScene::sysctrl_MouseMove(int index)
+{
+    HoverItem(tagOf(Family::sysctrl, index));
+}
+
 void ZEMScene::Form_MouseMove()
 {
     HoverItem(-1);
@@ -343,7 +373,8 @@ void ZEMScene::canvasMoved(const CanvasMouse& event)
     using Handler = void (ZEMScene::*)(int);
     static constexpr Handler handlers[] = {&ZEMScene::picctrl_MouseMove,   &ZEMScene::anictrl_MouseMove,
                                            &ZEMScene::anictrl2_MouseMove,  &ZEMScene::anictrl3_MouseMove,
-                                           &ZEMScene::labelctrl_MouseMove, &ZEMScene::tdctrl_MouseMove};
+                                           &ZEMScene::labelctrl_MouseMove, &ZEMScene::tdctrl_MouseMove,
+                                           &ZEMScene::sysctrl_MouseMove};
     if (event.onBackground())
         Form_MouseMove();
     else
@@ -355,7 +386,8 @@ void ZEMScene::canvasDoubleClicked(const CanvasMouse& event)
     using Handler = void (ZEMScene::*)(int);
     static constexpr Handler handlers[] = {&ZEMScene::picctrl_DblClick,   &ZEMScene::anictrl_DblClick,
                                            &ZEMScene::anictrl2_DblClick,  &ZEMScene::anictrl3_DblClick,
-                                           &ZEMScene::labelctrl_DblClick, &ZEMScene::tdctrl_DblClick};
+                                           &ZEMScene::labelctrl_DblClick, &ZEMScene::tdctrl_DblClick,
+                                           &ZEMScene::sysctrl_DblClick};
     if (!event.onBackground() && event.button == Qt::LeftButton)
         (this->*handlers[event.family])(event.index);
 }

@@ -11,6 +11,7 @@
 #include "sceneview/CanvasMouse.h"
 #include "sceneview/CaptionClock.h"
 #include "sceneview/PictureCache.h"
+#include "sceneview/SystemCaptions.h"
 
 #include <QFont>
 #include <QHash>
@@ -66,6 +67,7 @@ public:
     void picctrl_DblClick(int index);
     void labelctrl_DblClick(int index);
     void tdctrl_DblClick(int index);
+    void sysctrl_DblClick(int index);
     void anictrl_DblClick(int index);
     void anictrl2_DblClick(int index);
     void anictrl3_DblClick(int index);
@@ -76,6 +78,7 @@ public:
     void anictrl3_MouseMove(int index);
     void labelctrl_MouseMove(int index);
     void tdctrl_MouseMove(int index);
+    void sysctrl_MouseMove(int index);
     void Form_MouseMove();
     void Form_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& globalPos);
 
@@ -88,6 +91,9 @@ public:
     const CanvasFamily& anictrl3() const;
     const CanvasFamily& labelctrl() const;
     const CanvasFamily& tdctrl() const;
+    // System Info labels, kept current by Timer1 with the tdctrl captions.
+    const CanvasFamily& sysctrl() const;
+    const SystemCaptions& systemCaptions() const { return m_systemCaptions; }
     SceneCanvas* canvas() const { return m_canvas; }
     // Ticks only when a caption can change; a window without time/date items never starts it.
     CaptionClock* Timer1() const { return m_timer1; }
@@ -121,7 +127,7 @@ private:
     // first use writes one Errlog line naming the values.
     QRect storedRectangle();
     // The canvas families, in the order the window creates them.
-    enum class Family { picctrl, anictrl, anictrl2, anictrl3, labelctrl, tdctrl };
+    enum class Family { picctrl, anictrl, anictrl2, anictrl3, labelctrl, tdctrl, sysctrl };
 
     void refuseScene(const QString& error);
     void closeScene();
@@ -137,7 +143,8 @@ private:
     const ItemEntry* entryAt(int index) const;
     int tagOf(Family family, int index) const;
     void setShown(Family family, int index, bool shown);
-    void setTextColour(int index, const QColor& colour);
+    void setTextColour(Family family, int index, const QColor& colour);
+    void logMissingSystemValues(const std::vector<MissingSystemValue>& missing);
 
     // Reading and reloading (ZEMSceneReload.cpp).
     Result<GlobalRecord> readState(SceneReader& reader);
@@ -162,7 +169,7 @@ private:
     void buildElements(const ItemRecord& row, int entryIndex);
     void buildPictureItem(const ItemRecord& row, int entryIndex, bool withPicture);
     void buildAnimation(const ItemRecord& row, int entryIndex);
-    void buildLabel(const ItemRecord& row, int entryIndex, bool timeDate);
+    void buildLabel(const ItemRecord& row, int entryIndex, Family family);
     void fillEntry(const ItemRecord& row, ItemEntry& entry);
     bool loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
                   bool emptyPathIsNoPicture);
@@ -200,6 +207,7 @@ private:
     QString m_rememberedPath; // the picture path an error-log entry names while items are built
     DateTimeLocale m_locale;  // built once: ticks must stay cheap
     CaptionPeriod m_captionPeriod = CaptionPeriod::Never;
+    SystemCaptions m_systemCaptions;
     QCursor m_restoreCursor;
     bool m_closing = false;
 

@@ -43,6 +43,11 @@ void ZEMScene::tdctrl_DblClick(int index)
     DoItemAction(tagOf(Family::tdctrl, index));
 }
 
+void ZEMScene::sysctrl_DblClick(int index)
+{
+    DoItemAction(tagOf(Family::sysctrl, index));
+}
+
 void ZEMScene::anictrl_DblClick(int index)
 {
     activateAnimation(index);

@@ -5,6 +5,7 @@
 #include "platform/graphics/PictureLoader.h"
 #include "platform/graphics/Twips.h"
 #include "platform/log/ErrorLog.h"
+#include "runtime/RuntimeContext.h"
 #include "scene/FontSpec.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/ElementFont.h"
@@ -125,10 +126,13 @@ void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
         buildAnimation(row, entryIndex);
         break;
     case ItemType::Text:
-        buildLabel(row, entryIndex, false);
+        buildLabel(row, entryIndex, Family::labelctrl);
         break;
     case ItemType::TimeDate:
-        buildLabel(row, entryIndex, true);
+        buildLabel(row, entryIndex, Family::tdctrl);
+        break;
+    case ItemType::SystemInfo:
+        buildLabel(row, entryIndex, Family::sysctrl);
         break;
     default:
         break; // no element, but the entry keeps later items' indices in step with their rows
@@ -203,14 +207,17 @@ void ZEMScene::buildAnimation(const ItemRecord& row, int entryIndex)
     m_canvas->setElementVisible(int(Family::anictrl), element, true);
 }
 
-void ZEMScene::buildLabel(const ItemRecord& row, int entryIndex, bool timeDate)
+void ZEMScene::buildLabel(const ItemRecord& row, int entryIndex, Family family)
 {
-    const Family family = timeDate ? Family::tdctrl : Family::labelctrl;
+    const bool timeDate = family == Family::tdctrl;
+    const bool system = family == Family::sysctrl;
     const bool usablePattern = timeDate && row.itmString && !row.malformed.contains(ItemField::ItmString);
-    if (timeDate) {
+    if (timeDate || system) {
         // The clock ticks as often as the finest pattern needs; a Null pattern formats as empty text.
+        // System values are read each second.
         m_captionPeriod =
-            finerPeriod(m_captionPeriod, captionPeriod(usablePattern ? *row.itmString : QString(), m_locale));
+            finerPeriod(m_captionPeriod, system ? CaptionPeriod::Second
+                                                : captionPeriod(usablePattern ? *row.itmString : QString(), m_locale));
         m_timer1->setPeriod(m_captionPeriod);
         m_timer1->start();
     }
@@ -219,9 +226,15 @@ void ZEMScene::buildLabel(const ItemRecord& row, int entryIndex, bool timeDate)
     m_canvas->setElementRole(int(family), element, timeDate ? QAccessible::Clock : QAccessible::StaticText);
     step(placeElement(family, element, row));
     if (row.itmString && !row.malformed.contains(ItemField::ItmString)) {
-        m_canvas->setElementText(int(family), element,
-                                 timeDate ? FormatDateTime(QDateTime::currentDateTime(), *row.itmString, m_locale)
-                                          : *row.itmString);
+        if (system) {
+            std::vector<MissingSystemValue> missing;
+            m_systemCaptions.add(*m_canvas, int(family), element, *row.itmString, m_context.systemSampler(), &missing);
+            logMissingSystemValues(missing);
+        } else {
+            m_canvas->setElementText(int(family), element,
+                                     timeDate ? FormatDateTime(QDateTime::currentDateTime(), *row.itmString, m_locale)
+                                              : *row.itmString);
+        }
         step(true);
     } else {
         step(false);

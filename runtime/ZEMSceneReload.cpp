@@ -42,7 +42,8 @@ size_t heldBytes(const ItemRecord& row)
 
 bool isTextRow(const ItemRecord& row)
 {
-    return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate));
+    return row.itmType && (*row.itmType == qint16(ItemType::Text) || *row.itmType == qint16(ItemType::TimeDate) ||
+                           *row.itmType == qint16(ItemType::SystemInfo));
 }
 
 QString reloadFailureText(FailureCause failure)

@@ -1,6 +1,7 @@
 #include "scene/SceneColumns.h"
 
 #include "scene/SceneFieldValue.h"
+#include "scene/SceneTypes.h"
 
 #include "scene/SqliteStatement.h"
 
@@ -360,6 +361,12 @@ QString checkGlobalLimits(const GlobalRecord& record, GlobalFields fields, int f
 
 QString checkItemLimits(const ItemRecord& record, ItemFields fields, int formatVersion, qint32 key)
 {
+    if (fields.contains(ItemField::ItmType) && record.itmType && !itemTypeFitsFormat(*record.itmType, formatVersion))
+        return u"ItmType of the Items row with Key %1 is %2 (System Info), which a scene file of format %3 cannot "
+               "hold; upgrade it to format %4 first."_s.arg(key)
+                   .arg(*record.itmType)
+                   .arg(formatVersion)
+                   .arg(kSystemInfoFormatVersion);
     for (int i = 0; i < kItemFieldCount; ++i) {
         const auto field = static_cast<ItemField>(i);
         if (!fields.contains(field))

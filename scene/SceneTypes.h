@@ -6,7 +6,7 @@
 namespace zem {
 
 // Codes stored in ItmType, ItmAction and ItmLaunchStyle.
-enum class ItemType : qint16 { Hotspot = 0, Picture = 1, Animation = 2, Text = 3, TimeDate = 4 };
+enum class ItemType : qint16 { Hotspot = 0, Picture = 1, Animation = 2, Text = 3, TimeDate = 4, SystemInfo = 5 };
 
 enum class ItemAction : qint16 {
     Launch = 0,
@@ -37,5 +37,13 @@ inline constexpr qint32 kSceneApplicationId = 1514490161; // 0x5A454931
 // and upgradeSceneFile makes it format 2.
 inline constexpr int kSceneFormatVersion = 2;
 inline constexpr int kOldestSceneFormatVersion = 1;
+
+// System Info labels came with format 2: a file of format 1 never holds one, and older versions,
+// which read only format 1, would not know the type.
+inline constexpr int kSystemInfoFormatVersion = 2;
+inline bool itemTypeFitsFormat(qint16 type, int formatVersion)
+{
+    return type != qint16(ItemType::SystemInfo) || formatVersion >= kSystemInfoFormatVersion;
+}
 
 } // namespace zem

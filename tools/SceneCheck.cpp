@@ -7,6 +7,7 @@
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "scene/SceneWindowRect.h"
+#include "scene/SystemPattern.h"
 #include "scene/TemporaryScene.h"
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,22 @@ void checkFont(const std::optional<QString>& text, const QString& where, QString
         problems->append(u"%1: ItmFont cannot be used, so the default font is shown: %2"_s.arg(where, font.text()));
 }
 
+// A System Info label in a file that cannot hold one, and the tokens it shows as they are written.
+void checkSystemInfo(const ItemRecord& item, int formatVersion, const QString& where, QStringList* problems)
+{
+    if (formatVersion > 0 && !itemTypeFitsFormat(*item.itmType, formatVersion))
+        problems->append(
+            u"%1: ItmType 5 (System Info) is not part of format %2, and versions that read only "
+            "that format show nothing for it; \"zemscene upgrade\" brings the file to format %3."_s.arg(where)
+                .arg(formatVersion)
+                .arg(kSystemInfoFormatVersion));
+    if (!item.itmString)
+        return;
+    for (const QString& token : parseSystemPattern(*item.itmString).unknownTokens)
+        problems->append(u"%1: ItmString holds %2, which is no System Info token; it is shown as it is written."_s.arg(
+            where, token));
+}
+
 // Rows of one batch with their pictures, decoding while the next batch is read.
 class ItemBatch {
 public:
@@ -103,8 +120,9 @@ public:
         m_pictures = std::make_unique<PictureBatch>(std::move(sources));
     }
 
-    // The batch's problems, in row order; `first` is the 0-based place of its first row.
-    void report(std::size_t first, QStringList* problems)
+    // The batch's problems, in row order; `first` is the 0-based place of its first row. formatVersion:
+    // the file's, 0 when it has none of its own.
+    void report(std::size_t first, int formatVersion, QStringList* problems)
     {
         std::size_t slotIndex = 0;
         for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -119,7 +137,10 @@ public:
                     reportPicture(m_pictures->take(source), item.pictureSlot(slot), where, kSlotPictures[slot],
                                   kSlotPaths[slot], problems);
             }
-            if (item.itmType == qint16(ItemType::Text) || item.itmType == qint16(ItemType::TimeDate)) {
+            if (item.itmType == qint16(ItemType::SystemInfo))
+                checkSystemInfo(item, formatVersion, where, problems);
+            if (item.itmType == qint16(ItemType::Text) || item.itmType == qint16(ItemType::TimeDate) ||
+                item.itmType == qint16(ItemType::SystemInfo)) {
                 checkColour(item.itmTextColor, where, "ItmTextColor", problems);
                 checkColour(item.itmHTextColor, where, "ItmHTextColor", problems);
                 checkFont(item.itmFont, where, problems);
@@ -148,7 +169,9 @@ QStringList checkScene(const ScenePath& path)
         return opened.text().split(u'\n');
     const std::unique_ptr<SceneReader> reader = std::move(*opened);
 
+    int formatVersion = 0;
     if (auto* store = dynamic_cast<SceneStore*>(reader.get())) {
+        formatVersion = store->formatVersion();
         const Result<QStringList> damage = store->quickCheck();
         if (!damage)
             problems.append(damage.text());
@@ -178,7 +201,7 @@ QStringList checkScene(const ScenePath& path)
         auto batch = std::make_unique<ItemBatch>(std::move(rows));
         rows.clear();
         if (pending) {
-            pending->report(reported, &problems);
+            pending->report(reported, formatVersion, &problems);
             reported += pending->size();
         }
         pending = std::move(batch);
@@ -192,7 +215,7 @@ QStringList checkScene(const ScenePath& path)
     if (!rows.empty())
         startBatch();
     if (pending)
-        pending->report(reported, &problems);
+        pending->report(reported, formatVersion, &problems);
     if (!read)
         problems.append(read.text());
     return problems;

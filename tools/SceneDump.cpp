@@ -4,6 +4,8 @@
 #include "scene/SceneFieldValue.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
+#include "scene/SystemPattern.h"
 #include "tools/BlobHashes.h"
 
 #include <algorithm>
@@ -191,6 +193,35 @@ void collectBlobs(const Record& record, const std::vector<Key>& keys, std::vecto
     }
 }
 
+// A System Info label's tokens as written, after the columns: those it shows values for, and those it
+// shows as text because they are no token.
+void writeSystemTokens(JsonOut& out, const ItemRecord& item, int level)
+{
+    if (item.itmType != qint16(ItemType::SystemInfo) || !item.itmString)
+        return;
+    const SystemPattern pattern = parseSystemPattern(*item.itmString);
+    QStringList known;
+    for (const SystemPatternPart& part : pattern.parts) {
+        if (part.token)
+            known.append(part.text);
+    }
+    const auto list = [&](const char* key, const QStringList& tokens) {
+        out << ",\n";
+        out.indent(level + 1);
+        out << "\"" << key << "\": [\n";
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            out.indent(level + 2);
+            out.string(tokens.at(i));
+            out << (i + 1 < tokens.size() ? ",\n" : "\n");
+        }
+        out.indent(level + 1);
+        out << "]";
+    };
+    list("systemTokens", known);
+    if (!pattern.unknownTokens.isEmpty())
+        list("unknownTokens", pattern.unknownTokens);
+}
+
 // One row as an object whose braces stand at `level`.
 template<typename Record, typename Field>
 void writeRow(JsonOut& out, const Record& record, const std::vector<Key>& keys, std::span<const FieldDef> defs,
@@ -224,6 +255,8 @@ void writeRow(JsonOut& out, const Record& record, const std::vector<Key>& keys, 
         out.indent(level + 1);
         out << "]";
     }
+    if constexpr (std::is_same_v<Record, ItemRecord>)
+        writeSystemTokens(out, record, level);
     out << "\n";
     out.indent(level);
     out << "}";

@@ -1,9 +1,12 @@
 // zemscene: a command-line tool for people who script scene files, and for tests.
+#include "platform/system/SystemSampler.h"
+#include "platform/system/SystemText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/DbMapped.h"
 #include "scene/NativePath.h"
 #include "scene/SceneTypes.h"
 #include "scene/SceneUpgrade.h"
+#include "scene/SystemPattern.h"
 #include "scene/jet/JetConvert.h"
 #include "tools/SceneCheck.h"
 #include "tools/SceneDump.h"
@@ -12,6 +15,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
+
+#include <QThread>
 
 #include <cstdio>
 
@@ -42,6 +47,9 @@ const char kUsage[] = "Usage: zemscene COMMAND ARGUMENTS\n"
                       "                   Print DATETIME (ISO 8601, for example 1998-07-26T14:05:09; default: now)\n"
                       "                   formatted with a time/date pattern such as \"dd/mm/yyyy hh:mm AM/PM\",\n"
                       "                   in the locale NAME (for example en_US; default: the system's).\n"
+                      "  format --system PATTERN [--locale NAME]\n"
+                      "                   Print the text a System Info pattern such as \"{cpu} {mem.used}\" makes\n"
+                      "                   now, in the locale NAME. Processor and network rates are over one second.\n"
                       "\n"
                       "Options:\n"
                       "  -h, --help       Show this help and exit.\n"
@@ -117,10 +125,31 @@ int convert(const ScenePath& from, const ScenePath& to)
     return outcome(convertJetScene(from, to));
 }
 
+// The text a System Info pattern makes now. Values that cannot be read show "–", and stderr says why.
+int formatSystem(const QString& pattern, const QLocale& locale)
+{
+    const SystemPattern parsed = parseSystemPattern(pattern);
+    SystemNeeds needs;
+    needs.add(parsed);
+    SystemSampler sampler;
+    sampler.sample(needs);
+    // Rates need a second reading: the first gives the processor's average since boot.
+    if (needs.has(SystemNeeds::Cpu) || needs.has(SystemNeeds::Net)) {
+        QThread::sleep(1);
+        sampler.sample(needs);
+    }
+    std::vector<MissingSystemValue> missing;
+    out(formatSystemPattern(parsed, sampler.values(), locale, &missing) + u'\n');
+    for (const MissingSystemValue& value : missing)
+        err(u"zemscene: %1 cannot be read: %2\n"_s.arg(value.token, value.reason));
+    return 0;
+}
+
 int format(const QStringList& args)
 {
     QStringList positional;
     std::optional<QString> localeName;
+    bool system = false;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -132,12 +161,16 @@ int format(const QStringList& args)
             localeName = args.at(++i);
         } else if (!optionsEnded && arg.startsWith(u"--locale=")) {
             localeName = arg.mid(9);
+        } else if (!optionsEnded && arg == u"--system") {
+            system = true;
         } else if (!optionsEnded && arg.startsWith(u"--")) {
             return usageError(u"unknown option \"%1\"."_s.arg(arg));
         } else {
             positional.append(arg);
         }
     }
+    if (system && positional.size() != 1)
+        return usageError(u"format --system takes one PATTERN."_s);
     if (positional.isEmpty() || positional.size() > 2)
         return usageError(u"format takes a PATTERN and an optional DATETIME."_s);
 
@@ -150,14 +183,16 @@ int format(const QStringList& args)
             return usageError(
                 u"\"%1\" is not an ISO 8601 date and time such as 1998-07-26T14:05:09."_s.arg(positional.at(1)));
     }
-    DateTimeLocale locale = DateTimeLocale::system();
+    QLocale chosen = QLocale::system();
     if (localeName) {
-        const QLocale chosen(*localeName);
+        chosen = QLocale(*localeName);
         // QLocale gives the C locale for names it does not know.
         if (chosen == QLocale::c() && *localeName != u"C" && *localeName != u"POSIX")
             return usageError(u"unknown locale \"%1\"."_s.arg(*localeName));
-        locale = DateTimeLocale::fromQLocale(chosen);
     }
+    if (system)
+        return formatSystem(positional.at(0), chosen);
+    const DateTimeLocale locale = localeName ? DateTimeLocale::fromQLocale(chosen) : DateTimeLocale::system();
     out(FormatDateTime(when, positional.at(0), locale) + u'\n');
     return 0;
 }

@@ -16,7 +16,9 @@ import sys
 def escape(text):
     text = text.replace("\\", "\\e")
     # Hyphens in option names and paths must stay plain ASCII minus signs.
-    return text.replace("-", "\\-")
+    text = text.replace("-", "\\-")
+    # roff reads its input as Latin-1 unless told otherwise: other characters go as groff's \[uXXXX].
+    return "".join(c if ord(c) < 128 else "\\[u%04X]" % ord(c) for c in text)
 
 
 def inline(text):

@@ -25,18 +25,19 @@ DESIGN_WINDOW = (-BORDER, -BORDER, 400 + 2 * BORDER, 300 + 2 * BORDER)
 # Places inside the Item Properties dialog, in pixels from its client corner (the dialog has a fixed
 # size, so they hold wherever it opens).
 TYPE_TAB = {"Hotspot": (38, 33), "Picture": (94, 33), "Animation": (157, 33), "Text": (213, 33),
-            "Time/Date": (269, 33)}
+            "Time/Date": (269, 33), "System Info": (348, 33)}
 ACTION_TAB = {"Launch": (42, 167), "Scene Functions": (137, 167), "System Functions": (263, 167)}
-PICTURE_PATH, PICTURE_DOTS, PICTURE_EMBED = (150, 66), (302, 66), (25, 95)
+PICTURE_PATH, PICTURE_DOTS, PICTURE_EMBED = (150, 66), (368, 66), (25, 95)
 FRAME_PATH = [(150, 60), (150, 86), (150, 112)]  # inactive, mouse-over, activate
-FRAME_EMBED = [(267, 60), (267, 86), (267, 112)]
-TEXT_COLOUR_DOTS, HILITE_DOTS, TEXT_BOX = (141, 87), (302, 87), (198, 112)
-TIME_COLOUR_DOTS, FORMAT_LIST = (141, 87), (198, 112)
+FRAME_EMBED = [(357, 60), (357, 86), (357, 112)]
+TEXT_COLOUR_DOTS, HILITE_DOTS, TEXT_BOX = (141, 87), (368, 87), (198, 112)
+TIME_COLOUR_DOTS, FORMAT_LIST = (207, 87), (198, 112)
+SYSTEM_PATTERN, TOKEN_LIST = (152, 113), (303, 113)
 LAUNCH_PATH, PARAMETERS = (150, 211), (100, 252)
 SCENE_LIST, SCENE_FILE = (160, 198), (150, 244)
 SYSTEM_LIST = (160, 198)
 TOOLTIP = (168, 320)
-SAVE = (288, 360)
+SAVE = (354, 360)
 
 
 def click(s, x, y, button=1):

@@ -12,7 +12,7 @@ import zemtest as zt
 from zemtest import check
 
 FONT_SIZE = 11
-TYPE_TABS = ["Hotspot", "Picture", "Animation", "Text", "Time/Date"]
+TYPE_TABS = ["Hotspot", "Picture", "Animation", "Text", "Time/Date", "System Info"]
 ACTION_TABS = ["Launch", "Scene Functions", "System Functions"]
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 QT6CT_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so"

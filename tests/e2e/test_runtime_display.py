@@ -198,9 +198,7 @@ def test_clock_label_changes():
         box = (10, 10, 290, 70)
 
         def caption():
-            shot = s.screenshot()
-            return bytes(b for y in range(box[1], box[3]) for b in shot.data[
-                (y * shot.width + box[0]) * 3:(y * shot.width + box[2]) * 3])
+            return s.screenshot().region(box)
 
         wait_until(lambda: any_pixel(s.screenshot(), box, YELLOW), what="the clock")
         seen = {caption()}

@@ -63,6 +63,11 @@ class Image:
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
+    def region(self, box):
+        """The bytes of the rectangle (x0, y0, x1, y1), row by row: equal for equal pixels."""
+        x0, y0, x1, y1 = box
+        return b"".join(self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1))
+
     def save_ppm(self, path):
         with open(path, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))

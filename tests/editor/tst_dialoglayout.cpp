@@ -124,7 +124,8 @@ void TestDialogLayout::formSizeAtTheDefaultFont()
         {"frmIntro", twipsToPixelSize(5790, 4110)},
         {"Resizetool", twipsToPixelSize(4845, 915)},
         {"Sceneprops", twipsToPixelSize(5910, 3930)},
-        {"itmprop", twipsToPixelSize(5055, 5760)},
+        // Wider than its form (5055 twips) by what its sixth type tab, "System Info", needs.
+        {"itmprop", twipsToPixelSize(5985, 5760)},
     };
     for (const auto& [name, size] : forms) {
         std::unique_ptr<QWidget> w = open(QString::fromLatin1(name));

@@ -152,12 +152,14 @@ void TestItmpropLayout::formAndTexts()
     std::unique_ptr<itmprop> d = openAddDialog();
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), u"Item Properties"_s);
-    QCOMPARE(d->minimumSize(), QSize(337, 384));
-    QCOMPARE(d->maximumSize(), QSize(337, 384));
-    QCOMPARE(d->tabstrip()->size(), QSize(321, 113));
-    QCOMPARE(d->runtab()->size(), QSize(321, 129));
+    // Wider than its form (337 pixels, 5055 twips) by what the sixth type tab needs; the action tabs and
+    // the rows below widen with it.
+    QCOMPARE(d->minimumSize(), QSize(399, 384));
+    QCOMPARE(d->maximumSize(), QSize(399, 384));
+    QCOMPARE(d->tabstrip()->size(), QSize(387, 113));
+    QCOMPARE(d->runtab()->size(), QSize(387, 129));
     QCOMPARE(tabTexts(d->tabstrip()),
-             (QStringList{u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s}));
+             (QStringList{u"Hotspot"_s, u"Picture"_s, u"Animation"_s, u"Text"_s, u"Time/Date"_s, u"System Info"_s}));
     QCOMPARE(tabTexts(d->runtab()), (QStringList{u"Launch"_s, u"Scene Functions"_s, u"System Functions"_s}));
 
     QStringList labels;
@@ -168,14 +170,14 @@ void TestItmpropLayout::formAndTexts()
     for (const QString& text :
          {u"Visual Representation:"_s, u"Action:"_s, u"Inactive:"_s, u"Mouseover:"_s, u"Activate:"_s, u"Font:"_s,
           u"Text Color:"_s, u"Hilight:"_s, u"Text:"_s, u"Format:"_s, u"Program / Document / Screen Saver /URL :"_s,
-          u"Parameters:"_s, u"Run Style:"_s, u"Scene file:"_s})
+          u"Parameters:"_s, u"Run Style:"_s, u"Scene file:"_s, u"Pattern:"_s})
         QVERIFY2(labels.contains(text), qPrintable(text));
     QCOMPARE(d->tooltipFrame()->title(), u"Tooltip Message"_s);
     QCOMPARE(d->Text2()->parentWidget(), d->tooltipFrame());
     QCOMPARE(d->Check1(1)->text(), u"Embed picture in scene file"_s);
     for (int i = 2; i <= 4; ++i)
         QCOMPARE(d->Check1(i)->text(), u"Embed"_s);
-    for (int i = 0; i <= 10; ++i)
+    for (int i = 0; i <= 13; ++i)
         QCOMPARE(d->Command1(i)->text(), u"..."_s);
     QCOMPARE(d->Command2(0)->text(), u"&Save"_s);
     QCOMPARE(d->Command2(1)->text(), u"&Cancel"_s);
@@ -187,9 +189,9 @@ void TestItmpropLayout::formAndTexts()
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d.get()));
     const std::pair<int, QWidget*> served[] = {
-        {0, d->Text1(0)},   {1, d->Text1(1)},    {2, d->Text1(2)},    {3, d->Text1(3)},
-        {4, d->Text1(4)},   {5, d->Picture2()},  {6, d->Picture1(0)}, {7, d->Picture1(1)},
-        {8, d->Picture3()}, {9, d->Picture1(2)}, {10, d->Text1(6)},
+        {0, d->Text1(0)},   {1, d->Text1(1)},    {2, d->Text1(2)},     {3, d->Text1(3)},     {4, d->Text1(4)},
+        {5, d->Picture2()}, {6, d->Picture1(0)}, {7, d->Picture1(1)},  {8, d->Picture3()},   {9, d->Picture1(2)},
+        {10, d->Text1(6)},  {11, d->Picture4()}, {12, d->Picture1(3)}, {13, d->Picture1(4)},
     };
     for (const auto& [index, box] : served) {
         d->tabstrip()->setCurrentWidget(box->parentWidget());
@@ -202,6 +204,7 @@ void TestItmpropLayout::formAndTexts()
     }
     QCOMPARE(d->fontbox()->parentWidget(), d->Picture2());
     QCOMPARE(d->fontbox2()->parentWidget(), d->Picture3());
+    QCOMPARE(d->fontbox3()->parentWidget(), d->Picture4());
 }
 
 void TestItmpropLayout::addModeDefaults()
@@ -212,8 +215,8 @@ void TestItmpropLayout::addModeDefaults()
     QVERIFY(context().DialogReady);
     QCOMPARE(d->tabstrip()->currentIndex(), 0);
     QCOMPARE(d->runtab()->currentIndex(), 0);
-    for (int i = 0; i < 5; ++i)
-        QVERIFY(d->tabstrip()->isTabEnabled(i));
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(d->tabstrip()->isTabEnabled(i) && d->tabstrip()->isTabVisible(i));
     QCOMPARE(d->Combo2()->currentText(), u"Normal"_s);
     QCOMPARE(d->Combo3()->currentText(), u"Load a new scene"_s);
     QCOMPARE(d->Combo4()->currentText(), u"Show Run Dialog"_s);

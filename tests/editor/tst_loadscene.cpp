@@ -157,7 +157,7 @@ void TestLoadScene::everyItemType()
     text.itmFont = u"DejaVu Sans|True|False|12|False|True"_s;
     fixture.addItem(scene, text);
     ItemRecord unknown = hotspotItem(5, 0, 0, 100, 100);
-    unknown.itmType = 5;
+    unknown.itmType = 7;
     fixture.addItem(scene, unknown);
     ItemRecord animation = pictureItem(6, 1500, 1500, green);
     animation.itmType = qint16(ItemType::Animation);

@@ -229,10 +229,12 @@ bool Fakes::errlogWellFormed() const
         return false;
     for (const QString& line : errlogLines(folder())) {
         // The date and time come first and are not empty; a scene that was not reloaded says why, as
-        // does one that is looked at instead of watched.
+        // does one that is looked at instead of watched, and a System Info value that cannot be read.
         const bool sceneLine = line.contains(u": Scene "_s) && line.endsWith(u"..."_s) &&
                                (line.contains(u" not reloaded: "_s) || line.contains(u" is followed by looking"_s));
-        const bool ending = line.endsWith(u"not found..."_s) || sceneLine;
+        const bool ending =
+            line.endsWith(u"not found..."_s) || sceneLine ||
+            (line.contains(u": System value "_s) && line.contains(u" cannot be read: "_s) && line.endsWith(u"..."_s));
         if (line.indexOf(u": "_s) < 1 || !ending || line.contains(u'\n'))
             return false;
     }

@@ -45,6 +45,8 @@ private slots:
     void saveLayout();
     void saveLayoutRefusesWindowOutOfRange_data();
     void saveLayoutRefusesWindowOutOfRange();
+    void systemInfoNeedsFormat2_data();
+    void systemInfoNeedsFormat2();
     void saveLayoutWithEmptyGlobal();
     void hotJournalIsReportedPlainly();
     void readOnlyFileIsRefusedForWriting();
@@ -683,6 +685,45 @@ void TestSceneStore::saveLayoutRefusesWindowOutOfRange()
     QVERIFY2(saved.text().contains(range), qPrintable(saved.text()));
     QCOMPARE(store->readGlobal()->sceneWidth, std::optional<qint32>());
     QCOMPARE(store->findItem(1)->value().itmTop, std::optional<qint32>());
+}
+
+void TestSceneStore::systemInfoNeedsFormat2_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("format 1") << 1;
+    QTest::newRow("format 2") << 2;
+}
+
+void TestSceneStore::systemInfoNeedsFormat2()
+{
+    QFETCH(int, format);
+    const QString file = path(u"system.zem"_s);
+    QVERIFY_OK(CreateSceneFile(ScenePath(file), format));
+    auto opened = SceneStore::open(ScenePath(file), SceneStore::Mode::ReadWrite);
+    QVERIFY_OK(opened);
+    auto& store = *opened;
+    ItemRecord label;
+    label.key = 1;
+    label.itmType = qint16(ItemType::SystemInfo);
+    label.itmString = u"{cpu}"_s;
+    const bool fits = format >= 2;
+    // Adding one, pasting several, and turning a Text item into one: every write path keeps to the format.
+    QCOMPARE(store->addItem(label, {ItemField::ItmType, ItemField::ItmString}).ok(), fits);
+    label.key = 2;
+    QCOMPARE(store->addItems({label}).ok(), fits);
+    ItemRecord text = label;
+    text.key = 3;
+    text.itmType = qint16(ItemType::Text);
+    QVERIFY_OK(store->addItem(text, {ItemField::ItmType}));
+    const Result<bool> changed = store->updateItem(3, label, {ItemField::ItmType});
+    QCOMPARE(changed.ok(), fits);
+    if (!fits)
+        QVERIFY2(changed.text().contains(u"System Info"_s) && changed.text().contains(u"format 1"_s),
+                 qPrintable(changed.text()));
+    const Result<std::vector<ItemRecord>> items = store->readItems();
+    QVERIFY_OK(items);
+    QCOMPARE(items->size(), std::size_t(fits ? 3 : 1));
+    QCOMPARE(items->back().itmType, std::optional<qint16>(qint16(fits ? ItemType::SystemInfo : ItemType::Text)));
 }
 
 void TestSceneStore::saveLayoutWithEmptyGlobal()

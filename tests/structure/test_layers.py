@@ -18,6 +18,7 @@ MAY_INCLUDE = {
     "scene/": ("scene/",),
     # The library without Widgets that the command-line tool links.
     "platform/graphics/": ("scene/", "platform/graphics/"),
+    "platform/system/": ("scene/", "platform/system/"),
     "platform/": ("scene/", "platform/"),
     "sceneview/": ("scene/", "platform/", "sceneview/"),
     "about/": ("scene/", "platform/", "sceneview/", "about/"),

@@ -518,6 +518,48 @@ class ZemsceneTest(unittest.TestCase):
         self.assertEqual(now.returncode, 0)
         self.assertRegex(now.stdout, r"^\d{4}\n$")
 
+    def test_system_info(self):
+        """Type 5 labels: check names tokens that are none and a format-1 file holding one, dump lists
+        their tokens, and format --system gives what /proc says now."""
+        file = self.new_scene("system.zem")
+        old = self.path("old.zem")
+        make_format1(old)
+        for scene in (file, old):
+            db = self.connect(scene)
+            db.execute("INSERT INTO Items (Key, ItmType, ItmString) VALUES (1, 5, 'CPU {cpu} {bogus} {disk.free:x}'),"
+                       " (2, 5, '{host}'), (3, 3, '{bogus} in a Text item')")
+            db.close()
+        self.assertEqual(run("check", file).stdout.splitlines(), [
+            "Item with Key 1: ItmString holds {bogus}, which is no System Info token; it is shown as it is written.",
+            "Item with Key 1: ItmString holds {disk.free:x}, which is no System Info token; it is shown as it is "
+            "written."])
+        lines = run("check", old).stdout.splitlines()
+        self.assertEqual(len(lines), 4, lines)
+        self.assertTrue(lines[0].startswith("Item with Key 1: ItmType 5 (System Info) is not part of format 1"))
+        self.assertTrue(lines[3].startswith("Item with Key 2: ItmType 5 (System Info) is not part of format 1"))
+
+        items = json.loads(run("dump", file).stdout)["items"]
+        self.assertEqual(items[0]["systemTokens"], ["{cpu}"])
+        self.assertEqual(items[0]["unknownTokens"], ["{bogus}", "{disk.free:x}"])
+        self.assertEqual((items[1]["systemTokens"], "unknownTokens" in items[1]), (["{host}"], False))
+        self.assertEqual(sorted(items[2]), sorted(ITEM_COLUMNS))
+
+        with open("/proc/sys/kernel/hostname") as f:
+            host = f.read().strip()
+        result = run("format", "--system", "{kernel}|{host}|{{x}}|{nope}", "--locale", "C")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "%s|%s|{x}|{nope}\n" % (os.uname().release, host))
+        # Sizes in the locale's style: the same figures, another decimal separator.
+        c, german = (run("format", "--system", "{mem.total}", "--locale", name).stdout for name in ("C", "de_DE"))
+        self.assertRegex(c, r"^\d+(\.\d)? [KMGT]iB\n$")
+        self.assertEqual(german, c.replace(".", ","))
+        # A value that cannot be read shows a dash, and stderr says why.
+        missing = run("format", "--system", "{net.down:no-such-interface}")
+        self.assertEqual((missing.returncode, missing.stdout), (0, "\u2013\n"))
+        self.assertIn("{net.down:no-such-interface} cannot be read: there is no network interface", missing.stderr)
+        self.assertEqual(run("format", "--system").returncode, 2)
+        self.assertEqual(run("format", "--system", "{cpu}", "1998-07-26T14:05:09").returncode, 2)
+
 
 if __name__ == "__main__":
     ZEMSCENE = sys.argv.pop(1)

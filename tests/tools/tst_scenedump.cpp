@@ -6,6 +6,8 @@
 #include "scene/SceneFieldValue.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
+#include "scene/SceneTypes.h"
+#include "scene/SystemPattern.h"
 #include "tests/support/CheckResult.h"
 #include "tools/SceneDump.h"
 
@@ -59,6 +61,19 @@ template<typename Record, typename Field> QJsonObject rowObject(const Record& re
     }
     if (!malformed.isEmpty())
         row.insert(u"malformed"_s, malformed);
+    if constexpr (std::is_same_v<Record, ItemRecord>) {
+        if (record.itmType == qint16(ItemType::SystemInfo) && record.itmString) {
+            const SystemPattern pattern = parseSystemPattern(*record.itmString);
+            QJsonArray tokens;
+            for (const SystemPatternPart& part : pattern.parts) {
+                if (part.token)
+                    tokens.append(part.text);
+            }
+            row.insert(u"systemTokens"_s, tokens);
+            if (!pattern.unknownTokens.isEmpty())
+                row.insert(u"unknownTokens"_s, QJsonArray::fromStringList(pattern.unknownTokens));
+        }
+    }
     return row;
 }
 
@@ -121,6 +136,10 @@ void TestSceneDump::sameBytesAsTheWholeDocument_data()
                       "ItmFont, ItmLaunchPath, ItmLaunchParams, ItmLaunchStyle, ItmPassword);"
                       "INSERT INTO Items (Key, ItmTop, ItmPicture, ItmType) VALUES ('k', 'top', 'text', 99999),"
                       "  (3, 5, x'00', 1);");
+    QTest::newRow("System Info labels")
+        << QByteArray("system.zem")
+        << QByteArray("INSERT INTO Items (Key, ItmType, ItmString) VALUES (1, 5, '{cpu} {x} {mem.used} {{y}}'),"
+                      "  (2, 5, 'no tokens'), (3, 5, NULL), (4, 3, '{cpu} in a Text item');");
     QTest::newRow("no Global row") << QByteArray("empty.zem") << QByteArray("DELETE FROM Global;");
     // The name reaches the JSON with its stray bytes as \udcXX, as Qt writes lone surrogates.
     QTest::newRow("name that is not UTF-8") << QByteArray("sc\xe8ne\xff.zem") << QByteArray();

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,15 @@ Result<void> checkRegularFile(const ScenePath& path)
         return Failure{u"%1 is not a regular file, so it cannot be a scene file."_s.arg(path.quoted()),
                        FailureCause::NotAScene};
     return {};
+}
+
+bool lockNow(int fd)
+{
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
 QString fileKindText(unsigned int mode)

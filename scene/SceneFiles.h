@@ -24,6 +24,9 @@ Result<void> checkRegularFile(const ScenePath& path);
 // a FIFO or device put there after a check never blocks.
 Result<QByteArray> readFileHead(const ScenePath& path, qint64 maxBytes);
 
+// An exclusive flock on the descriptor, taken now or not at all.
+bool lockNow(int fd);
+
 // What a file type is, as a phrase: "a named pipe", "a folder", "a symbolic link", "a device", "a socket".
 QString fileKindText(unsigned int mode);
 

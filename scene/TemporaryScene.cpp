@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,15 +30,6 @@ bool isTemporaryName(const QString& name)
 {
     static const QRegularExpression pattern(u"^\\.zemscene-convert-[A-Za-z0-9]{6}$"_s);
     return pattern.match(name).hasMatch();
-}
-
-bool lockNow(int fd)
-{
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
 }
 
 void removeFileAndJournal(const QByteArray& native)

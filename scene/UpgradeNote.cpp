@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,15 +16,6 @@ constexpr int kMaxNoteBytes = 256;
 QByteArray notePath(const ScenePath& scene)
 {
     return scene.native() + "-upgrading";
-}
-
-bool lockNow(int fd)
-{
-    int rc = 0;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
 }
 
 } // namespace

@@ -9,6 +9,7 @@ import sqlite3
 import subprocess
 import time
 
+from test_runtime_display import errlog, twips
 from zemtest import check, colour_text, run_tests, session, wait_until, write_scene
 
 RED = (200, 0, 0)
@@ -16,10 +17,6 @@ BLUE = (0, 0, 200)
 GREEN = (0, 180, 0)
 DEADLINE = 60  # a change shows within a few seconds; a busy machine may take longer
 POLLING = b"is followed by looking at it every"
-
-
-def twips(px):
-    return px * 15
 
 
 def new_scene(path, colour):
@@ -32,14 +29,6 @@ def set_colour(path, colour):
     with con:
         con.execute("UPDATE Global SET BGColor = ?", [colour_text(colour)])
     con.close()
-
-
-def errlog(program):
-    path = os.path.join(os.path.dirname(program), "Errlog")
-    if not os.path.exists(path):
-        return b""
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def shows(s, colour):

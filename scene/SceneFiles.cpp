@@ -184,7 +184,7 @@ Failure sqliteFailure(sqlite3* db, const QString& path, const QString& verb)
 {
     // A journal that is no file reads to SQLite as one it cannot open, or as a save left half-done.
     if (const QString side = sideFileProblem(ScenePath(path)); !side.isEmpty())
-        return {side, FailureCause::NotAScene};
+        return {side, FailureCause::Other};
     if (db && isHotJournalError(db))
         return {hotJournalText(path), FailureCause::Damaged};
     const FailureCause cause = sqliteFailureCause(db);

@@ -180,7 +180,7 @@ Result<std::unique_ptr<SceneStore>> SceneStore::open(const ScenePath& path, Mode
     if (Result<void> regular = checkRegularFile(path); !regular)
         return regular.failure();
     if (const QString side = sideFileProblem(path); !side.isEmpty())
-        return Failure{side, FailureCause::NotAScene};
+        return Failure{side, FailureCause::Other};
     const Result<QByteArray> head = readFileHead(path, kHeaderBytes);
     if (!head)
         return head.failure();

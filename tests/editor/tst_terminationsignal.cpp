@@ -1,5 +1,5 @@
-// SIGTERM ends the editor: through its event loop when that runs, and by the signal itself when the
-// GUI thread is held up or no descriptor was left for the pipe that wakes the loop. Each case runs
+// SIGTERM ends the editor: through its event loop when that runs, also once every descriptor is
+// taken, and by the signal itself when the GUI thread is held up. Each case runs
 // this program as a child that installs the handler and then behaves as the case says.
 #include "editor/TerminationSignal.h"
 
@@ -8,8 +8,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,14 +22,16 @@ namespace {
 int runChild(int argc, char** argv, const QByteArray& how)
 {
     QCoreApplication app(argc, argv);
+    zem::onTerminationSignal(&app, [&app] { app.exit(7); });
     if (how == "descriptors-gone") {
-        // Every descriptor from here on is refused, the pipe's among them.
+        // Every descriptor there is, taken: nothing the signal's way needs may be a new one.
         struct rlimit limit {};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = 3;
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
         ::setrlimit(RLIMIT_NOFILE, &limit);
+        while (::open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
+        }
     }
-    zem::onTerminationSignal(&app, [&app] { app.exit(7); });
     std::puts("ready");
     std::fflush(stdout);
     if (how == "held-up") {
@@ -48,7 +52,7 @@ private slots:
         QTest::addColumn<bool>("throughTheLoop");
         QTest::newRow("the event loop runs") << QByteArray("loop") << true;
         QTest::newRow("the GUI thread is held up") << QByteArray("held-up") << false;
-        QTest::newRow("descriptors ran out") << QByteArray("descriptors-gone") << false;
+        QTest::newRow("descriptors ran out") << QByteArray("descriptors-gone") << true;
     }
     void sigtermEndsTheProgram()
     {

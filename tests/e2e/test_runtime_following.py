@@ -20,8 +20,12 @@ POLLING = b"is followed by looking at it every"
 
 
 def new_scene(path, colour):
-    return write_scene(path, {"SceneLeft": twips(100), "SceneTop": twips(100), "SceneWidth": twips(200),
-                              "SceneHeight": twips(150), "BGColor": colour_text(colour), "BGEmbedded": 0})
+    """Written beside its name and renamed into place, as a careful program saves: the runtime never
+    meets a file half made."""
+    write_scene(path + ".new", {"SceneLeft": twips(100), "SceneTop": twips(100), "SceneWidth": twips(200),
+                                "SceneHeight": twips(150), "BGColor": colour_text(colour), "BGEmbedded": 0})
+    os.rename(path + ".new", path)
+    return path
 
 
 def set_colour(path, colour):

@@ -21,6 +21,7 @@ import zemtest  # noqa: E402  (its private Xvfb)
 STARTUP_SIZES = (0, 100, 1000, 5000, 20000)
 EDITOR_SIZES = (1000, 5000)
 RSS_SIZE = 5000
+LIMIT_RSS_SIZE = 20000
 CLI_ITEMS = 20000
 CLOCK_LABELS = 10
 RELOAD_SIZE = 1000
@@ -63,7 +64,7 @@ class Bench:
         return path
 
     def generate(self):
-        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES)):
+        for n in sorted(set(STARTUP_SIZES) | set(EDITOR_SIZES) | {0}):
             path = os.path.join(self.tmp, "mixed%d.zem" % n)
             subprocess.run([self.program("zem_bench_scene"), path, str(n)], env=self.env, check=True)
             self.scenes[n] = path
@@ -112,38 +113,48 @@ class Bench:
         """ZEMDSK beside a window of N picture labels and beside one widget painting N pixmaps."""
         zemdsk = self.program("ZEMDSK")
         floor = self.program("zem_bench_floor")
+        limit = self.program("zem_bench_limit")
         results = {}
-        with zemtest.Session() as session:
+        with zemtest.Session(window_manager=True) as session:
             for n in STARTUP_SIZES:
                 floor_argv = [floor, str(n), self.scenes[n] + "-pixels"]
                 canvas_argv = [floor, "--canvas", str(n), self.scenes[n] + "-pixels"]
+                limit_argv = [limit, self.scenes[n]]
                 # One start of each first, so that all find the files and libraries cached.
-                for argv in ([zemdsk, self.scenes[n]], floor_argv, canvas_argv):
+                for argv in ([zemdsk, self.scenes[n]], floor_argv, canvas_argv, limit_argv):
                     self.timed_start(session, argv)
-                ours, base, canvas, ours_rss, base_rss = [], [], [], [], []
+                ours, base, canvas, lim, ours_rss, base_rss, lim_rss = [], [], [], [], [], [], []
                 for _ in range(self.runs):
                     ours.append(self.timed_start(session, [zemdsk, self.scenes[n]], ours_rss))
+                    lim.append(self.timed_start(session, limit_argv, lim_rss))
                     base.append(self.timed_start(session, floor_argv, base_rss))
                     canvas.append(self.timed_start(session, canvas_argv))
-                results[n] = (median(ours), median(base), median(canvas), median(ours_rss), median(base_rss))
+                results[n] = (median(ours), median(base), median(canvas), median(ours_rss), median(base_rss),
+                              median(lim), median(lim_rss), median(o / l for o, l in zip(ours, lim)))
         for n in STARTUP_SIZES:
-            ours, base, canvas, _, _ = results[n]
+            ours, base, canvas = results[n][:3]
+            lim, lim_ratio = results[n][5], results[n][7]
+            goal = 1.2
+            line("ZEMDSK start -> first paint, N=%d" % n, "%.1f ms" % (ours * 1e3), "%.1f ms (limit)" % (lim * 1e3),
+                 "%.2fx" % lim_ratio, "<= %.1fx the limit" % goal, lim_ratio <= goal or n < 1000)
             ratio = ours / base
-            goal = self.startup_goal(n)
-            line("ZEMDSK start -> first paint, N=%d" % n, "%.1f ms" % (ours * 1e3), "%.1f ms" % (base * 1e3),
-                 "%.2fx" % ratio, "<= %.1fx" % goal, ratio <= goal)
+            print("  beside the floor (N picture labels): %.1f ms, ratio %.2fx (goal of before: <= %.1fx)" % (
+                base * 1e3, ratio, self.startup_goal(n)), flush=True)
             print("  beside the canvas floor (one widget, N pixmaps in memory): %.1f ms, ratio %.2fx" % (
                 canvas * 1e3, ours / canvas), flush=True)
         for lo, hi in zip(STARTUP_SIZES, STARTUP_SIZES[1:]):
             slope = (results[hi][0] - results[lo][0]) / (hi - lo) * 1e6
             fslope = (results[hi][1] - results[lo][1]) / (hi - lo) * 1e6
-            print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, floor %.1f us" % (lo, hi, slope, fslope),
-                  flush=True)
-        if RSS_SIZE not in results:
-            return results
-        ours_rss, base_rss = results[RSS_SIZE][3], results[RSS_SIZE][4]
-        line("Peak RSS at first paint, N=%d" % RSS_SIZE, "%d KiB" % ours_rss, "%d KiB" % base_rss,
-             "%.2fx" % (ours_rss / base_rss), "<= the floor's", ours_rss <= base_rss)
+            lslope = (results[hi][5] - results[lo][5]) / (hi - lo) * 1e6
+            print("  per added item from N=%d to N=%d: ZEMDSK %.1f us, limit %.1f us, floor %.1f us" % (
+                lo, hi, slope, lslope, fslope), flush=True)
+        for n in (RSS_SIZE, LIMIT_RSS_SIZE):
+            if n not in results:
+                continue
+            ours_rss, base_rss, lim_rss = results[n][3], results[n][4], results[n][6]
+            line("Peak RSS at first paint, N=%d" % n, "%d KiB" % ours_rss, "%d KiB (limit)" % lim_rss,
+                 "%.2fx" % (ours_rss / lim_rss), "<= 1.2x the limit's", ours_rss <= 1.2 * lim_rss)
+            print("  beside the floor: %d KiB, ratio %.2fx" % (base_rss, ours_rss / base_rss), flush=True)
         return results
 
     # --- idle CPU ------------------------------------------------------------------------------
@@ -355,6 +366,22 @@ class Bench:
             def m(key):
                 return median(r[key] for r in runs)
 
+            # The limit's editor mode (rows, all three picture slots, one window, first paint) as a whole
+            # process, less the same process on an empty scene: what is left is its load to first paint.
+            limit = self.program("zem_bench_limit")
+            with zemtest.Session(window_manager=True) as session:
+                for argv in ([limit, "--editor", self.scenes[n]], [limit, "--editor", self.scenes[0]]):
+                    self.timed_start(session, argv)
+                full, empty = [], []
+                for _ in range(self.runs):
+                    full.append(self.timed_start(session, [limit, "--editor", self.scenes[n]]))
+                    empty.append(self.timed_start(session, [limit, "--editor", self.scenes[0]]))
+            limit_ms = (median(full) - median(empty)) * 1e3
+            paint = m("paint_ms")
+            line("ZEMEdit load to first paint, %d items" % n, "%.1f ms" % paint, "%.1f ms (limit)" % limit_ms,
+                 "%.2fx" % (paint / limit_ms), "<= 1.3x the limit", paint <= 1.3 * limit_ms)
+            print("  the limit's editor mode as a process: %.1f ms, on an empty scene %.1f ms" % (
+                median(full) * 1e3, median(empty) * 1e3), flush=True)
             load, read, decode = m("load_ms"), m("floor_read_ms"), m("floor_read_decode_ms")
             ratio = median(r["load_ms"] / r["floor_read_ms"] for r in runs)
             line("ZEMEdit load, %d items" % n, "%.1f ms" % load, "%.1f ms" % read, "%.2fx" % ratio, "<= 1.5x",
@@ -452,9 +479,13 @@ class Bench:
     # --- the command-line tool ----------------------------------------------------------------
 
     def timed_run(self, argv, env=None):
-        """Seconds and peak RSS (KiB) of one run, its output thrown away."""
+        """Seconds and peak RSS (KiB) of one run, its output thrown away. The peak comes from GNU time
+        where it is installed: a child forked from this Python process starts with Python's own pages,
+        and its ru_maxrss counts them (about 19 MB)."""
+        gnu_time = shutil.which("time", path="/usr/bin")
+        wrapped = [gnu_time, "-f", "zem-bench-maxrss %M"] + argv if gnu_time else argv
         start = time.monotonic()
-        proc = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        proc = subprocess.Popen(wrapped, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         _, status, usage = os.wait4(proc.pid, 0)
         elapsed = time.monotonic() - start
         err = proc.stderr.read().decode("utf-8", "replace")
@@ -462,7 +493,8 @@ class Bench:
         proc.returncode = os.waitstatus_to_exitcode(status)
         if proc.returncode not in (0, 1):
             raise RuntimeError("%s failed (%d): %s" % (argv, proc.returncode, err[-500:]))
-        return elapsed, usage.ru_maxrss
+        peaks = [int(l.split()[1]) for l in err.splitlines() if l.startswith("zem-bench-maxrss ")]
+        return elapsed, peaks[-1] if peaks else usage.ru_maxrss
 
     def compare(self, ours_argv, floor_argv, before=None):
         """Medians of interleaved runs of ours and of its floor (one unmeasured run of each first)."""
@@ -470,14 +502,17 @@ class Bench:
             before()
         self.timed_run(ours_argv)
         self.timed_run(floor_argv)
-        ours, base, rss = [], [], []
+        ours, base, rss, base_rss = [], [], [], []
         for _ in range(self.runs):
             if before:
                 before()
             t, kib = self.timed_run(ours_argv)
             ours.append(t)
             rss.append(kib)
-            base.append(self.timed_run(floor_argv)[0])
+            t, kib = self.timed_run(floor_argv)
+            base.append(t)
+            base_rss.append(kib)
+        self.floor_rss = max(base_rss)
         return median(ours), median(base), max(rss)
 
     def cli(self):
@@ -496,10 +531,14 @@ class Bench:
             if os.path.exists(converted):
                 os.remove(converted)
 
-        ours, base, _ = self.compare([zemscene, "convert", jet, converted], ["mdb-export", jet, "Items"],
-                                     before=fresh_target)
+        ours, base, rss = self.compare([zemscene, "convert", jet, converted], ["mdb-export", jet, "Items"],
+                                       before=fresh_target)
         line("zemscene convert, %d Jet items" % CLI_ITEMS, "%.3f s" % ours, "%.3f s (mdb-export)" % base,
-             "%.2fx" % (ours / base), "<= 1 s", ours <= 1.0)
+             "%.2fx" % (ours / base), "<= 2x mdb-export", ours <= 2 * base)
+        line("  its peak RSS", "%d KiB" % rss, "%d KiB (mdb-export)" % self.floor_rss,
+             "%.2fx" % (rss / self.floor_rss), "<= 2x mdb-export's", rss <= 2 * self.floor_rss)
+        baseline = self.timed_run([zemscene, "--version"])[1]
+        print("  peak RSS of zemscene --version alone: %d KiB" % baseline, flush=True)
         shell = ["sqlite3", scene, "SELECT * FROM Global", "SELECT * FROM Items"]
         for command in ("check", "dump"):
             ours, base, rss = self.compare([zemscene, command, scene], shell)

@@ -31,6 +31,9 @@ bool identify(const QString& path, bool folder, quint64* device, quint64* inode)
     return true;
 }
 
+// How often the watch follows folders that are being made while it looks, at most.
+constexpr int kMaxRounds = 16;
+
 QString parentFolder(const QString& folder)
 {
     return folder.left(std::max<qsizetype>(1, folder.lastIndexOf(u'/')));
@@ -130,31 +133,51 @@ bool SceneFileWatcher::watchFolder(Watch* watch, const QString& folder)
     return this->watch(watch, folder, true) || !identify(folder, true, &device, &inode);
 }
 
-void SceneFileWatcher::rewatch()
+QString SceneFileWatcher::nearestFolder() const
 {
-    if (m_path.isEmpty() || isPolling())
-        return;
-    // The file's folder, or while it is gone the nearest folder above it, which sees it made anew;
-    // and the folder holding that, which sees it renamed away.
     quint64 device = 0;
     quint64 inode = 0;
     QString folder = m_folder;
     while (folder != u"/" && !identify(folder, true, &device, &inode))
         folder = parentFolder(folder);
+    return folder;
+}
+
+bool SceneFileWatcher::watchFolders(const QString& folder)
+{
     // The folder that goes or comes back takes the watch of its place, or gives its own up to it:
     // the same folder cannot be watched twice.
     const QString parent = parentFolder(folder);
     if (m_parentWatch.path == folder || m_folderWatch.path == parent)
         std::swap(m_folderWatch, m_parentWatch);
-    if (!watchFolder(&m_folderWatch, folder)) {
-        startPolling();
-        return;
-    }
+    if (!watchFolder(&m_folderWatch, folder))
+        return false;
     // Without it (a folder this user may not read), only a rename of the folder goes unseen.
     if (folder != u"/")
         watchFolder(&m_parentWatch, parent);
     else
         unwatch(&m_parentWatch);
+    return true;
+}
+
+void SceneFileWatcher::rewatch()
+{
+    if (m_path.isEmpty() || isPolling())
+        return;
+    // The file's folder, or while it is gone the nearest folder above it, which sees it made anew;
+    // and the folder holding that, which sees it renamed away. A folder made between the look and
+    // the watch is one the watch never sees made: look again until the two agree.
+    QString folder = nearestFolder();
+    for (int round = 0;; ++round) {
+        if (!watchFolders(folder)) {
+            startPolling();
+            return;
+        }
+        const QString now = nearestFolder();
+        if (now == folder || round == kMaxRounds)
+            break;
+        folder = now;
+    }
     // A watch stays on the file it was made for: once another file has taken the name (renamed over
     // it, or made anew), the watch is made again for that one.
     const FileStamp now = fileStamp(m_path);

@@ -69,6 +69,9 @@ private:
     void somethingChanged();
     void rewatch();
     bool watchFolder(Watch* watch, const QString& folder);
+    // The file's folder, or the nearest folder above it that exists.
+    QString nearestFolder() const;
+    bool watchFolders(const QString& folder);
     void schedule(qint64 dueAt);
     void fire();
     void startPolling();

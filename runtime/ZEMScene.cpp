@@ -79,24 +79,21 @@ bool ZEMScene::InitMe(const QString& path)
         refuseScene(reader.text().isEmpty() ? path + u" is not a usable scene file."_s : reader.text());
         return false;
     }
-    // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
-    const Result<GlobalRecord> global = readState(**reader);
+    const Result<void> snapshot = (*reader)->beginSnapshot();
+    const Result<GlobalRecord> global = snapshot ? (*reader)->readGlobal() : Result<GlobalRecord>(snapshot.failure());
     if (!global) {
+        (*reader)->endSnapshot();
         refuseScene(global.text().isEmpty() ? path + u" is not a usable scene file."_s : global.text());
         return false;
     }
     m_data1 = std::move(*reader);
     m_global = *global;
-    if (m_withTexts)
-        m_context.zemMain().startFontSetUp();
-    ApplySceneSettings();
-    m_display = readDisplayOptions(path);
-    applyDesktopLayer();
-    show();
-    if (const Result<void> built = buildState(); !built) {
-        refuseScene(built.text());
+    // Every row is read before anything shows, so a file that fails part-way leaves no half-built window.
+    if (const Result<void> built = readAndBuild(); !built) {
+        refuseScene(built.text().isEmpty() ? path + u" is not a usable scene file."_s : built.text());
         return false;
     }
+    show();
     m_watcher = new SceneFileWatcher(m_file, seen, m_context.watchTiming(), this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;

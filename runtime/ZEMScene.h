@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -171,19 +173,29 @@ private:
     void buildAnimation(const ItemRecord& row, int entryIndex);
     void buildLabel(const ItemRecord& row, int entryIndex, Family family);
     void fillEntry(const ItemRecord& row, ItemEntry& entry);
-    bool loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
-                  bool emptyPathIsNoPicture);
+    // True or false when the outcome is known at once; nullopt for a picture taken later.
+    std::optional<bool> loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
+                                 bool emptyPathIsNoPicture);
+    // Builds every row that rows hands to the function it is given; then the pictures go in and the
+    // build's error-log lines are written (attachPictures), or both are dropped (discardBuildLog).
+    void buildRows(const std::function<void(const std::function<void(ItemRecord&)>&)>& rows);
+    void attachPictures();
+    void discardBuildLog();
+    // The first reading: rows read on a worker thread while the window is set up and built.
+    Result<void> readAndBuild();
     bool placeElement(Family family, int element, const ItemRecord& row);
     bool setTooltip(Family family, int element, const ItemRecord& row);
     bool setFontFrom(Family family, int element, const ItemRecord& row);
     void step(bool succeeded);
+    void stepSlot(std::optional<bool> succeeded);
 
     RuntimeContext& m_context;
     QString m_path;   // as it was given, for the window's title and messages
     ScenePath m_file; // the file it names
     std::unique_ptr<SceneReader> m_data1;
-    GlobalRecord m_global;          // the current Global row
-    std::vector<ItemRecord> m_rows; // the Items rows in the order the file gives them, until built
+    GlobalRecord m_global; // the current Global row
+    // The Items rows in the order the file gives them, until built; a deque grows without moving them.
+    std::deque<ItemRecord> m_rows;
     size_t m_rowCount = 0;
     bool m_streamRows = false; // too many to hold: BuildItems reads them again from m_data1
     bool m_withTexts = false;
@@ -205,7 +217,20 @@ private:
     std::vector<ItemEntry> m_itemTable;
     int m_hoveredIndex = -1;
     QString m_rememberedPath; // the picture path an error-log entry names while items are built
-    DateTimeLocale m_locale;  // built once: ticks must stay cheap
+    struct PendingSlot {
+        int entryIndex;
+        int slot;
+        Family family;
+        int element;
+        PictureSource source;
+    };
+    std::vector<PendingSlot> m_pendingSlots; // the pictures of the elements built, in order
+    struct LogStep {
+        QString path;
+        int pendingSlot; // -1: failed; otherwise logged when that slot's picture fails
+    };
+    std::vector<LogStep> m_buildLog; // the error-log lines of the build, in order
+    DateTimeLocale m_locale;         // built once: ticks must stay cheap
     CaptionPeriod m_captionPeriod = CaptionPeriod::Never;
     SystemCaptions m_systemCaptions;
     QCursor m_restoreCursor;

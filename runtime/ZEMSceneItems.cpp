@@ -41,9 +41,18 @@ std::optional<QRect> itemRectangle(const ItemRecord& row)
 
 void ZEMScene::step(bool succeeded)
 {
-    // A failed step is one log line naming the picture path remembered last; building goes on.
+    // A failed step is one log line naming the picture path remembered last; building goes on. The
+    // lines are written once the pictures are in, in the order of the steps.
     if (!succeeded)
-        ErrorLog::append(u"Picture "_s, m_rememberedPath);
+        m_buildLog.push_back({m_rememberedPath, -1});
+}
+
+void ZEMScene::stepSlot(std::optional<bool> succeeded)
+{
+    if (succeeded)
+        step(*succeeded);
+    else
+        m_buildLog.push_back({m_rememberedPath, int(m_pendingSlots.size()) - 1});
 }
 
 bool ZEMScene::placeElement(Family family, int element, const ItemRecord& row)
@@ -80,31 +89,74 @@ bool ZEMScene::setFontFrom(Family family, int element, const ItemRecord& row)
 
 void ZEMScene::BuildItems()
 {
+    m_streamError.clear();
+    buildRows([this](const std::function<void(ItemRecord&)>& build) {
+        if (m_streamRows) {
+            // The same committed state as the first reading: the snapshot is still held.
+            const Result<void> read = m_data1->visitItems([&build](ItemRecord& row) {
+                build(row);
+                return true;
+            });
+            if (!read)
+                m_streamError = read.text().isEmpty() ? m_path + u" could not be read."_s : read.text();
+        } else {
+            // Each row goes as soon as it is built, so that a large scene's peak stays lower.
+            for (; !m_rows.empty(); m_rows.pop_front())
+                build(m_rows.front());
+        }
+    });
+    attachPictures();
+}
+
+void ZEMScene::buildRows(const std::function<void(const std::function<void(ItemRecord&)>&)>& rows)
+{
     m_rememberedPath.clear();
     m_itemTable.reserve(m_rowCount);
+    m_buildLog.clear();
+    m_pendingSlots.clear();
     int count = 0;
-    const auto build = [this, &count](ItemRecord& row) {
+    rows([this, &count](ItemRecord& row) {
         m_itemTable.emplace_back();
         buildElements(row, count);
         fillEntry(row, m_itemTable.back());
         // A built row is not needed again: letting it go as we build keeps a large scene's peak lower.
         row = ItemRecord();
         ++count;
-        return true;
-    };
-    m_streamError.clear();
-    if (m_streamRows) {
-        // The same committed state as the first reading: the snapshot is still held.
-        if (const Result<void> read = m_data1->visitItems(build); !read)
-            m_streamError = read.text().isEmpty() ? m_path + u" could not be read."_s : read.text();
-    } else {
-        for (ItemRecord& row : m_rows)
-            build(row);
+    });
+    m_fonts.clear();
+    m_rows = std::deque<ItemRecord>();
+}
+
+void ZEMScene::discardBuildLog()
+{
+    m_buildLog.clear();
+    m_pendingSlots.clear();
+}
+
+void ZEMScene::attachPictures()
+{
+    // The pictures go in after every element is built, so that building runs while they decode.
+    // The pictures that show first, then the mouse-over and activated ones, each in the order decoded.
+    std::vector<bool> failed(m_pendingSlots.size());
+    for (const bool shownFirst : {true, false}) {
+        for (size_t i = 0; i < m_pendingSlots.size(); ++i) {
+            const PendingSlot& pending = m_pendingSlots[i];
+            if ((pending.slot == 0) != shownFirst)
+                continue;
+            const ItemPictures::Result loaded =
+                m_pictures->take(size_t(pending.entryIndex), pending.slot, pending.source);
+            if (loaded.loaded())
+                m_canvas->setElementPicture(int(pending.family), pending.element, loaded.picture);
+            failed[i] = loaded.failed();
+        }
     }
+    for (const LogStep& entry : m_buildLog) {
+        if (entry.pendingSlot < 0 || failed[size_t(entry.pendingSlot)])
+            ErrorLog::append(u"Picture "_s, entry.path);
+    }
+    discardBuildLog();
     m_deferred = m_pictures ? m_pictures->deferredPictures() : std::vector<CanvasPicture>();
     m_pictures.reset();
-    m_fonts.clear();
-    m_rows = std::vector<ItemRecord>();
 }
 
 void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
@@ -139,8 +191,8 @@ void ZEMScene::buildElements(const ItemRecord& row, int entryIndex)
     }
 }
 
-bool ZEMScene::loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
-                        bool emptyPathIsNoPicture)
+std::optional<bool> ZEMScene::loadSlot(Family family, int element, const ItemRecord& row, int entryIndex, int slot,
+                                       bool emptyPathIsNoPicture)
 {
     const PictureSlot picture = row.pictureSlot(slot);
     PictureSource source;
@@ -157,10 +209,9 @@ bool ZEMScene::loadSlot(Family family, int element, const ItemRecord& row, int e
         m_rememberedPath = *picture.path;
         source = PictureSource{true, m_rememberedPath, QByteArray()};
     }
-    const ItemPictures::Result loaded = m_pictures->take(size_t(entryIndex), slot, source);
-    if (loaded.loaded())
-        m_canvas->setElementPicture(int(family), element, loaded.picture);
-    return !loaded.failed();
+    // Taken once every element is built (attachPictures).
+    m_pendingSlots.push_back({entryIndex, slot, family, element, std::move(source)});
+    return std::nullopt;
 }
 
 void ZEMScene::buildPictureItem(const ItemRecord& row, int entryIndex, bool withPicture)
@@ -170,7 +221,7 @@ void ZEMScene::buildPictureItem(const ItemRecord& row, int entryIndex, bool with
     m_canvas->setElementRole(int(Family::picctrl), element, withPicture ? QAccessible::Graphic : QAccessible::Button);
     step(placeElement(Family::picctrl, element, row));
     if (withPicture)
-        step(loadSlot(Family::picctrl, element, row, entryIndex, 0, false));
+        stepSlot(loadSlot(Family::picctrl, element, row, entryIndex, 0, false));
     m_canvas->setElementVisible(int(Family::picctrl), element, true);
     step(setTooltip(Family::picctrl, element, row));
     m_canvas->setElementTag(int(Family::picctrl), element, QString::number(entryIndex));
@@ -193,9 +244,9 @@ void ZEMScene::buildAnimation(const ItemRecord& row, int entryIndex)
     }
     step(rect.has_value());
     // An empty inactive path is no picture, without a log line; the other two try the path as it is.
-    step(loadSlot(Family::anictrl, element, row, entryIndex, 0, true));
-    step(loadSlot(Family::anictrl2, element, row, entryIndex, 1, false));
-    step(loadSlot(Family::anictrl3, element, row, entryIndex, 2, false));
+    stepSlot(loadSlot(Family::anictrl, element, row, entryIndex, 0, true));
+    stepSlot(loadSlot(Family::anictrl2, element, row, entryIndex, 1, false));
+    stepSlot(loadSlot(Family::anictrl3, element, row, entryIndex, 2, false));
     if (row.itmTooltip) {
         for (const Family family : families)
             m_canvas->setElementToolTip(int(family), element, *row.itmTooltip);

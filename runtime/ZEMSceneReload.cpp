@@ -2,6 +2,7 @@
 #include "runtime/ZEMScene.h"
 
 #include "platform/log/ErrorLog.h"
+#include "runtime/RowQueue.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneFileWatcher.h"
 #include "scene/SceneTypes.h"
@@ -10,6 +11,8 @@
 
 #include <QCursor>
 #include <QTimer>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -80,7 +83,7 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
     const auto fail = [&](const Failure& failure, FailureCause cause) -> Result<GlobalRecord> {
         reader.endSnapshot();
         m_pictures.reset();
-        m_rows = std::vector<ItemRecord>();
+        m_rows = std::deque<ItemRecord>();
         return Failure{failure.text, cause};
     };
     if (const Result<void> snapshot = reader.beginSnapshot(); !snapshot)
@@ -91,7 +94,7 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
     // Every row's picture sources first, so that the pictures decode on worker threads while the
     // window is set up and the elements are built.
     m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
     m_rowCount = 0;
     m_streamRows = false;
     m_withTexts = false;
@@ -104,7 +107,7 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
             held += heldBytes(row);
             m_streamRows = held > kMaxHeldRowBytes;
             if (m_streamRows)
-                m_rows = std::vector<ItemRecord>();
+                m_rows = std::deque<ItemRecord>();
             else
                 m_rows.push_back(std::move(row));
         }
@@ -120,6 +123,54 @@ Result<GlobalRecord> ZEMScene::readState(SceneReader& reader)
     return global;
 }
 
+Result<void> ZEMScene::readAndBuild()
+{
+    // The reader thread hands its rows over in chunks; the pictures start decoding once every row's
+    // sources are known.
+    m_pictures = std::make_unique<ItemPictures>(true, &m_pictureCache);
+    m_pictureCache.beginBuild();
+    RowQueue queue;
+    Result<void> read = Failure{};
+    std::thread reader([this, &queue, &read] {
+        read = m_data1->visitItems([&queue](ItemRecord& row) {
+            queue.push(std::move(row));
+            return true;
+        });
+        queue.close();
+    });
+    ApplySceneSettings();
+    m_display = readDisplayOptions(m_path);
+    applyDesktopLayer();
+    m_rowCount = 0;
+    m_withTexts = false;
+    buildRows([this, &queue](const std::function<void(ItemRecord&)>& build) {
+        for (std::vector<ItemRecord> rows = queue.take(); !rows.empty(); rows = queue.take()) {
+            for (ItemRecord& row : rows) {
+                if (!m_withTexts && isTextRow(row)) {
+                    m_withTexts = true;
+                    m_context.zemMain().startFontSetUp();
+                }
+                ++m_rowCount;
+                m_pictures->addRow(row);
+                build(row);
+            }
+        }
+    });
+    m_pictures->start();
+    reader.join();
+    if (read) {
+        attachPictures();
+    } else {
+        discardBuildLog();
+        m_pictures.reset();
+    }
+    m_data1->endSnapshot();
+    m_pictureCache.endBuild();
+    if (!read)
+        return Failure{read.text(), FailureCause::Damaged};
+    return read;
+}
+
 Result<void> ZEMScene::buildState()
 {
     // With no rows the window shows only its background.
@@ -127,7 +178,7 @@ Result<void> ZEMScene::buildState()
         BuildItems();
     m_data1->endSnapshot();
     m_pictures.reset();
-    m_rows = std::vector<ItemRecord>();
+    m_rows = std::deque<ItemRecord>();
     m_pictureCache.endBuild();
     if (!m_streamError.isEmpty())
         return Failure{m_streamError, FailureCause::Damaged};

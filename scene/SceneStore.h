@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,9 +63,12 @@ public:
     Result<bool> deleteItem(qint32 key);
 
     // Writes every field of the first Global row and adds every item with all its fields, in one
-    // transaction with one prepared statement per table: for whole scenes made elsewhere. Every value
-    // is checked first; the first that the file cannot keep refuses the lot and nothing is written.
-    Result<void> importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items);
+    // transaction with one prepared statement per table: for whole scenes made elsewhere. The items are
+    // handed over one by one, none held: items calls the writer it is given for each row, in any order
+    // of Keys, and returns what stopped it. Each value is checked before it is written; the first
+    // failure, the writer's or items' own, rolls everything back and leaves the file as it was.
+    using ItemWriter = std::function<Result<void>(const ItemRecord&)>;
+    Result<void> importScene(const GlobalRecord& global, const std::function<Result<void>(const ItemWriter&)>& items);
 
     // Hands out the next key: reads NewKey of the first Global row, stores NewKey + 1 and returns the
     // value read, in one transaction.

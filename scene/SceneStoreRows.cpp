@@ -268,7 +268,8 @@ Result<bool> SceneStore::deleteItem(qint32 key)
     return true;
 }
 
-Result<void> SceneStore::importScene(const GlobalRecord& global, const std::vector<ItemRecord>& items)
+Result<void> SceneStore::importScene(const GlobalRecord& global,
+                                     const std::function<Result<void>(const ItemWriter&)>& items)
 {
     const QString verb = u"Cannot write"_s;
     if (m_mode == Mode::ReadOnly)
@@ -279,13 +280,9 @@ Result<void> SceneStore::importScene(const GlobalRecord& global, const std::vect
     ItemFields itemFields;
     for (int i = 0; i < kItemFieldCount; ++i)
         itemFields.insert(ItemField(i));
-    // Checked before anything is written, so a refusal names the value and leaves the file as it was.
+    // Checked before it is written, so a refusal names the value; the transaction leaves the file as it was.
     if (const QString limit = checkGlobalLimits(global, globalFields, m_formatVersion); !limit.isEmpty())
         return limitFailure(verb, limit);
-    for (const ItemRecord& item : items) {
-        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty())
-            return limitFailure(verb, limit);
-    }
 
     SqliteTransaction transaction(m_db);
     if (!transaction.isActive())
@@ -298,24 +295,33 @@ Result<void> SceneStore::importScene(const GlobalRecord& global, const std::vect
         return noGlobalRow(verb, m_path);
     if (!updateRow(m_db, "Global", globalFieldDefs(), globalFields, kGlobalFieldCount, global, bindGlobalField, rowid))
         return engineFailure(verb);
-    QByteArray placeholders;
+    // Each row under its Key as its rowid: the file then holds the rows in the order of their Keys,
+    // whatever order they come in.
+    QByteArray placeholders = "?1";
     for (int i = 1; i <= kItemFieldCount; ++i)
-        placeholders += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
-    const QByteArray sql = "INSERT INTO Items (" + itemColumnList() + ") VALUES (" + placeholders + ")";
+        placeholders += ", ?" + QByteArray::number(i + 1);
+    const QByteArray sql = "INSERT INTO Items (rowid, " + itemColumnList() + ") VALUES (" + placeholders + ")";
     SqliteStatement insert(m_db, sql.constData());
     if (!insert.isValid())
         return engineFailure(verb);
-    for (const ItemRecord& item : items) {
-        bool bound = true;
+    const Result<void> written = items([&](const ItemRecord& item) -> Result<void> {
+        if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty())
+            return limitFailure(verb, limit);
+        bool bound = insert.bindInt(1, item.key);
         for (int i = 0; bound && i < kItemFieldCount; ++i)
-            bound = bindItemField(insert, i + 1, item, ItemField(i));
+            bound = bindItemField(insert, i + 2, item, ItemField(i));
         if (!bound || insert.step() != SQLITE_DONE) {
-            // The Main index refuses a key that is there already.
-            return sqlite3_extended_errcode(m_db) == SQLITE_CONSTRAINT_UNIQUE ? keyTaken(verb, m_path, item.key)
-                                                                              : engineFailure(verb);
+            // The Main index, and the rowid, refuse a key that is there already.
+            const int code = sqlite3_extended_errcode(m_db);
+            return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_ROWID
+                       ? keyTaken(verb, m_path, item.key)
+                       : engineFailure(verb);
         }
         insert.reset();
-    }
+        return {};
+    });
+    if (!written)
+        return written;
     if (transaction.commit() != SQLITE_OK)
         return engineFailure(verb);
     return {};

@@ -94,7 +94,19 @@ void ItemPictures::start()
 {
     std::vector<PictureSource> sources;
     sources.reserve(m_unique.size());
+    // The pictures that show first are decoded first; the others are only checked, after them.
+    std::vector<Unique*> order;
+    order.reserve(m_unique.size());
     for (Unique& unique : m_unique) {
+        if (unique.neededNow)
+            order.push_back(&unique);
+    }
+    for (Unique& unique : m_unique) {
+        if (!unique.neededNow)
+            order.push_back(&unique);
+    }
+    for (Unique* at : order) {
+        Unique& unique = *at;
         if (m_cache) {
             if (const std::optional<CanvasPicture> kept = m_cache->find(unique.source)) {
                 unique.result = {Picture::Status::Loaded, QString(), *kept};

@@ -18,6 +18,7 @@ packages=(
     libxcb1-dev libxcb-shape0-dev
     clang libclang-rt-14-dev clang-format
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
+    libpng-dev
 )
 
 # The font packages the test suite's own fontconfig file names.

@@ -1,5 +1,7 @@
 #include "platform/graphics/PictureLoader.h"
 
+#include "platform/graphics/DirectDecode.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -159,6 +161,18 @@ Picture decode(const QByteArray& bytes, const QString& what, bool pixels = true)
         return failure(what, u"not a BMP, GIF, JPEG, PNG or ICO picture"_s);
     if (!complete(format, bytes))
         return failure(what, u"the %1 data is truncated"_s.arg(QString::fromLatin1(format.toUpper())));
+
+    // The common kinds first, without QImageReader; what they leave (or fail) goes on as before.
+    if (const std::optional<QSize> known = directPictureSize(format, bytes)) {
+        if (known->width() > kMaxSide || known->height() > kMaxSide ||
+            qint64(known->width()) * known->height() * 4 > kMaxImageBytes)
+            return failure(what,
+                           u"the picture is too large (%1 x %2 pixels)"_s.arg(known->width()).arg(known->height()));
+        if (!pixels)
+            return Picture{Picture::Status::Loaded, QImage(), QString(), *known};
+        if (std::optional<QImage> image = decodePictureDirect(format, bytes))
+            return Picture{Picture::Status::Loaded, std::move(*image), QString(), *known};
+    }
 
     QBuffer buffer;
     buffer.setData(bytes);

@@ -296,6 +296,97 @@ Result<std::unique_ptr<JetScene>> JetScene::open(const ScenePath& path)
     return fromDatabase(path, db);
 }
 
+JetScene::~JetScene() = default;
+
+Result<std::unique_ptr<JetScene>> JetScene::openStreamed(const ScenePath& path)
+{
+    std::unique_ptr<JetScene> scene(new JetScene);
+    {
+        // The child has the bytes from here on; this process lets them go.
+        const Result<QByteArray> bytes = readWholeFile(path);
+        if (!bytes)
+            return bytes.failure();
+        QString reason;
+        const std::optional<jet::JetHeader> header = jet::inspectJetHeader(*bytes, &reason);
+        if (!header)
+            return Failure{cannotRead(path.text(), reason), FailureCause::Damaged};
+        scene->m_version = header->version;
+        scene->m_stream = std::make_unique<jet::IsolatedTables>(*bytes, QStringList{u"Global"_s, u"Items"_s});
+    }
+    scene->m_path = path;
+    // Global comes first, then the columns of Items: read up to there, and check both as open() does.
+    std::optional<jet::Table> global;
+    std::vector<int> globalColumns;
+    QStringList missing;
+    jet::Table table;
+    std::vector<Value> row;
+    QString reason;
+    bool itemsFound = false;
+    while (!itemsFound) {
+        switch (scene->m_stream->next(&table, &row, &reason)) {
+        case jet::IsolatedTables::Piece::Table:
+            if (table.name.compare(u"Global", Qt::CaseInsensitive) == 0 && !global) {
+                global = table;
+                globalColumns = locateColumns(*global, globalFieldDefs(), &missing);
+            } else {
+                if (!global)
+                    missing.append(u"table Global is missing"_s);
+                scene->m_itemsTable = std::make_unique<jet::Table>(table);
+                scene->m_itemColumns = locateColumns(table, itemFieldDefs(), &missing);
+                itemsFound = true;
+            }
+            break;
+        case jet::IsolatedTables::Piece::Row:
+            if (global && global->columns.size() == row.size() && missing.isEmpty() && !scene->m_global) {
+                GlobalFields malformed;
+                GlobalRecord record =
+                    mapRow<GlobalRecord, GlobalField>(*global, row, globalFieldDefs(), globalColumns, &malformed);
+                record.malformed = malformed;
+                scene->m_global = std::move(record);
+            }
+            break;
+        case jet::IsolatedTables::Piece::End:
+            if (!global)
+                missing.append(u"table Global is missing"_s);
+            missing.append(u"table Items is missing"_s);
+            itemsFound = true;
+            break;
+        case jet::IsolatedTables::Piece::Failed:
+            return Failure{cannotRead(path.text(), reason), FailureCause::Damaged};
+        }
+    }
+    if (!missing.isEmpty())
+        return Failure{u"\"%1\" is not a ZEM Desktop scene file:\n%2"_s.arg(path.text(), missing.join(u'\n')),
+                       FailureCause::NotAScene};
+    return scene;
+}
+
+Result<void> JetScene::streamItems(const std::function<bool(ItemRecord&)>& visit)
+{
+    const std::unique_ptr<jet::IsolatedTables> stream = std::move(m_stream);
+    jet::Table table;
+    std::vector<Value> row;
+    QString reason;
+    for (;;) {
+        switch (stream->next(&table, &row, &reason)) {
+        case jet::IsolatedTables::Piece::Row: {
+            ItemFields malformed;
+            ItemRecord record =
+                mapRow<ItemRecord, ItemField>(*m_itemsTable, row, itemFieldDefs(), m_itemColumns, &malformed);
+            record.malformed = malformed;
+            if (!visit(record))
+                return {};
+            break;
+        }
+        case jet::IsolatedTables::Piece::Table: // nothing is asked for after Items
+        case jet::IsolatedTables::Piece::End:
+            return {};
+        case jet::IsolatedTables::Piece::Failed:
+            return Failure{cannotRead(m_path.text(), reason), FailureCause::Damaged};
+        }
+    }
+}
+
 Result<std::unique_ptr<JetScene>> JetScene::fromDatabase(const ScenePath& path, const jet::Database& db)
 {
     const jet::Table* global = db.table(u"Global");
@@ -345,11 +436,18 @@ Result<GlobalRecord> JetScene::readGlobal()
 
 Result<std::vector<ItemRecord>> JetScene::readItems()
 {
+    if (m_itemsTable)
+        return Failure{u"%1: its rows are read once, as they come."_s.arg(m_path.quoted())};
     return m_items;
 }
 
 Result<void> JetScene::visitItems(const std::function<bool(ItemRecord&)>& visit)
 {
+    if (m_itemsTable) {
+        if (!m_stream)
+            return Failure{u"%1: its rows are read once, as they come."_s.arg(m_path.quoted())};
+        return streamItems(visit);
+    }
     for (const ItemRecord& stored : m_items) {
         ItemRecord item = stored;
         if (!visit(item))

@@ -143,8 +143,9 @@ public:
 
     bool readCatalog(std::vector<CatalogEntry>* entries, QString* error);
     // With onlyColumns, the other columns read as Null.
+    // With a sink, out gets the columns only and each row goes to the sink.
     bool readTable(const CatalogEntry& entry, Table* out, QString* error, MdbTableDef* given = nullptr,
-                   const QStringList* onlyColumns = nullptr);
+                   const QStringList* onlyColumns = nullptr, const TableSink* sink = nullptr);
 
 private:
     TablePtr openTable(MdbCatalogEntry* entry, QString* error);
@@ -343,7 +344,7 @@ Value Reader::longValue(MdbColumn* column, const MdbField& field, bool isText)
 }
 
 bool Reader::readTable(const CatalogEntry& entry, Table* out, QString* error, MdbTableDef* given,
-                       const QStringList* onlyColumns)
+                       const QStringList* onlyColumns, const TableSink* sink)
 {
     MdbCatalogEntry catalogEntry;
     TablePtr owned;
@@ -379,6 +380,17 @@ bool Reader::readTable(const CatalogEntry& entry, Table* out, QString* error, Md
         mdb_bind_column(table, int(i) + 1, buffers[i].data(), &lengths[i]);
     }
 
+    // The buffers die with this frame; the library must not keep pointers into them.
+    const auto unbind = [&] {
+        for (unsigned i = 0; i < count; ++i) {
+            columns[i]->bind_ptr = nullptr;
+            columns[i]->len_ptr = nullptr;
+        }
+    };
+    if (sink && !sink->table(*out)) {
+        unbind();
+        return false;
+    }
     mdb_rewind_table(table);
     qint64 rows = 0;
     while (mdb_fetch_row(table)) {
@@ -442,19 +454,39 @@ bool Reader::readTable(const CatalogEntry& entry, Table* out, QString* error, Md
                 break;
             }
         }
-        out->rows.push_back(std::move(values));
+        if (!sink) {
+            out->rows.push_back(std::move(values));
+        } else if (!sink->row(values)) {
+            unbind();
+            return false;
+        }
     }
-    // The buffers die with this frame; the library must not keep pointers into them.
-    for (unsigned i = 0; i < count; ++i) {
-        columns[i]->bind_ptr = nullptr;
-        columns[i]->len_ptr = nullptr;
-    }
+    unbind();
     return true;
 }
 
 } // namespace
 
 bool readTables(const QByteArray& file, const QStringList& tableNames, Database* out, QString* error)
+{
+    Database db;
+    const TableSink collect{[&db](const Table& columns) {
+                                db.tables.push_back(columns);
+                                return true;
+                            },
+                            [&db](std::vector<Value>& row) {
+                                db.tables.back().rows.push_back(std::move(row));
+                                return true;
+                            }};
+    if (!readTables(file, tableNames, collect, error))
+        return false;
+    QString unused;
+    db.version = inspectJetHeader(file, &unused)->version;
+    *out = std::move(db);
+    return true;
+}
+
+bool readTables(const QByteArray& file, const QStringList& tableNames, const TableSink& sink, QString* error)
 {
     QString reason;
     const std::optional<JetHeader> header = inspectJetHeader(file, &reason);
@@ -478,20 +510,16 @@ bool readTables(const QByteArray& file, const QStringList& tableNames, Database*
     if (!reader.readCatalog(&catalog, error))
         return false;
 
-    Database db;
-    db.version = header->version;
     for (const QString& wanted : tableNames) {
         for (const auto& entry : catalog) {
             if (entry.type != MDB_TABLE || entry.name.compare(wanted, Qt::CaseInsensitive) != 0)
                 continue;
             Table table;
-            if (!reader.readTable(entry, &table, error))
+            if (!reader.readTable(entry, &table, error, nullptr, nullptr, &sink))
                 return false;
-            db.tables.push_back(std::move(table));
             break;
         }
     }
-    *out = std::move(db);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace zem::jet {
@@ -72,5 +73,14 @@ struct Database {
 // A value that cannot be read becomes a Bad value; a file whose structure cannot be read gives false
 // with *error (a reason, without the file name).
 bool readTables(const QByteArray& file, const QStringList& tableNames, Database* out, QString* error);
+
+// The same tables handed over as they are read, none of them held: each table's name and columns
+// (its rows empty), then each of its rows. A sink that returns false stops the reading, which then
+// gives false with *error untouched.
+struct TableSink {
+    std::function<bool(const Table& columns)> table;
+    std::function<bool(std::vector<Value>& row)> row;
+};
+bool readTables(const QByteArray& file, const QStringList& tableNames, const TableSink& sink, QString* error);
 
 } // namespace zem::jet

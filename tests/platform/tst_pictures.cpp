@@ -1,8 +1,10 @@
 #include "platform/graphics/PictureLoader.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -31,16 +33,21 @@ QByteArray gif(const QList<char>& frames)
 constexpr char kRedPixel = 0x44;
 constexpr char kBluePixel = 0x4C;
 
-QByteArray encoded(const char* format, const QSize& size = QSize(5, 3))
+QByteArray saved(const QImage& image, const char* format)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
         qFatal("cannot write a %s fixture", format);
     return bytes;
+}
+
+QByteArray encoded(const char* format, const QSize& size = QSize(5, 3))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    return saved(image, format);
 }
 
 QByteArray pictureOf(const QByteArray& kind)
@@ -91,6 +98,17 @@ QByteArray gifClaiming(quint16 width, quint16 height)
     qToLittleEndian(width, b.data() + 6);
     qToLittleEndian(height, b.data() + 8);
     return b;
+}
+
+// A picture with every pixel different, with alpha when the format has it.
+QImage varied(const QSize& size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256, (x * 7 + y * 29) % 256));
+    }
+    return image.convertToFormat(format);
 }
 
 } // namespace
@@ -151,6 +169,43 @@ private slots:
             if (colour.isValid())
                 QCOMPARE(picture.image.pixelColor(0, 0).rgb(), colour.rgb());
         }
+    }
+
+    // The kinds decoded without QImageReader come out exactly as it gives them, format included;
+    // the others are left to it.
+    void sameAsQtDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QSize odd(7, 5);
+        QTest::newRow("png rgb") << saved(varied(odd, QImage::Format_RGB32), "png");
+        QTest::newRow("png rgba") << saved(varied(odd, QImage::Format_ARGB32), "png");
+        QTest::newRow("png premultiplied") << saved(varied(odd, QImage::Format_ARGB32_Premultiplied), "png");
+        QTest::newRow("png grey") << saved(varied(odd, QImage::Format_Grayscale8), "png");
+        QTest::newRow("png palette") << saved(varied(odd, QImage::Format_Indexed8), "png");
+        QTest::newRow("png 16 bits") << saved(varied(odd, QImage::Format_RGBA64), "png");
+        QImage described = varied(odd, QImage::Format_RGB32);
+        described.setColorSpace(QColorSpace::DisplayP3);
+        QTest::newRow("png with a colour space") << saved(described, "png");
+        QTest::newRow("bmp 24 bits") << saved(varied(odd, QImage::Format_RGB32), "bmp");
+        QTest::newRow("bmp 24 bits, one pixel") << saved(varied(QSize(1, 1), QImage::Format_RGB32), "bmp");
+        QTest::newRow("bmp 32 bits") << saved(varied(odd, QImage::Format_ARGB32), "bmp");
+        QTest::newRow("bmp palette") << saved(varied(odd, QImage::Format_Indexed8), "bmp");
+    }
+    void sameAsQtDecoder()
+    {
+        QFETCH(QByteArray, bytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, zem::sniffPictureFormat(bytes));
+        const QSize size = reader.size();
+        const QImage expected = reader.read();
+        QVERIFY(!expected.isNull());
+
+        const Picture picture = zem::loadPictureBytes(bytes);
+        QVERIFY2(picture.loaded(), qPrintable(picture.error));
+        QCOMPARE(picture.image.format(), expected.format());
+        QCOMPARE(picture.image, expected);
+        QCOMPARE(zem::inspectPictureBytes(bytes).size, size);
     }
 
     void nothingToLoad()

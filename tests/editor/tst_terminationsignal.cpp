@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -23,14 +24,16 @@ int runChild(int argc, char** argv, const QByteArray& how)
 {
     QCoreApplication app(argc, argv);
     zem::onTerminationSignal(&app, [&app] { app.exit(7); });
+    std::vector<int> taken;
     if (how == "descriptors-gone") {
         // Every descriptor there is, taken: nothing the signal's way needs may be a new one.
         struct rlimit limit {};
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
         ::setrlimit(RLIMIT_NOFILE, &limit);
-        while (::open("/dev/null", O_RDONLY | O_CLOEXEC) >= 0) {
-        }
+        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0;
+             fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+            taken.push_back(fd);
     }
     std::puts("ready");
     std::fflush(stdout);
@@ -38,7 +41,11 @@ int runChild(int argc, char** argv, const QByteArray& how)
         for (;;)
             QThread::sleep(1); // a GUI thread that never returns to its loop
     }
-    return app.exec();
+    const int code = app.exec();
+    // Given back before the program ends: the sanitizers' checks at the end need some.
+    for (int fd : taken)
+        ::close(fd);
+    return code;
 }
 
 } // namespace
@@ -49,15 +56,15 @@ private slots:
     void sigtermEndsTheProgram_data()
     {
         QTest::addColumn<QByteArray>("how");
-        QTest::addColumn<bool>("throughTheLoop");
-        QTest::newRow("the event loop runs") << QByteArray("loop") << true;
-        QTest::newRow("the GUI thread is held up") << QByteArray("held-up") << false;
-        QTest::newRow("descriptors ran out") << QByteArray("descriptors-gone") << true;
+        QTest::addColumn<QString>("ending"); // "loop" or "signal"
+        QTest::newRow("the event loop runs") << QByteArray("loop") << u"loop"_s;
+        QTest::newRow("the GUI thread is held up") << QByteArray("held-up") << u"signal"_s;
+        QTest::newRow("descriptors ran out") << QByteArray("descriptors-gone") << u"loop"_s;
     }
     void sigtermEndsTheProgram()
     {
         QFETCH(QByteArray, how);
-        QFETCH(bool, throughTheLoop);
+        QFETCH(QString, ending);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, QString::fromLatin1(how)});
         QVERIFY(child.waitForReadyRead(30000));
@@ -65,12 +72,12 @@ private slots:
         child.terminate();
         // Generous: what is checked is that it ends at all, and how.
         QVERIFY(child.waitForFinished(30000));
-        if (throughTheLoop) {
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 7);
-        } else {
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        }
+        const bool byTheLoop = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 7;
+        const bool bySignal = child.exitStatus() == QProcess::CrashExit;
+        QVERIFY2(ending == u"loop"_s     ? byTheLoop
+                 : ending == u"signal"_s ? bySignal
+                                         : byTheLoop || bySignal,
+                 qPrintable(u"status %1, code %2"_s.arg(int(child.exitStatus())).arg(child.exitCode())));
     }
 };
 

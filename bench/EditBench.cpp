@@ -7,8 +7,10 @@
 // with every item selected), resize_move_us (200 moves of a handle), delete_ms (Delete with every
 // item selected) and undo_delete_ms (every row written back and its elements built again).
 #include "editor/Designmode.h"
+#include "editor/EditCommands.h"
 #include "editor/EditorContext.h"
 #include "editor/ModalPropertyDialogs.h"
+#include "editor/SceneDocument.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/shell/ProcessShellBackend.h"
@@ -98,13 +100,13 @@ int main(int argc, char** argv)
         const CanvasElement* top = canvas->elementById(visible.back());
         const QPointF grab = QRectF(top->geometry()).center();
         const int items = int(visible.size());
-        window->setSelectedKeys({});
+        window->document()->setSelection({});
         const Moves one = dragMoves(canvas, grab, 200);
         // A click on the grabbed item leaves it alone selected; its bottom-right handle lies just outside.
         const QPointF handle =
             QPointF(top->geometry().topLeft() + QPoint(top->size().width(), top->size().height())) + QPointF(2, 2);
         const Moves resize = dragMoves(canvas, handle, 200);
-        window->undoStack()->clear();
+        window->commands()->undoStack()->clear();
 
         QElapsedTimer timer;
         timer.start();
@@ -119,14 +121,14 @@ int main(int argc, char** argv)
         canvas->paintChangesNow();
         const double keyMs = millis(timer);
         timer.restart();
-        window->undoStack()->undo();
+        window->commands()->undoStack()->undo();
         canvas->paintChangesNow();
         const double undoMs = millis(timer);
         timer.restart();
-        window->undoStack()->redo();
+        window->commands()->undoStack()->redo();
         canvas->paintChangesNow();
         const double redoMs = millis(timer);
-        window->undoStack()->undo();
+        window->commands()->undoStack()->undo();
 
         // Delete of everything (the question answered OK), and its undo: every row back with its pictures.
         timer.restart();
@@ -134,10 +136,10 @@ int main(int argc, char** argv)
         canvas->paintChangesNow();
         const double deleteMs = millis(timer);
         timer.restart();
-        window->undoStack()->undo();
+        window->commands()->undoStack()->undo();
         canvas->paintChangesNow();
         const double undeleteMs = millis(timer);
-        window->undoStack()->clear();
+        window->commands()->undoStack()->clear();
 
         const auto messages = MessageBox::takeRecords();
         for (const auto& m : messages) {

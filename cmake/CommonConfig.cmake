@@ -31,18 +31,20 @@ if(ZEM_SANITIZE)
 endif()
 
 # _zem_test_environment(<out-var> <home>)
-# What every test runs with: its own HOME, settings, state, cache and runtime folders under <home>, a
+# What every test runs with: its own HOME, settings (and an empty system-wide settings folder, so that
+# the machine's own defaults never reach a test), state, cache and runtime folders under <home>, a
 # system bus address with nothing behind it (so that no test can reach the machine's logind), and
 # sanitizers that stop at the first fault. Qt's own leaks at exit do not matter here. The suite's own
 # fonts (tests/fonts.conf), so that layouts measured to the pixel hold on a machine with more fonts.
 function(_zem_test_environment out home)
-    file(MAKE_DIRECTORY "${home}/config" "${home}/state" "${home}/data" "${home}/cache" "${home}/run")
+    file(MAKE_DIRECTORY "${home}/config" "${home}/system-config" "${home}/state" "${home}/data" "${home}/cache" "${home}/run")
     file(CHMOD "${home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     set(${out}
         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${home}/no-system-bus"
         "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts.conf"
         "HOME=${home}"
         "XDG_CONFIG_HOME=${home}/config"
+        "XDG_CONFIG_DIRS=${home}/system-config"
         "XDG_STATE_HOME=${home}/state"
         "XDG_DATA_HOME=${home}/data"
         "XDG_CACHE_HOME=${home}/cache"

@@ -1,24 +1,28 @@
 #include "editor/Designmode.h"
 
+#include "editor/DesignSurface.h"
+#include "editor/EditCommands.h"
 #include "editor/EditorContext.h"
+#include "editor/ElementMoveGesture.h"
+#include "editor/HandleResizeGesture.h"
 #include "editor/ItemTransfer.h"
-#include "editor/LayoutRecovery.h"
+#include "editor/RubberBandGesture.h"
+#include "editor/SceneDocument.h"
+#include "editor/WindowMover.h"
+#include "editor/frmIntro.h"
 #include "editor/menuhost.h"
 #include "platform/app/ProgramControl.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/Twips.h"
 #include "platform/window/WindowPlacement.h"
-#include "scene/SceneStore.h"
-#include "sceneview/CanvasElement.h"
 #include "sceneview/SceneCanvas.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
+#include <QCursor>
 #include <QPainter>
-#include <QUndoStack>
-
-#include <limits>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,18 +35,6 @@ namespace {
 constexpr int kDefaultClientWidth = 347;  // 5205 twips
 constexpr int kDefaultClientHeight = 262; // 3930 twips
 
-// Template place and size of each family, in twips.
-struct TemplateGeometry {
-    double left, top, width, height;
-};
-constexpr const char* kFamilyNames[4] = {"objimage", "objhimage", "objlimage", "objlabel"};
-constexpr TemplateGeometry kTemplates[4] = {
-    {120, 1080, 375, 375},  // objimage
-    {600, 1080, 375, 375},  // objhimage
-    {1080, 1080, 375, 375}, // objlimage
-    {120, 720, 2295, 255},  // objlabel
-};
-
 } // namespace
 
 Designmode::Designmode(EditorContext& context, QWidget* parent)
@@ -52,50 +44,68 @@ Designmode::Designmode(EditorContext& context, QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(2 * kBorderPixels + 1, 2 * kBorderPixels + 1);
 
+    m_document = new SceneDocument(this);
+    m_commands = new EditCommands(*m_document, this);
     m_canvas = new SceneCanvas(this);
-    m_canvas->setBackground(defaultBackgroundColour(), QImage());
-    // The picture families' border is a thin black line, whatever the desktop's colours.
-    QPalette borders = m_canvas->palette();
-    borders.setColor(QPalette::WindowText, Qt::black);
-    m_canvas->setPalette(borders);
-    for (const Family family : kFamilies) {
-        const bool label = family == Family::objlabel;
-        const int id = m_canvas->addFamily(QString::fromLatin1(kFamilyNames[int(family)]),
-                                           label ? CanvasFamily::Kind::Text : CanvasFamily::Kind::Picture);
-        Q_ASSERT(id == int(family));
-        m_twips[size_t(family)].push_back(QRectF());
-        const TemplateGeometry& t = kTemplates[int(family)];
-        setTwipsGeometry(family, 0, QRectF(t.left, t.top, t.width, t.height));
-        if (!label)
-            m_canvas->setElementBorder(id, 0, true);
-    }
-    m_canvas->setElementText(int(Family::objlabel), 0, u"Label1"_s);
-    m_canvas->setElementTextColour(int(Family::objlabel), 0, systemColour(18).value_or(Qt::black));
+    m_surface = new DesignSurface(m_canvas, *m_document, m_context, this);
     // The surface's keys reach the window through the canvas, which takes the focus when clicked.
     m_canvas->setFocusPolicy(Qt::StrongFocus);
     connect(m_canvas, &SceneCanvas::mousePressed, this, &Designmode::canvasPressed);
     connect(m_canvas, &SceneCanvas::mouseDoubleClicked, this, &Designmode::canvasPressed);
     connect(m_canvas, &SceneCanvas::mouseMoved, this, &Designmode::canvasMoved);
     connect(m_canvas, &SceneCanvas::mouseReleased, this, &Designmode::canvasReleased);
+    // What the document must tell the user is shown here, after the change that caused it.
+    connect(m_document, &SceneDocument::writeFailed, this, [this](const QString& message) {
+        m_exitCode = 1;
+        MessageBox::show(isVisible() ? this : nullptr, message);
+    });
+    connect(m_document, &SceneDocument::fileGone, this, &Designmode::fileGone, Qt::QueuedConnection);
+    // Removed items leave a drag that holds them.
+    connect(m_document, &SceneDocument::itemsRemoved, this, [this](const ItemKeys& keys) {
+        if ((m_move && keys.contains(m_move->source())) || (m_resize && keys.contains(m_resize->key())))
+            cancelGestures();
+    });
 
-    m_undo = new QUndoStack(this);
     m_menuhost = new menuhost(m_context, this);
     m_transfer = new ItemTransfer(*this);
+    m_mover = new WindowMover(this, kBorderPixels);
 
     m_requestedClient = QRect(kBorderPixels, kBorderPixels, kDefaultClientWidth, kDefaultClientHeight);
     setGeometry(m_requestedClient.marginsAdded(borderMargins()));
 }
 
-Designmode::~Designmode() = default;
-
-QColor Designmode::defaultBackgroundColour() const
+Designmode::~Designmode()
 {
-    return systemColour(15).value_or(palette().color(QPalette::Button));
+    m_move.reset();
+    m_resize.reset();
+    m_band.reset();
 }
 
 bool Designmode::Form_Load()
 {
     return LoadScene();
+}
+
+bool Designmode::LoadScene()
+{
+    m_context.document = m_document;
+    if (const Result<void> opened = m_document->open(m_context.ScenePath, m_context.editLock); !opened)
+        return fail(opened.text());
+    m_surface->beginLoad();
+    const Result<void> loaded = m_document->load(
+        [this](const GlobalRecord& global) {
+            placeWindow(global);
+            m_surface->showGlobal(global);
+        },
+        [this](ItemRecord& row) { m_surface->loadRow(row); });
+    // A file that fails part-way shows its error, without the rows read after the last batch.
+    if (!loaded) {
+        m_surface->endLoad(false);
+        return fail(loaded.text());
+    }
+    m_surface->endLoad(true);
+    update();
+    return true;
 }
 
 bool Designmode::fail(const QString& error)
@@ -106,41 +116,30 @@ bool Designmode::fail(const QString& error)
     return false;
 }
 
+void Designmode::placeWindow(const GlobalRecord& global)
+{
+    // Only SceneTop decides whether the scene has a stored rectangle; a missing companion keeps
+    // the default for that one value. The rectangle is the client area's, as the runtime shows it
+    // on its borderless window; the sizing border lies around it.
+    if (!global.sceneTop)
+        return;
+    const QRect def = m_requestedClient;
+    const QRectF twips(global.sceneLeft ? double(*global.sceneLeft) : pixelsToTwips(def.left()),
+                       double(*global.sceneTop),
+                       global.sceneWidth ? double(*global.sceneWidth) : pixelsToTwips(def.width()),
+                       global.sceneHeight ? double(*global.sceneHeight) : pixelsToTwips(def.height()));
+    m_requestedTwips = twips;
+    m_requestedClient = QRect(twipsToPixels(twips.left()), twipsToPixels(twips.top()),
+                              qMax(1, twipsToPixels(twips.width())), qMax(1, twipsToPixels(twips.height())));
+    setGeometry(m_requestedClient.marginsAdded(borderMargins()));
+}
+
 void Designmode::showOnScreen()
 {
     placeOnScreen(this, m_requestedClient, borderMargins());
     show();
     // The surface's keys work from the start.
     m_canvas->setFocus();
-}
-
-void Designmode::setBackgroundColour(const QColor& colour)
-{
-    m_canvas->setBackground(colour, m_canvas->backgroundPicture());
-}
-
-bool Designmode::setBackgroundColour(OleColour colour)
-{
-    const std::optional<QColor> resolved = resolveOleColour(colour);
-    if (!resolved)
-        return false;
-    setBackgroundColour(*resolved);
-    return true;
-}
-
-QColor Designmode::backgroundColour() const
-{
-    return m_canvas->backgroundColour();
-}
-
-void Designmode::setBackgroundPicture(const QImage& picture)
-{
-    m_canvas->setBackground(m_canvas->backgroundColour(), CanvasPicture::forDisplay(picture));
-}
-
-QImage Designmode::backgroundPicture() const
-{
-    return m_canvas->backgroundPicture();
 }
 
 QRectF Designmode::sceneTwips() const
@@ -154,33 +153,30 @@ QRectF Designmode::sceneTwips() const
     return pixelsToTwips(client);
 }
 
+std::optional<QPointF> Designmode::pointerTwips() const
+{
+    if (!isVisible())
+        return std::nullopt;
+    const QPoint at = m_canvas->mapFromGlobal(QCursor::pos());
+    if (!m_canvas->rect().contains(at))
+        return std::nullopt;
+    return QPointF(at) * kTwipsPerPixel;
+}
+
 void Designmode::Form_QueryUnload()
 {
-    m_datapic = {};
-    if (!m_store)
+    m_surface->clearDatapic();
+    if (!m_document->isOpen())
         return;
-    std::vector<SceneStore::ElementRect> rects;
-    for (const Family family : {Family::objlabel, Family::objimage}) {
-        for (const qint16 index : indices(family)) {
-            bool ok = false;
-            const qint32 key = element(family, index)->tag().toInt(&ok);
-            if (!ok)
-                continue;
-            const QRectF& r = m_twips[size_t(family)][size_t(index)];
-            rects.push_back({key, r.left(), r.top(), r.width(), r.height()});
-        }
-    }
-
-    const QRectF window = sceneTwips();
-    if (const Result<SceneStore::LayoutOutcome> saved = m_store->saveLayout(window, rects); !saved) {
+    // The window's rectangle is the user's: a window manager that placed or sized the window by itself
+    // (tiling, centring, a scale factor's rounding) changes nothing that is stored.
+    const std::optional<QRectF> window = m_mover->userPlaced() ? std::optional<QRectF>(sceneTwips()) : std::nullopt;
+    if (const Result<void> saved = m_document->writeLayout(window); !saved) {
         m_exitCode = 1;
-        // A window outside what the file holds is refused before anything is written; any other
-        // failure is the file's, and the scene with its layout goes to a recovery file instead.
-        QString error = saved.text();
-        if (LayoutRecovery::windowFits(window, m_store->formatVersion()))
-            error = LayoutRecovery::rescue(*m_store, m_context.editLock, window, rects, saved.failure());
-        MessageBox::show(this, error);
+        MessageBox::show(this, saved.text());
     }
+    if (m_document->lost())
+        m_exitCode = 1;
 }
 
 void Designmode::Form_Unload()
@@ -194,9 +190,33 @@ void Designmode::closeEvent(QCloseEvent* event)
     if (m_unloaded)
         return;
     m_unloaded = true;
-    cancelDrag();
+    cancelGestures();
     Form_QueryUnload();
     Form_Unload();
+}
+
+void Designmode::fileGone(const QString& message)
+{
+    if (m_unloaded)
+        return;
+    const QStringList choices{u"Save As..."_s, u"Close"_s};
+    const int choice = MessageBox::choose(this, message, choices);
+    if (choice == 1) {
+        close();
+        return;
+    }
+    if (choice != 0)
+        return;
+    const QString name = FileDialog::getSaveFileName(this, u"Save the scene as"_s, frmIntro::sceneFileFilter(),
+                                                     u"zem"_s, m_document->path().folder());
+    if (name.trimmed().isEmpty())
+        return;
+    const ScenePath target(name);
+    if (const Result<void> saved = m_document->saveAs(target); !saved) {
+        MessageBox::show(this, saved.text());
+        return;
+    }
+    m_context.ScenePath = target;
 }
 
 void Designmode::resizeEvent(QResizeEvent*)
@@ -224,25 +244,6 @@ void Designmode::paintEvent(QPaintEvent*)
     painter.setPen(systemColour(16).value_or(Qt::darkGray));
     painter.drawLine(inner.bottomLeft(), inner.bottomRight());
     painter.drawLine(inner.topRight(), inner.bottomRight());
-}
-
-void Designmode::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton)
-        m_mover.borderPressed(event->position().toPoint(), event->globalPosition().toPoint());
-}
-
-void Designmode::mouseMoveEvent(QMouseEvent* event)
-{
-    event->accept();
-    m_mover.borderDragged(event->position().toPoint(), event->globalPosition().toPoint());
-}
-
-void Designmode::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    m_mover.borderReleased();
 }
 
 } // namespace zem

@@ -1,12 +1,16 @@
 // The design surface's keyboard. Copy, paste and duplicate are bound elsewhere.
 #include "editor/Designmode.h"
 
+#include "editor/EditCommands.h"
 #include "editor/EditorContext.h"
+#include "editor/ElementMoveGesture.h"
+#include "editor/HandleResizeGesture.h"
+#include "editor/RubberBandGesture.h"
+#include "editor/SceneDocument.h"
 #include "editor/menuhost.h"
+#include "platform/dialogs/MessageBox.h"
 
 #include <QKeyEvent>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +35,7 @@ void Designmode::keyPressEvent(QKeyEvent* event)
 bool Designmode::surfaceKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    const ItemKeys selection = m_document->selection();
     QPointF direction;
     switch (key) {
     case Qt::Key_Left:
@@ -48,60 +53,58 @@ bool Designmode::surfaceKey(int key, Qt::KeyboardModifiers modifiers, bool autoR
     case Qt::Key_Delete:
         if (held != Qt::NoModifier)
             return false;
-        deleteItemsStep(m_selection);
+        deleteItems(selection);
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (held != Qt::NoModifier || m_selection.size() != 1)
-            return false;
-        const std::optional<ItemElement> shown = itemElement(m_selection.front());
-        if (!shown)
+    case Qt::Key_Enter:
+        if (held != Qt::NoModifier || selection.size() != 1)
             return false;
         // As "Properties..." on the item's own menu.
-        m_context.CurrentKey = QString::number(m_selection.front());
-        m_context.CurrentIndex = shown->index;
-        m_context.CurrentElement = elementRef(shown->family, shown->index);
+        m_context.CurrentKey = selection.front();
         m_menuhost->objprops_Click();
         return true;
-    }
     case Qt::Key_Escape:
         if (held != Qt::NoModifier)
             return false;
         // During a drag it calls the drag off, everything back where it was; otherwise it clears the
         // selection.
-        if (m_dragSource || m_gesture.kind != Gesture::Kind::None) {
-            if (m_gesture.kind == Gesture::Kind::Resize) {
-                for (const auto& [k, r] : std::as_const(m_gesture.start))
-                    showItemTwips(k, r);
-            }
-            cancelDrag();
+        if (m_move || m_resize || m_band) {
+            cancelGestures();
             return true;
         }
-        setSelectedKeys({});
+        m_document->setSelection({});
         return true;
-    case Qt::Key_A: {
+    case Qt::Key_A:
         if (held != Qt::ControlModifier)
             return false;
-        QList<qint32> keys = m_itemElements.keys();
-        std::sort(keys.begin(), keys.end());
-        setSelectedKeys(keys);
+        m_document->setSelection(m_document->keys());
         return true;
-    }
     default:
         return false;
     }
-    if ((held & ~Qt::ShiftModifier) != Qt::NoModifier || m_selection.isEmpty())
+    if ((held & ~Qt::ShiftModifier) != Qt::NoModifier || selection.isEmpty())
         return false;
     // A held key's repeats make one undo step with the press that started them.
     if (!autoRepeat || m_keyRun == 0)
-        m_keyRun = ++m_runs;
+        m_keyRun = m_commands->newRun();
     const QPointF delta = direction * (held & Qt::ShiftModifier ? kShiftKeyStepTwips : kKeyStepTwips);
-    const QList<QPair<qint32, QRectF>> before = shownGeometries(m_selection);
-    QList<QPair<qint32, QRectF>> after;
-    for (const auto& [k, r] : before)
-        after.append({k, r.translated(delta)});
-    pushGeometries(u"Move"_s, before, after, m_keyRun);
+    SceneDocument::Rects after = m_document->rects(selection);
+    for (auto& [k, r] : after)
+        r.translate(delta);
+    if (const Result<void> done = m_commands->setRects(u"Move"_s, after, m_keyRun); !done)
+        MessageBox::show(this, done.text());
     return true;
+}
+
+void Designmode::deleteItems(const ItemKeys& keys)
+{
+    if (keys.isEmpty() || !m_document->isOpen())
+        return;
+    if (MessageBox::show(this, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
+                         u"Delete object?"_s) != MsgAnswer::Ok)
+        return;
+    if (const Result<void> done = m_commands->deleteItems(keys); !done)
+        MessageBox::show(this, done.text());
 }
 
 } // namespace zem

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ElementRef.h"
+#include "editor/ItemKey.h"
 #include "platform/system/SystemSampler.h"
 #include "scene/ScenePath.h"
 
@@ -8,10 +8,12 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace zem {
 
 class PropertyDialogs;
+class SceneDocument;
 class SceneEditLock;
 class ShellBackend;
 
@@ -24,19 +26,17 @@ struct EditorContext {
     EditorContext(const EditorContext&) = delete;
     EditorContext& operator=(const EditorContext&) = delete;
 
-    zem::ScenePath ScenePath;  // the scene file being edited
-    QString CurrentKey;        // Key of the item whose menu was opened last, or "N" when adding
-    qint16 CurrentIndex = 0;   // that item's element index in its family
-    ElementRef CurrentElement; // that element (null once it is gone)
-    float NewItemX = 0;        // last right-click on the background, client twips
+    zem::ScenePath ScenePath; // the scene file being edited
+    // The item whose menu was opened last; nullopt while a new item is being added.
+    std::optional<ItemKey> CurrentKey;
+    float NewItemX = 0; // last right-click on the background, client twips
     float NewItemY = 0;
-    float GrabX = 0; // where the dragged element was grabbed, twips inside it
-    float GrabY = 0;
     bool DialogReady = false; // false while a property dialog fills itself
-    // Held by the start form while the scene is edited; tells the layout save whether the file moved.
+    // Held by the start form while the scene is edited; tells the document whether the file moved.
     const SceneEditLock* editLock = nullptr;
-    qint16 ImageCount = 0; // highest index used in the three picture families
-    qint16 LabelCount = 0; // highest index used in the label family
+    // The scene being edited, once the design window has opened it: the property dialogs read and write
+    // through it.
+    SceneDocument* document = nullptr;
 
     // How the menu commands open the two property dialogs.
     PropertyDialogs& propertyDialogs;

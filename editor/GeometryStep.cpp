@@ -1,17 +1,15 @@
 #include "editor/GeometryStep.h"
 
-#include "editor/Designmode.h"
-
 namespace zem {
 
-GeometryStep::GeometryStep(Designmode* surface, const QString& text, Rects before, Rects after, int run)
-    : QUndoCommand(text), m_surface(surface), m_before(std::move(before)), m_after(std::move(after)), m_run(run)
+GeometryStep::GeometryStep(SceneDocument& document, const QString& text, Rects before, Rects after, int run)
+    : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after)), m_run(run)
 {
 }
 
-QList<qint32> GeometryStep::keysOf(const Rects& rects)
+ItemKeys GeometryStep::keysOf(const Rects& rects)
 {
-    QList<qint32> keys;
+    ItemKeys keys;
     keys.reserve(rects.size());
     for (const auto& [key, rect] : rects)
         keys << key;
@@ -32,14 +30,14 @@ void GeometryStep::redo()
     if (m_done)
         return;
     m_done = true;
-    if (!m_surface->applyItemGeometries(m_after))
+    if (!m_document.setRects(m_after))
         setObsolete(true);
 }
 
 void GeometryStep::undo()
 {
     m_done = false;
-    if (!m_surface->applyItemGeometries(m_before))
+    if (!m_document.setRects(m_before))
         setObsolete(true);
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
-#include <QRectF>
+#include "editor/SceneDocument.h"
+
 #include <QUndoCommand>
 
 namespace zem {
 
-class Designmode;
-
-// Items' rectangles (client twips, by Key) before and after a move or resize, already shown and
-// written when pushed. Steps of one run (a held arrow key, one Resize dialog) merge into one.
+// Items' rectangles (client twips) before and after a move or resize, already made and written when
+// pushed: the first redo does nothing. Later undos and redos set them in the document, which writes
+// them; one that fails makes the step obsolete. Steps of one run (a held arrow key, one Resize dialog)
+// merge into one.
 class GeometryStep : public QUndoCommand {
 public:
-    using Rects = QList<QPair<qint32, QRectF>>;
+    using Rects = SceneDocument::Rects;
     // run: steps with the same non-zero run and the same keys merge; 0 never merges.
-    GeometryStep(Designmode* surface, const QString& text, Rects before, Rects after, int run = 0);
+    GeometryStep(SceneDocument& document, const QString& text, Rects before, Rects after, int run = 0);
 
     int id() const override { return m_run == 0 ? -1 : 1; }
     bool mergeWith(const QUndoCommand* other) override;
@@ -26,9 +25,9 @@ public:
     const Rects& after() const { return m_after; }
 
 private:
-    static QList<qint32> keysOf(const Rects& rects);
+    static ItemKeys keysOf(const Rects& rects);
 
-    Designmode* m_surface;
+    SceneDocument& m_document;
     Rects m_before;
     Rects m_after;
     int m_run;

@@ -2,11 +2,12 @@
 
 #include "editor/Designmode.h"
 #include "editor/DropImport.h"
+#include "editor/EditCommands.h"
 #include "editor/ItemClipboard.h"
+#include "editor/SceneDocument.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/graphics/Twips.h"
 #include "scene/SceneSchema.h"
-#include "scene/SceneStore.h"
 #include "sceneview/SceneCanvas.h"
 
 #include <QAction>
@@ -95,15 +96,14 @@ void ItemTransfer::moveRows(std::vector<ItemRecord>& rows, const std::optional<Q
 
 std::optional<std::vector<ItemRecord>> ItemTransfer::selectedRows()
 {
-    QList<qint32> keys = m_surface.selectedKeys();
+    ItemKeys keys = m_surface.document()->selection();
     // In key order, so that copies stack as their originals do.
     std::sort(keys.begin(), keys.end());
     std::vector<ItemRecord> rows;
-    for (const qint32 key : keys) {
-        QString error;
-        std::optional<ItemRecord> row = m_surface.currentItem(key, &error);
+    for (const ItemKey key : keys) {
+        Result<ItemRecord> row = m_surface.document()->shownRow(key);
         if (!row) {
-            MessageBox::show(&m_surface, error);
+            MessageBox::show(&m_surface, row.text());
             return std::nullopt;
         }
         rows.push_back(std::move(*row));
@@ -148,11 +148,11 @@ bool ItemTransfer::duplicateSelection()
 
 bool ItemTransfer::dropUrls(const QList<QUrl>& urls, const QPointF& at)
 {
-    SceneStore* store = m_surface.store();
-    if (!store)
+    SceneDocument* document = m_surface.document();
+    if (!document->isOpen())
         return false;
     const double rightEdge = m_surface.sceneTwips().width();
-    DropImport::Outcome outcome = DropImport::itemsFor(urls, at, rightEdge, store->formatVersion());
+    DropImport::Outcome outcome = DropImport::itemsFor(urls, at, rightEdge, document->formatVersion());
     const bool added = addRows(u"Drop"_s, std::move(outcome.rows));
     if (!outcome.refusals.isEmpty())
         MessageBox::show(&m_surface, outcome.refusals.join(u"\n\n"_s));
@@ -161,23 +161,22 @@ bool ItemTransfer::dropUrls(const QList<QUrl>& urls, const QPointF& at)
 
 bool ItemTransfer::addRows(const QString& text, std::vector<ItemRecord> rows)
 {
-    SceneStore* store = m_surface.store();
-    if (!store || rows.empty())
+    SceneDocument* document = m_surface.document();
+    if (!document->isOpen() || rows.empty())
         return false;
-    if (!geometryFits(rows, store->formatVersion())) {
-        MessageBox::show(&m_surface, outsideText(store->formatVersion()));
+    if (!geometryFits(rows, document->formatVersion())) {
+        MessageBox::show(&m_surface, outsideText(document->formatVersion()));
         return false;
     }
-    for (ItemRecord& row : rows) {
-        const Result<qint32> key = store->takeNewKey();
-        if (!key) {
-            MessageBox::show(&m_surface, key.text());
-            return false;
-        }
-        row.key = *key;
+    for (ItemRecord& row : rows)
         row.malformed = {};
+    // The new keys are taken with the rows, in one transaction.
+    const Result<ItemKeys> added = m_surface.commands()->addItems(text, std::move(rows));
+    if (!added) {
+        MessageBox::show(&m_surface, added.text());
+        return false;
     }
-    return m_surface.addItemsStep(text, rows);
+    return true;
 }
 
 bool ItemTransfer::eventFilter(QObject* watched, QEvent* event)
@@ -194,7 +193,7 @@ bool ItemTransfer::eventFilter(QObject* watched, QEvent* event)
                                   : possible & Qt::LinkAction ? Qt::LinkAction
                                                               : Qt::IgnoreAction;
     const QList<QUrl> urls = drop->mimeData()->hasUrls() ? drop->mimeData()->urls() : QList<QUrl>();
-    if (action == Qt::IgnoreAction || urls.isEmpty() || !m_surface.store()) {
+    if (action == Qt::IgnoreAction || urls.isEmpty() || !m_surface.document()->isOpen()) {
         drop->ignore();
         return true;
     }

@@ -1,12 +1,12 @@
 #include "editor/Resizetool.h"
 
-#include "editor/Designmode.h"
+#include "editor/EditCommands.h"
 #include "editor/EditorContext.h"
+#include "editor/SceneDocument.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/Twips.h"
 #include "scene/SceneSchema.h"
-#include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
 #include <QLabel>
@@ -48,9 +48,9 @@ std::optional<qint32> parseSizeEntry(const QString& text, int formatVersion)
     return qint32(rounded);
 }
 
-Resizetool::Resizetool(EditorContext& context, QWidget* owner)
+Resizetool::Resizetool(EditorContext& context, EditCommands* commands, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_context(context)
+      m_context(context), m_commands(commands), m_run(commands ? commands->newRun() : 0)
 {
     setWindowTitle(u"Resize Object"_s);
     // Fixed at its form size, or larger when the font or style needs more room. The units stand
@@ -91,34 +91,58 @@ Resizetool::Resizetool(EditorContext& context, QWidget* owner)
 
 void Resizetool::Form_Load()
 {
-    const ElementRef& element = m_context.CurrentElement;
-    if (!element)
+    const std::optional<QRectF> twips = itemTwips();
+    if (!twips)
         return;
-    m_text1[0]->setText(QString::number(element.twipsGeometry().height()));
-    m_text1[1]->setText(QString::number(element.twipsGeometry().width()));
+    m_text1[0]->setText(QString::number(twips->height()));
+    m_text1[1]->setText(QString::number(twips->width()));
+}
+
+std::optional<QRectF> Resizetool::itemTwips() const
+{
+    if (!m_commands || !m_context.CurrentKey)
+        return std::nullopt;
+    return m_commands->document().rect(*m_context.CurrentKey);
+}
+
+bool Resizetool::resizeTo(const QRectF& twips)
+{
+    const Result<void> done = m_commands->setRects(u"Resize"_s, {{*m_context.CurrentKey, twips}}, m_run);
+    if (!done)
+        MessageBox::show(this, done.text());
+    return done.ok();
 }
 
 void Resizetool::Command1_Click()
 {
-    const ElementRef& element = m_context.CurrentElement;
-    if (!element)
+    if (!itemTwips())
         return;
     const QString invalid = u"The value entered is not valid.  Please use integers only."_s;
     const int format = sceneFormat();
-    // Height first, then width; each failure gets its own message.
+    // Height first, then width; each failure gets its own message. A size below zero is refused.
     const std::optional<qint32> height = parseSizeEntry(m_text1[0]->text(), format);
-    if (!height || !element.setTwipsHeight(*height))
+    if (height && *height >= 0) {
+        QRectF twips = *itemTwips();
+        twips.setHeight(*height);
+        resizeTo(twips);
+    } else {
         MessageBox::show(this, invalid);
+    }
     const std::optional<qint32> width = parseSizeEntry(m_text1[1]->text(), format);
-    if (!width || !element.setTwipsWidth(*width))
+    if (width && *width >= 0 && itemTwips()) {
+        QRectF twips = *itemTwips();
+        twips.setWidth(*width);
+        resizeTo(twips);
+    } else {
         MessageBox::show(this, invalid);
+    }
 }
 
 int Resizetool::sceneFormat() const
 {
-    // The sizes the design window's file holds; without one, the narrower range of format 1.
-    const auto* designmode = qobject_cast<const Designmode*>(parentWidget());
-    return designmode && designmode->store() ? designmode->store()->formatVersion() : kOldestSceneFormatVersion;
+    // The sizes the document's file holds; without one, the narrower range of format 1.
+    return m_commands && m_commands->document().isOpen() ? m_commands->document().formatVersion()
+                                                         : kOldestSceneFormatVersion;
 }
 
 void Resizetool::showPixels(int index)

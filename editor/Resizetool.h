@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QRectF>
 
 #include <optional>
 
@@ -10,6 +11,7 @@ class QPushButton;
 
 namespace zem {
 
+class EditCommands;
 struct EditorContext;
 
 // A resize entry as a whole number of twips: a decimal number, fractions rounded (halves to the even
@@ -17,13 +19,14 @@ struct EditorContext;
 // scene file of that format (16 bits in format 1, 32 bits from format 2).
 std::optional<qint32> parseSizeEntry(const QString& text, int formatVersion);
 
-// "Resize Object": sets the height and width of CurrentElement from two boxes. Each bad entry is
-// reported on its own and leaves its dimension as it was; the dialog stays open after an update.
-// Beside each box its unit, twips, and what the entry comes to in pixels on the design surface.
+// "Resize Object": sets the height and width of the CurrentKey item from two boxes, each an undo step
+// written at once, the changes of one opening one step. Each bad entry is reported on its own and
+// leaves its dimension as it was; the dialog stays open after an update. Beside each box its unit,
+// twips, and what the entry comes to in pixels on the design surface.
 class Resizetool : public QDialog {
     Q_OBJECT
 public:
-    Resizetool(EditorContext& context, QWidget* owner);
+    Resizetool(EditorContext& context, EditCommands* commands, QWidget* owner);
 
     QLineEdit* Text1(int index) const { return m_text1[index]; }
     QLabel* Label1(int index) const { return m_label1[index]; }
@@ -41,11 +44,17 @@ protected:
 private:
     // The scene file's format, which bounds the sizes it holds.
     int sceneFormat() const;
+    // The item's rectangle, or nullopt when it is gone.
+    std::optional<QRectF> itemTwips() const;
+    // One dimension written; false when the document refuses it.
+    bool resizeTo(const QRectF& twips);
     void showPixels(int index);
     // Room for the equivalents of usual sizes, so that the dialog keeps its size as the user types.
     void reservePixelWidth();
 
     EditorContext& m_context;
+    EditCommands* m_commands;
+    int m_run = 0;
     QLabel* m_label1[2];
     QLineEdit* m_text1[2];
     QLabel* m_unit[2];

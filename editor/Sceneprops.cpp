@@ -4,6 +4,7 @@
 #include "editor/EditorContext.h"
 #include "editor/ItemValues.h"
 #include "editor/PictureThumbnail.h"
+#include "editor/SceneDocument.h"
 #include "platform/app/CommandLine.h"
 #include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/FileDialog.h"
@@ -12,7 +13,6 @@
 #include "platform/dialogs/TwipsLayout.h"
 #include "platform/graphics/OleColours.h"
 #include "platform/graphics/PictureLoader.h"
-#include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 
 #include <QCheckBox>
@@ -113,12 +113,10 @@ bool Sceneprops::Form_Load()
 
 bool Sceneprops::LoadSceneProps()
 {
-    Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
-    Result<GlobalRecord> global = opened ? (*opened)->readGlobal() : Result<GlobalRecord>(opened.failure());
-    if (opened)
-        m_data1 = std::move(*opened);
+    const Result<GlobalRecord> global =
+        m_context.document ? m_context.document->global() : Result<GlobalRecord>(Failure{u"No scene is open."_s});
     if (!global) {
-        // The editor goes on: its own connection and the layout are not affected.
+        // The editor goes on: the scene and its layout are not affected.
         MessageBox::show(parentWidget(), global.text());
         return false;
     }
@@ -225,12 +223,15 @@ bool Sceneprops::save()
     if (pictureWritten)
         fields |= {GlobalField::BGEmbedded, GlobalField::BGPath, GlobalField::BGPic};
 
-    const Result<void> written = m_data1 ? m_data1->updateGlobal(row, fields) : Result<void>(Failure{});
+    // Written through the document, which shows the new background.
+    const SavedScene saved{row, fields};
+    const Result<void> written =
+        m_context.document ? m_context.document->writeGlobal(saved) : Result<void>(Failure{u"No scene is open."_s});
     if (!written) {
         MessageBox::show(this, written.text() + u"\n\nNothing was saved."_s);
         return false;
     }
-    m_saved = SavedScene{row, fields};
+    m_saved = saved;
     return true;
 }
 

@@ -21,13 +21,12 @@ namespace zem {
 
 class ColourSwatch;
 class PictureThumbnail;
-class SceneStore;
 struct EditorContext;
 
 // "Scene Properties": the background picture (embedded or by path), the background colour and the
-// scene information of the Global row. It holds its own connection to the scene file. Save writes
-// the row and reports what it wrote (saved()), for the design window to show; Cancel and the close
-// box write nothing.
+// scene information of the Global row, read and written through the scene document (the context's).
+// Save writes the row, which the document shows, and reports what it wrote (saved()); Cancel and the
+// close box write nothing.
 class Sceneprops : public QDialog {
     Q_OBJECT
 public:
@@ -63,7 +62,6 @@ private:
     bool save();
 
     EditorContext& m_context;
-    std::unique_ptr<SceneStore> m_data1;
     std::optional<SavedScene> m_saved;
     // The colour dialog's own colour: the last one chosen since the dialog opened.
     QColor m_mydlgColor = Qt::black;

@@ -1,11 +1,61 @@
 #include "editor/WindowMover.h"
 
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
 namespace zem {
 
-WindowMover::WindowMover(QWidget* window, int borderPixels) : m_window(window), m_borderPixels(borderPixels) {}
+WindowMover::WindowMover(QWidget* window, int borderPixels)
+    : QObject(window), m_window(window), m_borderPixels(borderPixels)
+{
+    window->installEventFilter(this);
+}
+
+bool WindowMover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (armed() && m_window->isVisible()) {
+            m_userPlaced = true;
+            arm(); // the move goes on
+        }
+        return false;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            borderPressed(mouse->position().toPoint(), mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        borderDragged(mouse->position().toPoint(), mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        borderReleased();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WindowMover::arm()
+{
+    // Long enough for the window manager to begin after the press, and for a pause in the drag.
+    constexpr qint64 kQuietMs = 3000;
+    if (!m_clock.isValid())
+        m_clock.start();
+    m_armedUntil = m_clock.elapsed() + kQuietMs;
+}
+
+bool WindowMover::armed() const
+{
+    return m_manualMove || m_resizeEdges || (m_clock.isValid() && m_clock.elapsed() < m_armedUntil);
+}
 
 void WindowMover::pressed(const QPoint& globalPos)
 {
@@ -14,6 +64,7 @@ void WindowMover::pressed(const QPoint& globalPos)
 
 void WindowMover::startMove()
 {
+    arm();
     // The window manager moves the window as if its title bar were dragged; without one we follow
     // the pointer ourselves until the button is released.
     QWindow* window = m_window->windowHandle();
@@ -31,6 +82,9 @@ void WindowMover::dragged(const QPoint& globalPos)
 
 void WindowMover::released()
 {
+    // A move this object made itself ends here; one the window manager runs may not have begun yet.
+    if (m_manualMove)
+        m_armedUntil = -1;
     m_manualMove = false;
 }
 
@@ -78,6 +132,7 @@ void WindowMover::borderPressed(const QPoint& pos, const QPoint& globalPos)
     const Qt::Edges edges = edgesAt(pos);
     if (!edges)
         return;
+    arm();
     QWindow* window = m_window->windowHandle();
     if (window && window->startSystemResize(edges))
         return;
@@ -109,6 +164,8 @@ void WindowMover::borderDragged(const QPoint& pos, const QPoint& globalPos)
 
 void WindowMover::borderReleased()
 {
+    if (m_resizeEdges)
+        m_armedUntil = -1;
     m_resizeEdges = {};
 }
 

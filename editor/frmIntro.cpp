@@ -5,6 +5,7 @@
 #include "editor/EditorContext.h"
 #include "editor/IntroPicture.h"
 #include "editor/JetSceneCopy.h"
+#include "editor/SceneDocument.h"
 #include "editor/SceneEditLock.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/ProgramControl.h"
@@ -13,7 +14,6 @@
 #include "platform/dialogs/TwipsLayout.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneSchema.h"
-#include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "scene/SceneUpgrade.h"
 
@@ -196,7 +196,7 @@ bool frmIntro::openDesignmode(const ScenePath& path)
     }
     m_designmode = std::move(designmode);
     m_designmode->showOnScreen();
-    const int format = m_designmode->store()->formatVersion();
+    const int format = m_designmode->document()->formatVersion();
     if (!upgradeRefused.isEmpty() && format < kSceneFormatVersion)
         MessageBox::show(m_designmode.get(), upgradeRefusedText(upgradeRefused, format));
     hide();

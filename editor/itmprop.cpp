@@ -5,6 +5,7 @@
 #include "editor/EditorContext.h"
 #include "editor/FontSample.h"
 #include "editor/PictureThumbnail.h"
+#include "editor/SceneDocument.h"
 #include "editor/SystemInfoTokens.h"
 #include "editor/TimeDateFormats.h"
 #include "platform/dialogs/DotsButton.h"
@@ -16,7 +17,6 @@
 #include "platform/system/SystemText.h"
 #include "scene/DateTimeFormat.h"
 #include "scene/FontSpec.h"
-#include "scene/SceneStore.h"
 #include "scene/SystemPattern.h"
 #include "sceneview/ElementFont.h"
 
@@ -377,10 +377,10 @@ void itmprop::fillTokens()
 {
     // System Info labels need format 2: a format-1 file is offered no such tab, as older versions
     // could not show one.
-    QString error;
-    SceneStore* store = data1(&error);
+    const SceneDocument* document = m_context.document;
     const int systemTab = int(ItemType::SystemInfo);
-    m_tabstrip->setTabVisible(systemTab, !store || itemTypeFitsFormat(qint16(systemTab), store->formatVersion()));
+    m_tabstrip->setTabVisible(systemTab, !document || !document->isOpen() ||
+                                             itemTypeFitsFormat(qint16(systemTab), document->formatVersion()));
 
     // One reading for every example, as the time/date list takes one moment.
     const QStringList& tokens = systemInfoTokens();
@@ -415,24 +415,15 @@ bool itmprop::LoadItem()
         return true;
     }
 
-    QString error;
-    SceneStore* store = data1(&error);
-    std::optional<ItemRecord> row;
-    bool isNumber = false;
-    const qint32 key = m_mode.key().toInt(&isNumber);
-    if (store && isNumber) {
-        Result<std::optional<ItemRecord>> found = store->findItem(key);
-        if (found)
-            row = std::move(*found);
-        else
-            error = found.text();
-    }
-    if (!row) {
-        if (error.isEmpty())
-            error = u"Internal Error: Key "_s + m_mode.key() + u" not found."_s;
-        MessageBox::show(parentWidget(), error);
+    Result<std::optional<ItemRecord>> found =
+        m_context.document ? m_context.document->row(m_mode.key()) : Result<std::optional<ItemRecord>>(Failure{});
+    if (!found || !*found) {
+        MessageBox::show(parentWidget(), !found && !found.text().isEmpty()
+                                             ? found.text()
+                                             : u"Internal Error: Key "_s + m_mode.key().tag() + u" not found."_s);
         return false;
     }
+    const std::optional<ItemRecord>& row = *found;
     for (int slot = 0; slot < 3; ++slot) {
         m_loadedSlots[size_t(slot)] = row->pictureSlot(slot);
         m_loadedSlots[size_t(slot)].picture.reset();
@@ -708,19 +699,6 @@ ItemDialogValues itmprop::values() const
     return v;
 }
 
-SceneStore* itmprop::data1(QString* error)
-{
-    if (!m_data1) {
-        Result<std::unique_ptr<SceneStore>> opened = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
-        if (!opened) {
-            *error = opened.text();
-            return nullptr;
-        }
-        m_data1 = std::move(*opened);
-    }
-    return m_data1.get();
-}
-
 void itmprop::refuse(const QString& reason)
 {
     MessageBox::show(this, reason + u"\n\nNothing was saved."_s);
@@ -729,56 +707,40 @@ void itmprop::refuse(const QString& reason)
 itmprop::SaveOutcome itmprop::AddNewItem()
 {
     const ItemDialogValues v = values();
-    QString error;
-    SceneStore* store = data1(&error);
-    if (!store) {
-        refuse(error);
+    if (!m_context.document) {
+        refuse(u"No scene is open."_s);
         return SaveOutcome::Refused;
     }
     // Everything that can be refused without changing the file is checked before a key is taken.
-    std::optional<ItemWrite> write = newItemWrite(v, m_mode.x(), m_mode.y(), store->formatVersion(), &error);
+    QString error;
+    std::optional<ItemWrite> write =
+        newItemWrite(v, m_mode.x(), m_mode.y(), m_context.document->formatVersion(), &error);
     if (!write) {
         refuse(error);
         return SaveOutcome::Refused;
     }
-
-    // The key comes from a second connection, which is closed again before the row is added; the
-    // number stays used even if adding the row fails.
-    Result<qint32> key = Failure{};
-    {
-        Result<std::unique_ptr<SceneStore>> keys = SceneStore::open(m_context.ScenePath, SceneStore::Mode::ReadWrite);
-        key = keys ? (*keys)->takeNewKey() : Result<qint32>(keys.failure());
-    }
-    if (!key) {
-        refuse(key.text());
-        return SaveOutcome::Refused;
-    }
-    write->record.key = *key;
-    if (const Result<void> added = store->addItem(write->record, write->fields); !added) {
+    // The key is taken with the row, in one change: a row that cannot be added uses up no key.
+    SavedItem saved{v.type, write->record, write->fields, {}};
+    for (int slot = 0; slot < 3; ++slot)
+        saved.changedSlots[size_t(slot)] = saved.wroteSlot(slot);
+    if (const Result<ItemKey> added = m_context.document->addItem(saved); !added) {
         refuse(added.text());
         return SaveOutcome::Refused;
     }
     // Reported only once the row exists, so that no element stands for a missing row.
-    SavedItem saved{v.type, write->record, write->fields, {}};
-    for (int slot = 0; slot < 3; ++slot)
-        saved.changedSlots[size_t(slot)] = saved.wroteSlot(slot);
     m_saved = std::move(saved);
     return SaveOutcome::Saved;
 }
 
 itmprop::SaveOutcome itmprop::SaveItemChanges()
 {
-    const QString missing = u"Internal error: Key "_s + m_mode.key() + u" not found..."_s;
-    QString error;
-    SceneStore* store = data1(&error);
-    if (!store) {
-        refuse(error);
+    const QString missing = u"Internal error: Key "_s + m_mode.key().tag() + u" not found..."_s;
+    if (!m_context.document) {
+        refuse(u"No scene is open."_s);
         return SaveOutcome::Refused;
     }
-    bool isNumber = false;
-    const qint32 key = m_mode.key().toInt(&isNumber);
-    const Result<std::optional<ItemRecord>> existing =
-        isNumber ? store->findItem(key) : Result<std::optional<ItemRecord>>(std::nullopt);
+    const ItemKey key = m_mode.key();
+    const Result<std::optional<ItemRecord>> existing = m_context.document->row(key);
     if (!existing) {
         refuse(existing.text());
         return SaveOutcome::Refused;
@@ -789,12 +751,15 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
     }
 
     const ItemDialogValues v = values();
+    QString error;
     std::optional<ItemWrite> write = itemChangesWrite(v, &error);
     if (!write) {
         refuse(error);
         return SaveOutcome::Refused;
     }
-    const Result<bool> found = store->updateItem(key, write->record, write->fields);
+    write->record.key = key.value();
+    const SavedItem change{v.type, write->record, write->fields, changedPictureSlots(v, m_loadedSlots)};
+    const Result<bool> found = m_context.document->writeItem(change);
     if (!found) {
         refuse(found.text());
         return SaveOutcome::Refused;
@@ -803,8 +768,7 @@ itmprop::SaveOutcome itmprop::SaveItemChanges()
         MessageBox::show(this, missing);
         return SaveOutcome::RowMissing;
     }
-    write->record.key = key;
-    m_saved = SavedItem{v.type, write->record, write->fields, changedPictureSlots(v, m_loadedSlots)};
+    m_saved = change;
     return SaveOutcome::Saved;
 }
 

@@ -23,14 +23,13 @@ namespace zem {
 
 class ColourSwatch;
 class PictureThumbnail;
-class SceneStore;
 struct EditorContext;
 
 // "Item Properties": what an item looks like (one tab per item type), what activating it does (one
 // tab per action group) and its tooltip. Opened to add a new item at a place, Save adds it; opened
-// to edit the item with a Key, the dialog shows that item and Save changes it. Either way the scene
-// file changes at once and Save reports what it wrote (saved()), for the design window to show;
-// Cancel and the close box change nothing.
+// to edit the item with a Key, the dialog shows that item and Save changes it. Either way Save writes
+// through the scene document (the context's), which shows the change, and reports what it wrote
+// (saved()); Cancel and the close box change nothing.
 class itmprop : public QDialog {
     Q_OBJECT
 public:
@@ -100,13 +99,11 @@ private:
     void loadAction(const ItemRecord& row);
     SaveOutcome AddNewItem();
     SaveOutcome SaveItemChanges();
-    SceneStore* data1(QString* error);
     void chooseFont(QLabel* sample, QLineEdit* alsoTo);
     void refuse(const QString& reason);
 
     EditorContext& m_context;
     const ItemDialogMode m_mode;
-    std::unique_ptr<SceneStore> m_data1;
     // Edit mode: the picture slots as the row held them when the dialog opened, without their bytes.
     std::array<PictureSlot, 3> m_loadedSlots;
     std::optional<SavedItem> m_saved;

@@ -76,6 +76,12 @@ int main(int argc, char** argv)
         else
             zem::endProgram(0);
     });
+    // A session that ends the program another way (the session manager at logout) closes the design
+    // window the normal way too, so that the layout, or the recovery file, is written.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &intro, [&intro] {
+        if (zem::Designmode* designmode = intro.designmode())
+            designmode->close();
+    });
     // Started from the event loop, so that ending the program works the same from every path.
     QTimer::singleShot(0, &intro, [&intro] { intro.Form_Load(); });
     return app.exec();

@@ -1,14 +1,16 @@
 #include "editor/menuhost.h"
 
 #include "about/frmAbout.h"
+#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
+#include "editor/EditCommands.h"
 #include "editor/EditorContext.h"
 #include "editor/FitToText.h"
 #include "editor/PropertyDialogs.h"
 #include "editor/Resizetool.h"
+#include "editor/SceneDocument.h"
 #include "platform/app/ProgramControl.h"
 #include "platform/dialogs/MessageBox.h"
-#include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
 #include "sceneview/CanvasElement.h"
 
@@ -37,7 +39,7 @@ menuhost::menuhost(EditorContext& context, Designmode* designmode)
     m_mnuRedo = addCommand(m_mnupopup, u"Redo"_s, &menuhost::mnuRedo_Click);
     m_mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_mnuRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    QUndoStack* steps = designmode->undoStack();
+    QUndoStack* steps = designmode->commands()->undoStack();
     m_mnuUndo->setEnabled(steps->canUndo());
     m_mnuRedo->setEnabled(steps->canRedo());
     connect(steps, &QUndoStack::canUndoChanged, m_mnuUndo, &QAction::setEnabled);
@@ -76,27 +78,20 @@ void menuhost::showMenu(QMenu* menu)
 void menuhost::mnusceneprops_Click()
 {
     m_context.DialogReady = false;
-    std::optional<GlobalRecord> before;
-    if (m_designmode->store()) {
-        if (Result<GlobalRecord> global = m_designmode->store()->readGlobal())
-            before = std::move(*global);
-    }
+    // The dialog writes through the document, which shows what it wrote; the step can undo it.
+    const Result<GlobalRecord> before = document().global();
     if (const std::optional<SavedScene> saved = m_context.propertyDialogs.sceneProperties(m_context, m_designmode)) {
-        m_designmode->showScene(*saved);
         if (before)
-            m_designmode->scenePropertiesStep(*before, *saved);
+            m_designmode->commands()->sceneProperties(*before, *saved);
     }
 }
 
 void menuhost::mnuaddnew_Click()
 {
-    m_context.CurrentKey = u"N"_s;
+    m_context.CurrentKey.reset();
     const ItemDialogMode mode = ItemDialogMode::add(m_context.NewItemX, m_context.NewItemY);
-    if (const std::optional<SavedItem> saved =
-            m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode)) {
-        m_designmode->showItem(mode, *saved);
-        m_designmode->addedItemStep(saved->row.key);
-    }
+    if (const std::optional<SavedItem> saved = m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode))
+        m_designmode->commands()->addedItem(ItemKey(saved->row.key));
 }
 
 void menuhost::mnuAbout_Click()
@@ -113,75 +108,81 @@ void menuhost::mnuExit_Click()
 
 void menuhost::mnuSize_Click()
 {
-    m_designmode->startResizeRun();
-    Resizetool tool(m_context, m_designmode);
+    Resizetool tool(m_context, m_designmode->commands(), m_designmode);
     tool.exec();
+}
+
+SceneDocument& menuhost::document() const
+{
+    return *m_designmode->document();
+}
+
+std::optional<ItemKey> menuhost::currentLabel() const
+{
+    // Labels are the text, time/date and System Info items; pictures and hotspots have no caption to fit.
+    const std::optional<ItemKey>& key = m_context.CurrentKey;
+    const SceneDocument::Item* item = key ? document().item(*key) : nullptr;
+    if (!item ||
+        (item->type != ItemType::Text && item->type != ItemType::TimeDate && item->type != ItemType::SystemInfo))
+        return std::nullopt;
+    return key;
 }
 
 void menuhost::ocAboutToShow()
 {
-    // Labels are the text, time/date and System Info items; pictures and hotspots have no caption to fit.
-    const ElementRef& element = m_context.CurrentElement;
-    m_mnuFit->setVisible(element && element.family() == Family::objlabel);
+    m_mnuFit->setVisible(currentLabel().has_value());
 }
 
 void menuhost::mnuFit_Click()
 {
-    const ElementRef& element = m_context.CurrentElement;
-    if (!element || element.family() != Family::objlabel)
+    const std::optional<ItemKey> key = currentLabel();
+    const std::optional<DesignSurface::Shown> shown = key ? m_designmode->surface()->elementOf(*key) : std::nullopt;
+    if (!shown)
         return;
-    bool isNumber = false;
-    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
-    if (!isNumber)
-        return;
-    QString error;
-    const std::optional<ItemRecord> row = m_designmode->currentItem(key, &error);
+    const Result<ItemRecord> row = document().shownRow(*key);
     if (!row) {
-        MessageBox::show(m_designmode, error);
+        MessageBox::show(m_designmode, row.text());
         return;
     }
-    const CanvasElement* shown = element.element();
+    const CanvasElement* element = m_designmode->surface()->element(shown->family, shown->index);
     // A clock's caption changes, and so does a System Info label's: its box holds the widest one its
     // pattern gives.
     const QString pattern = row->itmString.value_or(QString());
-    QString caption = shown->text();
+    QString caption = element->text();
     if (row->itmType == qint16(ItemType::TimeDate))
-        caption = widestTimeDateCaption(pattern, DateTimeLocale::system(), shown->font(), QDate::currentDate().year());
+        caption =
+            widestTimeDateCaption(pattern, DateTimeLocale::system(), element->font(), QDate::currentDate().year());
     else if (row->itmType == qint16(ItemType::SystemInfo))
-        caption = widestSystemInfoCaption(pattern, m_context.systemSampler(), shown->font());
-    if (const std::optional<QRectF> fitted =
-            fittedTwipsRect(element.twipsGeometry(), captionSize(caption, shown->font())))
-        m_designmode->setItemGeometriesStep(u"Fit to Text"_s, {{key, *fitted}});
+        caption = widestSystemInfoCaption(pattern, m_context.systemSampler(), element->font());
+    const std::optional<QRectF> fitted = fittedTwipsRect(*document().rect(*key), captionSize(caption, element->font()));
+    if (!fitted)
+        return;
+    if (const Result<void> done = m_designmode->commands()->setRects(u"Fit to Text"_s, {{*key, *fitted}}); !done)
+        MessageBox::show(m_designmode, done.text());
 }
 
 void menuhost::objprops_Click()
 {
     m_context.DialogReady = false;
-    const ItemDialogMode mode = ItemDialogMode::edit(m_context.CurrentKey, m_context.CurrentIndex);
-    bool isNumber = false;
-    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
-    QString error;
-    const std::optional<ItemRecord> before = isNumber ? m_designmode->currentItem(key, &error) : std::nullopt;
-    if (const std::optional<SavedItem> saved =
-            m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode)) {
-        m_designmode->showItem(mode, *saved);
-        if (before)
-            m_designmode->itemPropertiesStep(*before, key);
-    }
+    if (!m_context.CurrentKey)
+        return;
+    const ItemKey key = *m_context.CurrentKey;
+    const Result<ItemRecord> before = document().shownRow(key);
+    const ItemDialogMode mode = ItemDialogMode::edit(key);
+    if (m_context.propertyDialogs.itemProperties(m_context, m_designmode, mode) && before)
+        m_designmode->commands()->itemProperties(*before, key);
 }
 
 void menuhost::objDelete_Click()
 {
-    bool isNumber = false;
-    const qint32 key = m_context.CurrentKey.toInt(&isNumber);
-    if (isNumber) {
-        m_designmode->deleteItemsStep({key});
+    if (m_context.CurrentKey) {
+        m_designmode->deleteItems({*m_context.CurrentKey});
         return;
     }
     // No row can have such a key.
     if (MessageBox::show(m_designmode, u"Are you sure you wish to delete this object?"_s, MsgButtons::OkCancel,
                          u"Delete object?"_s) == MsgAnswer::Ok)
-        MessageBox::show(m_designmode, u"Internal Error: Key "_s + m_context.CurrentKey + u" not found..."_s);
+        MessageBox::show(m_designmode, u"Internal Error: Key N not found..."_s);
 }
 
 void menuhost::mnuExit2_Click()
@@ -192,12 +193,12 @@ void menuhost::mnuExit2_Click()
 
 void menuhost::mnuUndo_Click()
 {
-    m_designmode->undoStack()->undo();
+    m_designmode->commands()->undoStack()->undo();
 }
 
 void menuhost::mnuRedo_Click()
 {
-    m_designmode->undoStack()->redo();
+    m_designmode->commands()->undoStack()->redo();
 }
 
 } // namespace zem

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "editor/ItemKey.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -8,6 +12,7 @@ class QMenu;
 namespace zem {
 
 class Designmode;
+class SceneDocument;
 struct EditorContext;
 
 // Hosts the design surface's two context menus and their commands; never shown itself.
@@ -52,6 +57,9 @@ public:
 private:
     QAction* addCommand(QMenu* menu, const QString& text, void (menuhost::*handler)());
     void ocAboutToShow();
+    SceneDocument& document() const;
+    // The item oc was opened on when it is a text or time/date label.
+    std::optional<ItemKey> currentLabel() const;
 
     EditorContext& m_context;
     Designmode* m_designmode;

@@ -19,6 +19,9 @@ public:
     bool ShowOpen(QWidget* parent);
 
     QString FileName() const { return m_fileName; }
+    // Where the dialog opens; empty: where Qt chooses.
+    void setDirectory(const QString& folder) { m_directory = folder; }
+    QString directory() const { return m_directory; }
     QString title() const { return m_title; }
     QString filter() const { return m_filter; }
 
@@ -26,6 +29,7 @@ private:
     QString m_title;
     QString m_filter;
     QString m_fileName;
+    QString m_directory;
 };
 
 } // namespace zem

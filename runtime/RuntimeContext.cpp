@@ -2,6 +2,7 @@
 
 #include "platform/system/SystemSampler.h"
 #include "platform/window/WindowLayer.h"
+#include "runtime/SceneTray.h"
 #include "runtime/menuhost.h"
 
 namespace zem {
@@ -19,6 +20,13 @@ menuhost& RuntimeContext::menus()
     if (!m_menus)
         m_menus = std::make_unique<menuhost>(*this);
     return *m_menus;
+}
+
+SceneTray& RuntimeContext::tray()
+{
+    if (!m_tray)
+        m_tray = std::make_unique<SceneTray>(*this);
+    return *m_tray;
 }
 
 SystemSampler& RuntimeContext::systemSampler()

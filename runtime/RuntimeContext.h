@@ -15,6 +15,7 @@ class PowerBackend;
 class SystemSampler;
 class ShellBackend;
 class WindowLayer;
+class SceneTray;
 class menuhost;
 
 // What the runtime's windows and dialogs share, one per program: made in main.cpp after the
@@ -33,6 +34,8 @@ public:
     ZEMMain& zemMain() { return m_zemMain; }
     // The one popup menu host, serving every scene window; made the first time it is asked for.
     menuhost& menus();
+    // The tray icon with every scene's menu; made the first time it is asked for.
+    SceneTray& tray();
     // Through which items, the Run dialog and the about box start programs, and the shut-down dialog
     // asks the system.
     ShellBackend& shell() const { return m_shell; }
@@ -66,7 +69,8 @@ private:
     ZEMMain m_zemMain;
     std::unique_ptr<SystemSampler> m_systemSampler;
     QSet<QString> m_systemFailures;
-    std::unique_ptr<menuhost> m_menus; // declared last, so gone first
+    std::unique_ptr<menuhost> m_menus;
+    std::unique_ptr<SceneTray> m_tray; // declared last, so gone first: its menus show the host's entries
 };
 
 } // namespace zem

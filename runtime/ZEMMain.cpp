@@ -97,9 +97,17 @@ void ZEMMain::StartDesktop()
     }
 }
 
+QString ZEMMain::currentDefaultScene()
+{
+    const QString own = getPathSetting(settingsApplication(), settingsSection(), settingsKey());
+    if (!trimSpaces(own).isEmpty())
+        return own;
+    return getSystemPathSetting(settingsApplication(), settingsSection(), settingsKey());
+}
+
 bool ZEMMain::GetDefaultScene()
 {
-    const QString value = getPathSetting(settingsApplication(), settingsSection(), settingsKey());
+    const QString value = currentDefaultScene();
     if (trimSpaces(value).isEmpty())
         return true;
     DefaultScenePath = value;

@@ -43,6 +43,10 @@ public:
     static QString settingsSection();     // "Defaults"
     static QString settingsKey();         // "DefaultScene"
 
+    // The default scene as it stands, untrimmed: the user's own when it is not blank, else the one
+    // set for every user (the system-wide settings); empty when neither is set.
+    static QString currentDefaultScene();
+
     // The stored default scene exactly as read (untrimmed); set by GetDefaultScene.
     QString DefaultScenePath;
 

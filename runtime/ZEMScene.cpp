@@ -6,6 +6,7 @@
 #include "platform/graphics/Twips.h"
 #include "platform/log/ErrorLog.h"
 #include "platform/window/ScreenFit.h"
+#include "platform/window/WindowLayer.h"
 #include "platform/window/WindowPlacement.h"
 #include "runtime/IconPointer.h"
 #include "runtime/RuntimeContext.h"
@@ -151,8 +152,10 @@ void ZEMScene::ApplySceneSettings()
 {
     const GlobalRecord& g = m_global;
     // Without all four the window keeps its initial place and size.
-    if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight)
+    if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight) {
         placeOnScreen(this, storedRectangle());
+        m_context.windowLayer().setPosition(this, geometry().topLeft());
+    }
 
     if (g.bgColor && !g.bgColor->isEmpty()) {
         const std::optional<OleColour> colour = parseColourText(*g.bgColor);
@@ -391,9 +394,16 @@ void ZEMScene::canvasDoubleClicked(const CanvasMouse& event)
 
 void ZEMScene::canvasReleased(const CanvasMouse& event)
 {
-    // A release over an element does nothing; only the bare background has the menu.
-    if (event.onBackground())
+    if (event.onBackground()) {
         Form_MouseUp(event.button, event.modifiers, event.globalPosition.toPoint());
+        return;
+    }
+    // Items open the menu too: on a transparent background they may be all of the scene that
+    // takes a click.
+    if (event.button == Qt::RightButton) {
+        const HandlerScope scope(*this);
+        m_context.menus().ShowPopup(event.globalPosition.toPoint(), this);
+    }
 }
 
 void ZEMScene::canvasFirstPainted()

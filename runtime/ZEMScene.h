@@ -61,6 +61,9 @@ public:
     void reloadScene();
     // Reloads that succeeded.
     int reloads() const { return m_reloads; }
+    // From now on shows and follows another file, a copy of its own (the same scene): its display
+    // options go with it. Reads it as a reload does; false, with the state shown kept, when it cannot.
+    bool switchToFile(const QString& path);
     SceneFileWatcher* fileWatcher() const { return m_watcher; }
     void HoverItem(int index);
     void DoItemAction(int index);
@@ -116,8 +119,10 @@ public:
     // or shaped to its opaque pixels without one. A scene loaded again into the window calls this
     // again. A change of translucency makes the window's native window anew.
     void applyDesktopLayer();
-    // Where the window shows and takes clicks while its background is transparent; empty otherwise.
-    QRegion opaqueShape() const { return m_display.transparent ? m_shape : QRegion(); }
+    // Where the window shows and takes clicks while its background is transparent: its opaque
+    // pixels, or all of it when it has none (it then keeps its colour, so that it can be seen and its
+    // menu reached); empty while it is not transparent.
+    QRegion opaqueShape() const;
     bool isTranslucent() const { return testAttribute(Qt::WA_TranslucentBackground); }
 
 protected:
@@ -142,6 +147,8 @@ private:
     void canvasFirstPainted();
     void canvasAreaChanged(const QRect& area);
     void updateShape();
+    // The shape taken now, after the elements were built (ZEMSceneLayer.cpp).
+    void settleShape();
     const ItemEntry* entryAt(int index) const;
     int tagOf(Family family, int index) const;
     void setShown(Family family, int index, bool shown);
@@ -244,6 +251,7 @@ private:
     bool m_rectangleLogged = false;       // a stored place or size that cannot show, said once
     DisplayOptions m_display;
     bool m_allWorkspacesApplied = false;
+    bool m_mapped = false;          // the native window has been exposed once
     bool m_shaped = false;          // a mask or an input region is set
     QRegion m_shape;                // the canvas's opaque pixels, while the background is transparent
     QRegion m_shapeStale;           // where they changed since m_shape was taken

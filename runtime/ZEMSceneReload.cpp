@@ -166,6 +166,7 @@ Result<void> ZEMScene::readAndBuild()
     }
     m_data1->endSnapshot();
     m_pictureCache.endBuild();
+    settleShape();
     if (!read)
         return Failure{read.text(), FailureCause::Damaged};
     return read;
@@ -180,6 +181,7 @@ Result<void> ZEMScene::buildState()
     m_pictures.reset();
     m_rows = std::deque<ItemRecord>();
     m_pictureCache.endBuild();
+    settleShape();
     if (!m_streamError.isEmpty())
         return Failure{m_streamError, FailureCause::Damaged};
     return {};
@@ -231,6 +233,26 @@ void ZEMScene::reloadScene()
     // Rows that could not be read a second time leave the state part-built until the next change.
     if (!built)
         reloadFailed(FailureCause::Damaged);
+}
+
+bool ZEMScene::switchToFile(const QString& path)
+{
+    if (m_closing)
+        return false;
+    const ScenePath file(path);
+    const FileStamp seen = fileStamp(file.text());
+    if (!openSceneForReading(file))
+        return false;
+    m_path = path;
+    m_file = file;
+    setWindowTitle(path);
+    saveDisplayOptions(path, m_display);
+    delete m_watcher;
+    m_watcher = new SceneFileWatcher(m_file, seen, m_context.watchTiming(), this);
+    connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
+    const int before = m_reloads;
+    reloadScene();
+    return m_reloads > before;
 }
 
 void ZEMScene::reloadFailed(FailureCause failure)

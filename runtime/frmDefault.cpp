@@ -1,11 +1,14 @@
 #include "runtime/frmDefault.h"
 
+#include "platform/app/CommandLine.h"
 #include "platform/dialogs/DotsButton.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/dialogs/TwipsLayout.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SystemFolders.h"
 #include "runtime/RuntimeContext.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +30,7 @@ frmDefault::frmDefault(RuntimeContext& context, QWidget* parent)
     Label1 = new QLabel(u"Default Scene File:"_s, this);
     layout->place(Label1, 120, 120, 3615, 255);
 
-    // Only "..." fills it: OK stores the chosen file, so a typed path would be dropped unseen.
+    // Only "..." changes it: OK stores the chosen file, so a typed path would be dropped unseen.
     Text1 = new QLineEdit(this);
     Text1->setReadOnly(true);
     layout->place(Text1, 120, 360, 3615, 375);
@@ -55,6 +58,14 @@ frmDefault::frmDefault(RuntimeContext& context, QWidget* parent)
     setTabOrder(Command1, command2[0]);
     setTabOrder(command2[0], command2[1]);
 
+    // It shows the default as it stands, and the chooser opens beside it, or among the installed
+    // scenes while there is none.
+    const QString current = ZEMMain::currentDefaultScene();
+    Text1->setText(current);
+    const QString currentFolder = QFileInfo(current).absolutePath();
+    dlg.setDirectory(!trimSpaces(current).isEmpty() && QFileInfo(currentFolder).isDir() ? currentFolder
+                                                                                        : installedScenesFolder());
+
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(command2[0], &QPushButton::clicked, this, [this] { Command2_Click(0); });
     connect(command2[1], &QPushButton::clicked, this, [this] { Command2_Click(1); });
@@ -70,9 +81,11 @@ void frmDefault::Command1_Click()
 void frmDefault::Command2_Click(int index)
 {
     if (index == 0) {
-        // Only the file chosen with "..." is stored, whatever Text1 was set to.
-        savePathSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(),
-                        dlg.FileName());
+        // Only a file chosen with "..." is stored, whatever Text1 was set to. Without one the default
+        // stays as shown: a look at the dialog must not erase it.
+        if (!dlg.FileName().isEmpty())
+            savePathSetting(ZEMMain::settingsApplication(), ZEMMain::settingsSection(), ZEMMain::settingsKey(),
+                            dlg.FileName());
         accept();
         return;
     }

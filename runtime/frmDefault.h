@@ -14,8 +14,9 @@ namespace zem {
 class RuntimeContext;
 
 // "Program Defaults:": chooses the default scene file. Modal at start-up, modeless as the
-// preferences dialog. Text1 is read-only: it shows the file chosen with "...", and OK stores only
-// that file, chosen during this opening; Cancel ends the program; the close box stores nothing.
+// preferences dialog. Text1 is read-only: it shows the current default until a file is chosen with
+// "...", and then that file. OK stores a file chosen during this opening and otherwise leaves the
+// default as it is; Cancel ends the program; the close box stores nothing.
 class frmDefault : public QDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "platform/settings/UserFolders.h"
 #include "platform/shell/ProcessShellBackend.h"
 #include "runtime/RuntimeContext.h"
+#include "runtime/SceneTray.h"
 #include "runtime/ZEMMain.h"
 
 #include <QApplication>
@@ -27,7 +28,8 @@ QString helpText()
            u"  --version    Show the version and exit.\n"
            u"These two count only as the whole command line; anything more makes a path.\n"
            u"\n"
-           u"Settings: $XDG_CONFIG_HOME/ZEMDSK.conf (~/.config/ZEMDSK.conf).\n"
+           u"Settings: $XDG_CONFIG_HOME/ZEMDSK.conf (~/.config/ZEMDSK.conf); the default scene\n"
+           u"of users who have chosen none: /etc/xdg/ZEMDSK.conf.\n"
            u"Error log: Errlog beside the program, or $XDG_STATE_HOME/ZEMDSK/Errlog\n"
            u"(~/.local/state/ZEMDSK/Errlog) when that folder cannot be written.\n"_s;
 }
@@ -67,5 +69,6 @@ int main(int argc, char** argv)
     // ends here.
     if (!zem::ZEMMain::otherWindowOpen(nullptr))
         return 1;
+    context.tray().showIfWanted();
     return app.exec();
 }

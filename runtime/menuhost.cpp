@@ -2,8 +2,10 @@
 
 #include "about/frmAbout.h"
 #include "platform/dialogs/MessageBox.h"
+#include "runtime/EditCopy.h"
 #include "runtime/RuntimeContext.h"
 #include "runtime/SceneEditorLauncher.h"
+#include "runtime/SceneTray.h"
 #include "runtime/ZEMScene.h"
 #include "runtime/frmDefault.h"
 
@@ -38,7 +40,8 @@ menuhost::menuhost(RuntimeContext& context)
     mnuBelow = mnupopup->addAction(u"Keep Below Other Windows"_s);
     mnuSticky = mnupopup->addAction(u"Show on All Workspaces"_s);
     mnuTransparent = mnupopup->addAction(u"Transparent Background"_s);
-    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
+    mnuTray = mnupopup->addAction(u"Show Tray Icon"_s);
+    for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent, mnuTray})
         entry->setCheckable(true);
     s2 = mnupopup->addSeparator();
     mnuAbout = mnupopup->addAction(u"About..."_s);
@@ -52,6 +55,7 @@ menuhost::menuhost(RuntimeContext& context)
     connect(mnuBelow, &QAction::triggered, this, [this] { mnuBelow_Click(); });
     connect(mnuSticky, &QAction::triggered, this, [this] { mnuSticky_Click(); });
     connect(mnuTransparent, &QAction::triggered, this, [this] { mnuTransparent_Click(); });
+    connect(mnuTray, &QAction::triggered, this, [this] { mnuTray_Click(); });
 }
 
 void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
@@ -59,7 +63,7 @@ void menuhost::setPopupHook(std::function<void(QMenu*, const QPoint&)> hook)
     m_popupHook = std::move(hook);
 }
 
-void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
+void menuhost::preparePopup(ZEMScene* scene)
 {
     m_scene = scene;
     const DisplayOptions shown = scene ? scene->displayOptions() : DisplayOptions();
@@ -68,6 +72,12 @@ void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
     mnuTransparent->setChecked(shown.transparent);
     for (QAction* entry : {mnuBelow, mnuSticky, mnuTransparent})
         entry->setEnabled(scene != nullptr);
+    mnuTray->setChecked(SceneTray::wanted());
+}
+
+void menuhost::ShowPopup(const QPoint& globalPos, ZEMScene* scene)
+{
+    preparePopup(scene);
     if (m_popupHook) {
         m_popupHook(mnupopup, globalPos);
         return;
@@ -99,8 +109,12 @@ void menuhost::mnuEdit_Click()
     ZEMScene* scene = m_scene;
     if (!scene || scene->isClosing())
         return;
+    // A scene the user cannot change is edited as a copy of their own, if they want one.
+    const ScenePath file = EditCopy::sceneToEdit(*scene);
+    if (file.isEmpty())
+        return;
     QString message;
-    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, scene->sceneFile(), &message))
+    if (!SceneEditorLauncher::start(m_context.shell(), m_programFolder, file, &message))
         MessageBox::show(scene, message);
 }
 
@@ -141,6 +155,11 @@ void menuhost::mnuSticky_Click()
     DisplayOptions options = m_scene->displayOptions();
     options.allWorkspaces = mnuSticky->isChecked();
     m_scene->setDisplayOptions(options);
+}
+
+void menuhost::mnuTray_Click()
+{
+    m_context.tray().setWanted(mnuTray->isChecked());
 }
 
 void menuhost::mnuTransparent_Click()

@@ -37,6 +37,7 @@ public:
     QAction* mnuBelow = nullptr;  // checkable, as are the next two
     QAction* mnuSticky = nullptr;
     QAction* mnuTransparent = nullptr;
+    QAction* mnuTray = nullptr; // checkable: the tray icon shown
     QAction* s2 = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuExit = nullptr;
@@ -45,6 +46,9 @@ public:
     // Shows mnupopup at the position and returns once an entry was chosen or the menu dismissed;
     // scene is the window it was opened in (none: the display entries are disabled).
     void ShowPopup(const QPoint& globalPos, ZEMScene* scene = nullptr);
+    // Sets the menu up for the window it is about to open for, as ShowPopup does: the tray icon's
+    // menu shows these entries for the scene chosen in it.
+    void preparePopup(ZEMScene* scene);
 
     void mnuPrefs_Click();
     void mnuLoad_Click();
@@ -56,6 +60,8 @@ public:
     void mnuBelow_Click();
     void mnuSticky_Click();
     void mnuTransparent_Click();
+    // Shows or hides the tray icon, and remembers it.
+    void mnuTray_Click();
 
     // The window the menu was last opened in, while it exists.
     ZEMScene* popupScene() const;

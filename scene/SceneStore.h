@@ -88,13 +88,18 @@ public:
         bool globalWritten = false;      // false when Global has no row (nothing is written then)
         std::vector<qint32> skippedKeys; // elements left alone: no row with the key, or refused
     };
-    // One transaction, a savepoint per element. A failure (nothing written) when the window rectangle
-    // cannot be stored or the file refuses the transaction.
-    Result<LayoutOutcome> saveLayout(const QRectF& windowTwips, const std::vector<ElementRect>& elements);
+    // One transaction, a savepoint per element. The window's rectangle goes into Global when given.
+    // A failure (nothing written) when the window rectangle cannot be stored or the file refuses the
+    // transaction.
+    Result<LayoutOutcome> saveLayout(const std::optional<QRectF>& windowTwips,
+                                     const std::vector<ElementRect>& elements);
 
     // Edits of the design surface, each written at once in one transaction; the whole edit or nothing.
     // Adds every row with every field; a key already present refuses the lot.
     Result<void> addItems(const std::vector<ItemRecord>& items);
+    // The same for rows that take new keys, as takeNewKey hands them out one by one, in the same
+    // transaction: the keys given, in the order of the rows.
+    Result<std::vector<qint32>> addNewItems(std::vector<ItemRecord> items);
     // Deletes the rows with these keys; a key with no row is passed over.
     Result<void> deleteItems(const std::vector<qint32>& keys);
     // Writes the rectangles of these items, rounded to whole twips as saveLayout rounds them. A value
@@ -116,6 +121,12 @@ private:
     Failure readOnlyFailure() const;
     // A value the file's fields cannot hold.
     Failure limitFailure(const QString& verb, const QString& limit) const;
+    // Whether every field of these rows fits the file.
+    Result<void> checkNewRows(const std::vector<ItemRecord>& items, const QString& verb) const;
+    // Hands out count keys from NewKey inside a transaction the caller holds: the first one.
+    Result<qint32> takeKeys(const QString& verb, qint64 count);
+    // Adds the rows, every field, inside a transaction the caller holds.
+    Result<void> insertRows(const std::vector<ItemRecord>& items, const QString& verb);
 
     sqlite3* m_db = nullptr;
     ScenePath m_path;

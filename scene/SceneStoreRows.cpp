@@ -335,6 +335,16 @@ Result<qint32> SceneStore::takeNewKey()
     SqliteTransaction transaction(m_db);
     if (!transaction.isActive())
         return engineFailure(verb);
+    const Result<qint32> key = takeKeys(verb, 1);
+    if (!key)
+        return key;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return key;
+}
+
+Result<qint32> SceneStore::takeKeys(const QString& verb, qint64 count)
+{
     SqliteStatement select(m_db, "SELECT rowid, NewKey FROM Global ORDER BY rowid LIMIT 1");
     const int rc = select.isValid() ? select.step() : SQLITE_ERROR;
     if (rc == SQLITE_DONE)
@@ -342,21 +352,21 @@ Result<qint32> SceneStore::takeNewKey()
     if (rc != SQLITE_ROW)
         return engineFailure(verb);
     const qint64 rowid = select.columnInt(0);
-    // A missing or damaged counter must not hand out 0 or a key that may already be in use.
-    if (select.columnType(1) != SQLITE_INTEGER || select.columnInt(1) < std::numeric_limits<qint32>::min() ||
-        select.columnInt(1) >= std::numeric_limits<qint32>::max()) {
+    const qint64 first = select.columnInt(1);
+    // A missing or damaged counter must not hand out 0 or a key that may already be in use, and one
+    // that would run past the largest key hands out none.
+    if (select.columnType(1) != SQLITE_INTEGER || first < std::numeric_limits<qint32>::min() ||
+        first + count > std::numeric_limits<qint32>::max())
         return Failure{u"%1 %2: NewKey does not hold a usable number."_s.arg(verb, m_path.quoted()),
                        FailureCause::Damaged};
-    }
-    const auto key = static_cast<qint32>(select.columnInt(1));
     SqliteStatement update(m_db, "UPDATE Global SET NewKey = ?1 WHERE rowid = ?2");
-    if (!update.isValid() || !update.bindInt(1, qint64(key) + 1) || !update.bindInt(2, rowid) ||
-        update.step() != SQLITE_DONE || transaction.commit() != SQLITE_OK)
+    if (!update.isValid() || !update.bindInt(1, first + count) || !update.bindInt(2, rowid) ||
+        update.step() != SQLITE_DONE)
         return engineFailure(verb);
-    return key;
+    return qint32(first);
 }
 
-Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const QRectF& windowTwips,
+Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const std::optional<QRectF>& windowTwips,
                                                          const std::vector<ElementRect>& elements)
 {
     LayoutOutcome outcome;
@@ -365,14 +375,17 @@ Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const QRectF& windowTwi
         return readOnlyFailure();
     // Every position and size field has the same range in a file of one format.
     const IntegerRange range = integerRange(fieldDef(ItemField::ItmLeft), m_formatVersion);
-    const std::optional<qint32> left = wholeTwips(windowTwips.left(), range);
-    const std::optional<qint32> top = wholeTwips(windowTwips.top(), range);
-    const std::optional<qint32> width = wholeTwips(windowTwips.width(), range);
-    const std::optional<qint32> height = wholeTwips(windowTwips.height(), range);
-    if (!left || !top || !width || !height) {
-        return Failure{u"%1 %2: the window's position or size lies outside %3 to %4 twips."_s.arg(verb, m_path.quoted())
-                           .arg(range.min)
-                           .arg(range.max)};
+    std::optional<qint32> left, top, width, height;
+    if (windowTwips) {
+        left = wholeTwips(windowTwips->left(), range);
+        top = wholeTwips(windowTwips->top(), range);
+        width = wholeTwips(windowTwips->width(), range);
+        height = wholeTwips(windowTwips->height(), range);
+        if (!left || !top || !width || !height)
+            return Failure{
+                u"%1 %2: the window's position or size lies outside %3 to %4 twips."_s.arg(verb, m_path.quoted())
+                    .arg(range.min)
+                    .arg(range.max)};
     }
 
     SqliteTransaction transaction(m_db);
@@ -385,11 +398,13 @@ Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const QRectF& windowTwi
     if (!found)
         return outcome; // an empty Global table: nothing is written
 
-    SqliteStatement global(m_db, "UPDATE Global SET SceneLeft = ?1, SceneTop = ?2, SceneHeight = ?3, "
-                                 "SceneWidth = ?4 WHERE rowid = ?5");
-    if (!global.isValid() || !global.bindInt(1, *left) || !global.bindInt(2, *top) || !global.bindInt(3, *height) ||
-        !global.bindInt(4, *width) || !global.bindInt(5, globalRowid) || global.step() != SQLITE_DONE)
-        return engineFailure(verb);
+    if (windowTwips) {
+        SqliteStatement global(m_db, "UPDATE Global SET SceneLeft = ?1, SceneTop = ?2, SceneHeight = ?3, "
+                                     "SceneWidth = ?4 WHERE rowid = ?5");
+        if (!global.isValid() || !global.bindInt(1, *left) || !global.bindInt(2, *top) || !global.bindInt(3, *height) ||
+            !global.bindInt(4, *width) || !global.bindInt(5, globalRowid) || global.step() != SQLITE_DONE)
+            return engineFailure(verb);
+    }
 
     SqliteStatement find(m_db, kFirstItemRowid);
     SqliteStatement update(m_db, "UPDATE Items SET ItmTop = ?1, ItmLeft = ?2, ItmWidth = ?3, ItmHeight = ?4 "
@@ -412,18 +427,20 @@ Result<SceneStore::LayoutOutcome> SceneStore::saveLayout(const QRectF& windowTwi
         find.bindInt(1, element.key);
         const int rc = find.step();
         bool written = false;
+        int failed = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
         if (rc == SQLITE_ROW) {
             const qint64 rowid = find.columnInt(0);
             update.reset();
             written = update.bindInt(1, *itemTop) && update.bindInt(2, *itemLeft) && update.bindInt(3, *itemWidth) &&
                       update.bindInt(4, *itemHeight) && update.bindInt(5, rowid) && update.step() == SQLITE_DONE;
+            if (!written)
+                failed = sqlite3_extended_errcode(m_db);
             update.reset();
         }
-        // A full disk or an I/O error may end the whole transaction: then nothing is written, and the
-        // engine's own text says why.
-        if (!written && sqlite3_get_autocommit(m_db)) {
+        // Only what the row refuses (a constraint of the file's) is this element's alone. A full disk, a
+        // file gone or an I/O error is the file's: then nothing is written, and the failure says why.
+        if (!written && (sqlite3_get_autocommit(m_db) || (failed != SQLITE_OK && (failed & 0xff) != SQLITE_CONSTRAINT)))
             return engineFailure(verb);
-        }
         find.reset();
         if (!written) {
             sqliteExec(m_db, "ROLLBACK TO element");
@@ -444,6 +461,47 @@ Result<void> SceneStore::addItems(const std::vector<ItemRecord>& items)
     const QString verb = u"Cannot add an item to"_s;
     if (m_mode == Mode::ReadOnly)
         return readOnlyFailure();
+    if (const Result<void> fits = checkNewRows(items, verb); !fits)
+        return fits;
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return engineFailure(verb);
+    if (const Result<void> inserted = insertRows(items, verb); !inserted)
+        return inserted;
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return {};
+}
+
+Result<std::vector<qint32>> SceneStore::addNewItems(std::vector<ItemRecord> items)
+{
+    const QString verb = u"Cannot add an item to"_s;
+    if (m_mode == Mode::ReadOnly)
+        return readOnlyFailure();
+    if (const Result<void> fits = checkNewRows(items, verb); !fits)
+        return fits.failure();
+    SqliteTransaction transaction(m_db);
+    if (!transaction.isActive())
+        return engineFailure(verb);
+    // As many keys as rows, as takeNewKey hands them out one by one.
+    const Result<qint32> first = takeKeys(verb, qint64(items.size()));
+    if (!first)
+        return first.failure();
+    std::vector<qint32> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].key = *first + qint32(i);
+        keys.push_back(items[i].key);
+    }
+    if (const Result<void> inserted = insertRows(items, verb); !inserted)
+        return inserted.failure();
+    if (transaction.commit() != SQLITE_OK)
+        return engineFailure(verb);
+    return keys;
+}
+
+Result<void> SceneStore::checkNewRows(const std::vector<ItemRecord>& items, const QString& verb) const
+{
     ItemFields itemFields;
     for (int i = 0; i < kItemFieldCount; ++i)
         itemFields.insert(ItemField(i));
@@ -451,9 +509,11 @@ Result<void> SceneStore::addItems(const std::vector<ItemRecord>& items)
         if (const QString limit = checkItemLimits(item, itemFields, m_formatVersion, item.key); !limit.isEmpty())
             return limitFailure(verb, limit);
     }
-    SqliteTransaction transaction(m_db);
-    if (!transaction.isActive())
-        return engineFailure(verb);
+    return {};
+}
+
+Result<void> SceneStore::insertRows(const std::vector<ItemRecord>& items, const QString& verb)
+{
     QByteArray placeholders;
     for (int i = 1; i <= kItemFieldCount; ++i)
         placeholders += (i > 1 ? ", ?" : "?") + QByteArray::number(i);
@@ -476,8 +536,6 @@ Result<void> SceneStore::addItems(const std::vector<ItemRecord>& items)
             return engineFailure(verb);
         insert.reset();
     }
-    if (transaction.commit() != SQLITE_OK)
-        return engineFailure(verb);
     return {};
 }
 

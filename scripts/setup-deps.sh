@@ -19,6 +19,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     desktop-file-utils shared-mime-info libxml2-utils xdg-utils dpkg-dev libfile-mimeinfo-perl groff-base
     libpng-dev
+    trayer kwin-x11 sway xwayland man-db
 )
 
 # The font packages the test suite's own fontconfig file names.

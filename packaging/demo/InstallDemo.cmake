@@ -16,3 +16,16 @@ endif()
 string(REGEX MATCHALL "[^\n]+" _names "${_names}")
 list(TRANSFORM _names PREPEND "${_stage}/")
 file(INSTALL DESTINATION "${_data}" TYPE FILE FILES ${_names})
+
+# The default scene of every user who has not chosen one: the installed demo. A Debian package (and
+# any install into /usr) keeps it in /etc/xdg; another prefix keeps it in <prefix>/etc/xdg, where the
+# runtime looks beside the XDG configuration folders.
+if(_prefix STREQUAL "/usr")
+    set(_xdg "/etc/xdg")
+else()
+    set(_xdg "${_prefix}/etc/xdg")
+endif()
+file(WRITE "${_stage}/ZEMDSK.conf"
+     "; Defaults for every user of ZEM Desktop. A user's own choice in Preferences wins.\n"
+     "[Defaults]\nDefaultScene=${_data}/demo.zem\n")
+file(INSTALL DESTINATION "${_xdg}" TYPE FILE FILES "${_stage}/ZEMDSK.conf")

@@ -2,8 +2,9 @@
 """Turns one of our manual sources (a small Markdown subset) into a gzipped roff man page.
 
 The subset: a first line "# NAME SECTION", "## HEADING" sections, paragraphs, "- " bullet items,
-"term" lines followed by ": definition" lines, blocks indented by four spaces shown as typed,
-and **bold**, *italic* and `literal` spans. @VERSION@ is replaced by the given version.
+"term" lines followed by ": definition" lines (further paragraphs of a definition are indented by two
+spaces), blocks indented by four spaces or fenced by ``` lines shown as typed (inside a definition
+too), and **bold**, *italic* and `literal` spans. @VERSION@ is replaced by the given version.
 """
 
 import argparse
@@ -49,22 +50,45 @@ def convert(source, version):
     out = ['.TH "%s" "%s" "" "ZEM Desktop %s" "User Commands"' % (escape(name), section, escape(version))]
     paragraph = []
     in_block = False
+    in_definition = False
 
     def flush():
         if paragraph:
             out.append(inline(" ".join(paragraph)))
             paragraph.clear()
 
+    def literal(text):
+        text = escape(text)
+        return "\\&" + text if text.startswith((".", "'")) else text
+
     i = 1
     while i < len(lines):
         line = lines[i]
         stripped = line.strip()
+        if stripped.startswith("```"):
+            # A fenced block, its language named or not: shown as typed, at the definition's indent
+            # when it belongs to one.
+            flush()
+            indent = len(line) - len(line.lstrip())
+            out += [".IP", ".nf"] if in_definition else [".PP", ".RS 4", ".nf"]
+            i += 1
+            while i < len(lines) and not lines[i].strip().startswith("```"):
+                out.append(literal(lines[i][indent:] if lines[i][:indent].isspace() else lines[i].lstrip()))
+                i += 1
+            out += [".fi"] if in_definition else [".fi", ".RE"]
+            i += 1
+            continue
+        if in_definition and line.startswith("  ") and not line.startswith("    ") and not paragraph:
+            # A further paragraph of the definition.
+            out.append(".IP")
+            paragraph.append(stripped)
+            i += 1
+            continue
         if line.startswith("    ") and not paragraph:
             if not in_block:
                 out += [".PP", ".RS 4", ".nf"]
                 in_block = True
-            literal = escape(line[4:])
-            out.append("\\&" + literal if literal.startswith((".", "'")) else literal)
+            out.append(literal(line[4:]))
             i += 1
             continue
         if in_block and stripped:
@@ -74,16 +98,21 @@ def convert(source, version):
             flush()
         elif line.startswith("## "):
             flush()
+            in_definition = False
             out.append(".SH " + escape(stripped[3:].upper()))
         elif line.startswith("- "):
             flush()
+            in_definition = False
             out.append(".IP \\(bu 2")
             paragraph.append(stripped[2:])
         elif not paragraph and i + 1 < len(lines) and lines[i + 1].startswith(": "):
             out += [".TP", inline(stripped)]
+            in_definition = True
             i += 1
             paragraph.append(lines[i][2:].strip())
         else:
+            if not paragraph and not line.startswith(" "):
+                in_definition = False
             if not paragraph and not out[-1].startswith(".SH"):
                 out.append(".PP")
             paragraph.append(stripped)

@@ -256,6 +256,13 @@ def check_man_pages(share):
         # groff -ww warns about every problem it sees; -z renders without output.
         r = subprocess.run("gzip -dc '%s' | groff -man -Tutf8 -ww -z" % path, shell=True, capture_output=True)
         check(r.returncode == 0 and not r.stderr, "groff on %s: %s" % (page, r.stderr.decode()))
+        # As a reader sees it: no markup of the sources left over.
+        r = subprocess.run(["man", "-l", "-P", "cat", path], capture_output=True, env=dict(os.environ, MANWIDTH="80"))
+        check(r.returncode == 0, "man -l %s: %s" % (page, r.stderr.decode()))
+        shown = r.stdout.decode()
+        stray = [line for line in shown.splitlines()
+                 if any(mark in line for mark in ("`", "**", "\\f", "\\[", "\\e"))]
+        check(not stray, "%s shows stray markup: %s" % (page, stray))
     for alias, target in ALIASES.items():
         link = os.path.join(man1, alias + ".1.gz")
         check(os.path.islink(link) and os.readlink(link) == target + ".1.gz", "man page alias %s" % link)
@@ -269,9 +276,17 @@ def tree_files(root):
     return sorted(out)
 
 
+def check_system_default(conf, data_folder):
+    """The system-wide settings name the installed demo as everybody's first default scene."""
+    check(os.path.isfile(conf), "no system-wide default at %s" % conf)
+    with open(conf, encoding="utf-8") as f:
+        lines = [line.strip() for line in f if line.strip() and not line.startswith((";", "#"))]
+    check(lines == ["[Defaults]", "DefaultScene=%s/demo.zem" % data_folder], "%s holds %r" % (conf, lines))
+
+
 def check_layout(prefix):
     """Everything installed lies in the folders a Debian package may use."""
-    allowed = ("bin/", "share/applications/", "share/icons/hicolor/", "share/man/man1/",
+    allowed = ("bin/", "etc/xdg/ZEMDSK.conf", "share/applications/", "share/icons/hicolor/", "share/man/man1/",
                "share/mime/", "share/zem-desktop/", "share/doc/zem-desktop/")
     stray = [f for f in tree_files(prefix) if not f.startswith(allowed)]
     check(not stray, "installed outside the expected folders: %s" % stray)

@@ -55,11 +55,16 @@ def test_control_fields():
 def test_contents():
     r = run(["dpkg-deb", "--contents", DEB[0]], os.environ)
     check(r.returncode == 0, "dpkg-deb --contents: %s" % r.stderr.decode())
+    etc = ("./", "./etc/", "./etc/xdg/", "./etc/xdg/ZEMDSK.conf")
     for line in r.stdout.decode().splitlines():
         parts = line.split()
         check(parts[1] == "root/root", "not owned by root: %s" % line)
-        check(parts[5].startswith("./usr/") or parts[5] == "./", "outside /usr: %s" % line)
+        check(parts[5].startswith("./usr/") or parts[5] in etc, "outside /usr: %s" % line)
     packcheck.check_layout(USR)
+    packcheck.check_system_default(os.path.join(ROOT, "etc", "xdg", "ZEMDSK.conf"), DATA)
+    r = run(["dpkg-deb", "--info", DEB[0], "conffiles"], os.environ)
+    check(r.returncode == 0 and r.stdout.decode().split() == ["/etc/xdg/ZEMDSK.conf"],
+          "conffiles: %r %r" % (r.stdout, r.stderr))
 
 
 def test_programs():

@@ -27,6 +27,7 @@ def install():
 
 def test_files_in_place():
     packcheck.check_layout(PREFIX)
+    packcheck.check_system_default(os.path.join(PREFIX, "etc", "xdg", "ZEMDSK.conf"), os.path.join(SHARE, "zem-desktop"))
     packcheck.check_icons(SHARE)
     packcheck.check_man_pages(SHARE)
     packcheck.check_desktop_entries(SHARE, BIN)
@@ -64,10 +65,12 @@ def scene_with_missing_background(folder):
 
 def test_installed_runtime_shows_demo_and_logs_to_state_folder():
     with zemtest.session() as s:
-        # The demo, from the installed tree, for the README's screenshot.
+        # The demo, from the installed tree, for the README's screenshot: a first start without a
+        # scene of the user's own shows it, as the installation's default.
         demo = os.path.join(SHARE, "zem-desktop", "demo.zem")
-        p = s.start([os.path.join(BIN, "ZEMDSK"), demo])
+        p = s.start([os.path.join(BIN, "ZEMDSK")])
         window = s.wait_window(pid=p.pid)[0]
+        check(s.window_name(window) == demo, "the first start shows %r, not the demo" % s.window_name(window))
         shot = os.path.join(packcheck.BUILD_DIR, "packaging", "demo-screenshot.png")
 
         def painted():

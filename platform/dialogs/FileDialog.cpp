@@ -41,7 +41,7 @@ QString run(QWidget* parent, const QString& title, const QString& filter, const 
 {
     TestState& state = testState();
     if (state.on) {
-        state.records.append({title, filter, save, mustExist});
+        state.records.append({title, filter, save, mustExist, directory});
         return nativePathOf(
             withDefaultSuffix(state.names.isEmpty() ? QString() : state.names.takeFirst(), defaultSuffix));
     }

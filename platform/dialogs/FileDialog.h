@@ -37,6 +37,7 @@ public:
         QString filter;
         bool save;
         bool mustExist = false;
+        QString directory; // where the dialog opens; empty: Qt's choice
     };
     static void setTestMode(bool on);
     static void queueFileName(const QString& path);

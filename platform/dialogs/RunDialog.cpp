@@ -3,6 +3,7 @@
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/shell/LaunchPlan.h"
+#include "platform/shell/Shell.h"
 #include "platform/shell/ShellBackend.h"
 
 #include <QComboBox>
@@ -125,7 +126,8 @@ bool RunDialog::runCommand(const QString& commandLine)
         break;
     }
     QString error;
-    if (!m_shell.start(plan, &error)) {
+    // The dialog is gone when a failure comes: its owner shows it.
+    if (!m_shell.startWatched(plan, &error, Shell::reportFailures(parentWidget(), commandLine.trimmed()))) {
         MessageBox::show(this, u"Cannot start \"%1\": %2"_s.arg(commandLine.trimmed(), error), MsgButtons::Ok,
                          windowTitle());
         return false;

@@ -1,5 +1,7 @@
 #include "platform/settings/Settings.h"
 
+#include "platform/settings/SystemFolders.h"
+
 #include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 
@@ -8,6 +10,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -73,6 +76,8 @@ QVariant readValue(const QString& application, const QString& section, const QSt
         return {};
     }
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, application);
+    // Qt would fall back to Qt's own system folder; the system-wide defaults are read on their own.
+    settings.setFallbacksEnabled(false);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
     if (settings.status() != QSettings::NoError)
@@ -96,6 +101,11 @@ bool writeValue(const QString& application, const QString& section, const QStrin
     return settings.status() == QSettings::NoError;
 }
 
+bool isBlank(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u' '; });
+}
+
 QString textOf(const QVariant& value, const QString& defaultValue)
 {
     if (!value.isValid())
@@ -104,6 +114,14 @@ QString textOf(const QVariant& value, const QString& defaultValue)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1String(", "));
     return value.toString();
+}
+
+// A path stored as its bytes reads back as those bytes.
+QString pathOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return decodeNativePath(value.toByteArray());
+    return textOf(value, QString());
 }
 
 } // namespace
@@ -120,10 +138,19 @@ bool saveSetting(const QString& application, const QString& section, const QStri
 
 QString getPathSetting(const QString& application, const QString& section, const QString& key)
 {
-    const QVariant value = readValue(application, section, key);
-    if (value.typeId() == QMetaType::QByteArray)
-        return decodeNativePath(value.toByteArray());
-    return textOf(value, QString());
+    return pathOf(readValue(application, section, key));
+}
+
+QString getSystemPathSetting(const QString& application, const QString& section, const QString& key)
+{
+    for (const QString& folder : systemConfigFolders()) {
+        QSettings settings(folder + u'/' + application + u".conf"_s, QSettings::NativeFormat);
+        settings.beginGroup(section);
+        const QString value = pathOf(settings.value(key));
+        if (!isBlank(value))
+            return value;
+    }
+    return {};
 }
 
 bool savePathSetting(const QString& application, const QString& section, const QString& key, const QString& path)

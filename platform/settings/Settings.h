@@ -17,4 +17,9 @@ bool saveSetting(const QString& application, const QString& section, const QStri
 QString getPathSetting(const QString& application, const QString& section, const QString& key);
 bool savePathSetting(const QString& application, const QString& section, const QString& key, const QString& path);
 
+// A path the administrator or the package set for every user: <folder>/<application>.conf in each of
+// systemConfigFolders() in turn, the first value that is not blank. The per-user store above never
+// reads these files, so that what a user stored, and only that, is theirs.
+QString getSystemPathSetting(const QString& application, const QString& section, const QString& key);
+
 } // namespace zem

@@ -31,17 +31,30 @@ void settleHomeFolder()
         qputenv("HOME", QByteArray(found->pw_dir));
 }
 
-QString userStateFolder(const QString& program)
+namespace {
+// A base folder of the user's: the variable when it names an absolute folder, else one in the home.
+QString userBase(const char* variable, const QString& inHome)
 {
-    // Qt 6.4 knows no state location.
-    QString base = decodeNativePath(qgetenv("XDG_STATE_HOME"));
+    QString base = decodeNativePath(qgetenv(variable));
     if (!QDir::isAbsolutePath(base)) {
         QString home = decodeNativePath(qgetenv("HOME"));
         if (home.isEmpty())
             home = QDir::homePath();
-        base = home + u"/.local/state"_s;
+        base = home + u'/' + inHome;
     }
-    return QDir::cleanPath(base) + u'/' + program;
+    return QDir::cleanPath(base);
+}
+} // namespace
+
+QString userStateFolder(const QString& program)
+{
+    // Qt 6.4 knows no state location.
+    return userBase("XDG_STATE_HOME", u".local/state"_s) + u'/' + program;
+}
+
+QString userScenesFolder()
+{
+    return userBase("XDG_DATA_HOME", u".local/share"_s) + u"/zem-desktop/scenes"_s;
 }
 
 bool makeUserFolder(const QString& folder, QString* error)

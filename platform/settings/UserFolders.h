@@ -13,6 +13,11 @@ void settleHomeFolder();
 // XDG_STATE_HOME is unset, empty or relative (which the base-directory rules say to ignore).
 QString userStateFolder(const QString& program);
 
+// Where the user's own scene files go when the program makes them (a copy of a read-only scene):
+// $XDG_DATA_HOME/zem-desktop/scenes, or ~/.local/share/zem-desktop/scenes when XDG_DATA_HOME is unset,
+// empty or relative.
+QString userScenesFolder();
+
 // Makes an absolute folder and its missing parents, each with mode 0700. False with *error (a phrase
 // naming the folder and the system's reason) when it cannot.
 bool makeUserFolder(const QString& folder, QString* error);

@@ -25,9 +25,18 @@ public:
     // Where the window takes the pointer, in its device-independent pixels; nullopt: all of it.
     // Clicks elsewhere go to what lies beneath.
     virtual void setInputRegion(QWidget* window, const std::optional<QRegion>& region) = 0;
+    // Where the window is to stand, its top left in device-independent pixels of the desktop, for a
+    // window manager that places new windows itself whatever position they ask for (sway). The others
+    // take the position from Qt, and nothing more is done.
+    virtual void setPosition(QWidget* window, const QPoint& topLeft)
+    {
+        (void)window;
+        (void)topLeft;
+    }
 };
 
-// The platform's layer: X11's on the xcb platform, otherwise NoWindowLayer. Needs the application.
+// The platform's layer: X11's on the xcb platform (under sway, SwayWindowLayer around it), otherwise
+// NoWindowLayer. Needs the application.
 std::unique_ptr<WindowLayer> makeWindowLayer();
 
 } // namespace zem

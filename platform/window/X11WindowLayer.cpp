@@ -1,6 +1,7 @@
 #include "platform/window/X11WindowLayer.h"
 
 #include "platform/window/NoWindowLayer.h"
+#include "platform/window/SwayWindowLayer.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -42,8 +43,13 @@ int16_t clamp16(double v)
 std::unique_ptr<WindowLayer> makeWindowLayer()
 {
     if (const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (xcb_connection_t* connection = x11->connection())
-            return std::make_unique<X11WindowLayer>(connection);
+        if (xcb_connection_t* connection = x11->connection()) {
+            auto layer = std::make_unique<X11WindowLayer>(connection);
+            // On Xwayland under sway, which takes positions and workspaces through its IPC only.
+            if (const QByteArray sway = qgetenv("SWAYSOCK"); !sway.isEmpty())
+                return std::make_unique<SwayWindowLayer>(std::move(layer), SwayIpc(sway));
+            return layer;
+        }
     }
     return std::make_unique<NoWindowLayer>();
 }

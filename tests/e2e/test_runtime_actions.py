@@ -142,24 +142,25 @@ def menu_windows(s, proc):
     return [w for w in s.windows(pid=proc.pid) if w not in scene_windows(s, proc)]
 
 
-def test_menu_on_background_only_with_unload_disabled_and_exit_at_once():
+def test_menu_on_background_and_items_with_unload_disabled_and_exit_at_once():
     with session() as s:
         path = os.path.join(s.tmp, "menu.zem")
         scene_file(s, "menu.zem", [hotspot(10, 10, 1, ItmLaunchPath=path), label(10, 100, "label")])
         proc = s.start([s.private_program("ZEMDSK"), path])
         wait_until(lambda: scene_windows(s, proc), what="the scene window")
-        # On an item: no menu. The hover that follows shows that the click was taken and nothing grabbed
-        # the mouse.
+        # On an item: the menu, as on the background.
         s.click(30, 30, button=3)
+        wait_until(lambda: menu_windows(s, proc), what="the menu over an item")
+        s.key("Escape")
+        wait_until(lambda: not menu_windows(s, proc), what="the menu to close")
         hover_proves_events(s, 20, 115)
-        check(not menu_windows(s, proc), "no menu over an item")
 
-        # On the background: the menu. Down seven times from the top passes "Edit This Scene...",
-        # skips the disabled "Unload this Scene", passes the three display entries and lands on
-        # "About...".
+        # On the background: the menu. Down eight times from the top passes "Edit This Scene...",
+        # skips the disabled "Unload this Scene", passes the three display entries and "Show Tray
+        # Icon", and lands on "About...".
         s.click(200, 60, button=3)
         wait_until(lambda: menu_windows(s, proc), what="the menu")
-        for _ in range(7):
+        for _ in range(8):
             s.key("Down")
         s.key("Return")
         about = wait_until(lambda: [w for w in s.windows(pid=proc.pid) if s.window_name(w).startswith("About ")],
@@ -288,13 +289,44 @@ def test_run_dialog_runs_what_was_typed_and_shut_down_dialog_cancels():
         check(proc.poll() is None and len(scene_windows(s, proc)) == 1, "the scene goes on")
 
 
+def test_failed_opener_and_program_are_told_with_target_and_cause():
+    """xdg-open finding no method for an address, and a program ending at once with a failure: a
+    message naming the target and the cause, although both had started."""
+    from test_shared_scene_files import message_text
+    with session() as s:
+        stubs = os.path.join(s.tmp, "stubs")
+        os.makedirs(stubs)
+        opener = os.path.join(stubs, "xdg-open")
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n")
+        failing = os.path.join(stubs, "failing")
+        with open(failing, "w") as f:
+            f.write("#!/bin/sh\nexit 1\n")
+        for path in (opener, failing):
+            os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+        url = "https://zem-desktop.invalid/start"
+        path = scene_file(s, "fails.zem", [hotspot(10, 10, 0, ItmLaunchPath=url),
+                                           hotspot(100, 10, 0, ItmLaunchPath=failing)])
+        env = dict(s.env, PATH=stubs + ":" + s.env["PATH"])
+        proc = s.start([s.private_program("ZEMDSK"), path], env=env)
+        wait_until(lambda: scene_windows(s, proc), what="the scene window")
+        for at, expected in (((30, 30), "No program is set up to open %s (xdg-open: no method available)" % url),
+                             ((120, 30), 'Cannot start "%s": it ended at once with exit status 1.' % failing)):
+            s.double_click(*at)
+            box = wait_until(lambda: (named(s, proc, TITLE) or [None])[0], what="the message")
+            text = message_text(s, box)
+            check(text.strip() == expected, "the message says %r" % text)
+            answer_box(s, proc, "Return")
+
+
 if __name__ == "__main__":
     run_tests([
+        test_failed_opener_and_program_are_told_with_target_and_cause,
         test_launch_runs_the_script_with_exactly_its_arguments,
         test_open_scene_twice_and_close_from_its_own_item,
         test_switch_to_missing_scene_says_so_then_closes,
         test_cancel_on_exit_question_leaves_everything,
-        test_menu_on_background_only_with_unload_disabled_and_exit_at_once,
+        test_menu_on_background_and_items_with_unload_disabled_and_exit_at_once,
         test_animation_shows_activated_picture_during_its_action_then_inactive,
         test_menu_load_new_scene_opens_a_further_window,
         test_run_dialog_runs_what_was_typed_and_shut_down_dialog_cancels,

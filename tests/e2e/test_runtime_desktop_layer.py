@@ -5,6 +5,7 @@ background menu or read from the settings of an earlier run. Tests that need a w
 in their name and run under openbox; the others run with and without one."""
 
 import os
+import time
 
 import zemtest as zt
 from zemtest import check, wait_until
@@ -258,9 +259,130 @@ def test_transparent_with_compositor_and_openbox_started_later():
     check_transparent(window_manager=True, compositor=True, window_manager_later=True)
 
 
+def menu_opens(s, proc, window, at):
+    """Right-clicks at `at` and tells whether the runtime's menu opened; closes it again."""
+    s.move_mouse_to(*at)
+    s.xdotool("click", 3)
+    try:
+        wait_until(lambda: [w for w in s.windows(pid=proc.pid) if w != window], timeout=10, what="the menu")
+    except zt.TestFailure:
+        return False
+    s.key("Escape")
+    wait_until(lambda: not [w for w in s.windows(pid=proc.pid) if w != window], what="the menu to close")
+    return True
+
+
+def check_menu_in_reach_in_every_combination(compositor):
+    """A scene with nothing on it but its colour: whatever the three entries say, a right-click on it
+    still opens its menu."""
+    with zt.session(window_manager=True) as s:
+        if compositor:
+            s.start_compositor()
+        path = scene(s, "bare.zem", 100, 100)
+        unreachable = []
+        for n in range(8):
+            options = dict(KeepBelow=bool(n & 1), AllWorkspaces=bool(n & 2), Transparent=bool(n & 4))
+            conf = os.path.join(s.home, "config", "ZEMDSK.conf")
+            if os.path.exists(conf):
+                os.remove(conf)
+            preset(s, path, **options)
+            runtime = s.start([s.private_program("ZEMDSK"), path])
+            window = scene_window(s, runtime)
+            s.wait_pixel(250, 200, BG)
+            if not menu_opens(s, runtime, window, (250, 200)):
+                unreachable.append(options)
+            runtime.terminate()
+            s.wait_exit(runtime)
+        check(not unreachable, "no menu with %s" % unreachable)
+
+
+def test_with_openbox_menu_in_reach_in_every_combination():
+    check_menu_in_reach_in_every_combination(compositor=False)
+
+
+def test_with_openbox_and_compositor_menu_in_reach_in_every_combination():
+    check_menu_in_reach_in_every_combination(compositor=True)
+
+
+def test_right_click_on_an_item_of_a_transparent_scene_opens_the_menu():
+    for compositor in (False, True):
+        with zt.session() as s:
+            if compositor:
+                s.start_compositor()
+            path = scene(s, "items.zem", 100, 100, [dict(
+                ItmLeft=twips(20), ItmTop=twips(20), ItmWidth=twips(ITEM), ItmHeight=twips(ITEM), ItmType=1,
+                ItmTooltip="", ItmPicEmbedded=-1, ItmPicture=zt.png_bytes(ITEM, ITEM, BLUE))])
+            preset(s, path, Transparent=True)
+            runtime = s.start([s.private_program("ZEMDSK"), path])
+            scene_window(s, runtime)
+            s.wait_pixel(130, 130, BLUE)
+            # The menu from the item turns the transparency off again.
+            choose(s, runtime, (130, 130), 6)
+            s.wait_pixel(250, 250, BG)
+            check(stored_options(s, path)["Transparent"] == "false", "remembered: %s" % stored_options(s, path))
+
+
+def check_clock_leaves_no_stale_pixels(compositor):
+    """A transparent scene's clock over a green scene, and beside it the same clock on an opaque green
+    scene, which paints each tick whole: over ten ticks the two look alike. Without a compositor only
+    the pixels that the opaque clock shows plain green or plain white count: the shaped window draws
+    the anti-aliased edges over black."""
+    white = (255, 255, 255)
+    with zt.session() as s:
+        if compositor:
+            s.start_compositor()
+        clock = dict(ItmLeft=twips(20), ItmTop=twips(20), ItmWidth=twips(200), ItmHeight=twips(60), ItmType=4,
+                     ItmAction=0, ItmTooltip="", ItmString="hh:mm:ss", ItmTextColor=zt.colour_text(white),
+                     ItmFont="DejaVu Sans|True|False|28|False|False")
+        over = scene(s, "over.zem", 100, 100, [clock])
+        preset(s, over, Transparent=True)
+        for path in (scene(s, "under.zem", 100, 100, background=UNDER),
+                     scene(s, "reference.zem", 100, 400, [clock], background=UNDER), over):
+            scene_window(s, s.start([s.private_program("ZEMDSK"), path]))
+        s.wait_pixel(110, 110, UNDER)
+        s.wait_pixel(110, 410, UNDER)
+        area = [(x, y) for y in range(120, 180) for x in range(120, 320)]
+
+        def differences(shot):
+            bad = []
+            for x, y in area:
+                shown, expected = shot.pixel(x, y), shot.pixel(x, y + 300)
+                if (compositor or expected in (UNDER, white)) and not zt.close_colour(shown, expected, 24):
+                    bad.append((x, y, shown, expected))
+            return bad
+
+        ticks = set()
+        deadline = time.monotonic() + 20 + zt.DEFAULT_TIMEOUT
+        while len(ticks) < 11:
+            check(time.monotonic() < deadline, "the clocks showed only %d times" % len(ticks))
+            shot = s.screenshot()
+            ticks.add(bytes(b for x, y in area for b in shot.pixel(x, y + 300)))
+            # A screenshot taken while the two clocks tick may catch one before the other: a stale
+            # pixel stays in the next shots too.
+            for _ in range(3):
+                bad = differences(shot)
+                if not bad:
+                    break
+                shot = s.screenshot()
+            check(not bad, "%d stale pixels after %d ticks, such as %s" % (len(bad), len(ticks), bad[:3]))
+
+
+def test_transparent_clock_leaves_no_stale_pixels_without_compositor():
+    check_clock_leaves_no_stale_pixels(compositor=False)
+
+
+def test_transparent_clock_leaves_no_stale_pixels_with_compositor():
+    check_clock_leaves_no_stale_pixels(compositor=True)
+
+
 if __name__ == "__main__":
     zt.run_tests([test_with_openbox_kept_below_stays_below_a_raised_window, test_all_workspaces_without_window_manager,
                   test_with_openbox_all_workspaces_stays_when_the_workspace_changes, test_transparent_without_compositor,
                   test_transparent_without_compositor_with_openbox, test_transparent_with_compositor,
                   test_transparent_with_compositor_and_openbox,
-                  test_transparent_with_compositor_and_openbox_started_later])
+                  test_transparent_with_compositor_and_openbox_started_later,
+                  test_with_openbox_menu_in_reach_in_every_combination,
+                  test_with_openbox_and_compositor_menu_in_reach_in_every_combination,
+                  test_right_click_on_an_item_of_a_transparent_scene_opens_the_menu,
+                  test_transparent_clock_leaves_no_stale_pixels_without_compositor,
+                  test_transparent_clock_leaves_no_stale_pixels_with_compositor])

@@ -71,5 +71,61 @@ def test_cancel_ends_with_its_message():
               "nothing stored")
 
 
+def system_default(s, scene):
+    """The package's system-wide settings, naming a scene as everybody's default."""
+    with open(os.path.join(s.env["XDG_CONFIG_DIRS"], "ZEMDSK.conf"), "w", encoding="utf-8") as f:
+        f.write("[Defaults]\nDefaultScene=%s\n" % scene)
+
+
+def stored(s):
+    if not os.path.exists(settings_file(s)):
+        return ""
+    with open(settings_file(s), encoding="utf-8") as f:
+        return f.read()
+
+
+def open_preferences_and_press_ok(s, proc, at):
+    """Right-clicks the scene, chooses "Preferences..." (the first entry) and presses OK at once."""
+    scene_window = s.windows(pid=proc.pid)[0]
+    s.click(at[0], at[1], button=3)
+    wait_until(lambda: [w for w in s.windows(pid=proc.pid) if w != scene_window], what="the menu")
+    s.key("Down")
+    s.key("Return")
+    dialog = wait_named(s, proc, "Program Defaults:")
+    s.key_until("alt+o", lambda: dialog not in s.windows(pid=proc.pid), what="the dialog to take OK")
+
+
+def test_first_start_shows_the_system_default_and_ok_keeps_it():
+    """A new user's first start shows the scene the package names, without a question; Preferences
+    then shows it, and OK stores nothing of its own over it."""
+    with session() as s:
+        scene = write_scene(os.path.join(s.tmp, "installed demo.zem"), {
+            "SceneLeft": 300, "SceneTop": 300, "SceneWidth": 3000, "SceneHeight": 1500,
+            "BGColor": colour_text((10, 120, 10)), "BGPath": "",
+        })
+        system_default(s, scene)
+        proc = s.start([s.private_program("ZEMDSK")])
+        s.wait_pixel(25, 25, (10, 120, 10))
+        check(not [w for w in s.windows(pid=proc.pid) if s.window_name(w) == TITLE], "no question asked")
+        open_preferences_and_press_ok(s, proc, (100, 50))
+        check("DefaultScene" not in stored(s), "OK copied the system default: %r" % stored(s))
+        check(proc.poll() is None, "the scene stays open")
+
+
+def test_preferences_ok_keeps_the_users_default():
+    with session() as s:
+        scene = write_scene(os.path.join(s.tmp, "mine.zem"), {
+            "SceneLeft": 300, "SceneTop": 300, "SceneWidth": 3000, "SceneHeight": 1500,
+            "BGColor": colour_text((120, 10, 10)), "BGPath": "",
+        })
+        with open(settings_file(s), "w", encoding="utf-8") as f:
+            f.write("[Defaults]\nDefaultScene=%s\n" % scene)
+        proc = s.start([s.private_program("ZEMDSK")])
+        s.wait_pixel(25, 25, (120, 10, 10))
+        open_preferences_and_press_ok(s, proc, (100, 50))
+        check("DefaultScene=%s" % scene in stored(s), "the default was lost: %r" % stored(s))
+
+
 if __name__ == "__main__":
-    run_tests([test_no_default_asks_and_stores_the_chosen_file, test_cancel_ends_with_its_message])
+    run_tests([test_no_default_asks_and_stores_the_chosen_file, test_cancel_ends_with_its_message,
+               test_first_start_shows_the_system_default_and_ok_keeps_it, test_preferences_ok_keeps_the_users_default])

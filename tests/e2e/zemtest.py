@@ -102,7 +102,7 @@ class Session:
     def __init__(self, window_manager=False, width=1280, height=1024):
         self.tmp = tempfile.mkdtemp(prefix="zem-e2e-")
         self.home = os.path.join(self.tmp, "home")
-        for sub in ("config", "state", "data", "cache", "run"):
+        for sub in ("config", "system-config", "state", "data", "cache", "run"):
             os.makedirs(os.path.join(self.home, sub), exist_ok=True)
         os.chmod(os.path.join(self.home, "run"), 0o700)
         self.procs = []
@@ -113,6 +113,8 @@ class Session:
             "DISPLAY": self.display,
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            # The machine's own system-wide defaults (an installed package's) never reach a test.
+            "XDG_CONFIG_DIRS": os.path.join(self.home, "system-config"),
             "XDG_STATE_HOME": os.path.join(self.home, "state"),
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
@@ -220,6 +222,21 @@ class Session:
         self.procs.append(p)
         return p
 
+    def start_or_skip(self, argv, ready, what, env=None, **kw):
+        """Starts a program a test needs from the machine (a window manager, a compositor) and waits
+        until ready() holds. None, with the reason printed as a skip, when it ends first or is not
+        ready in time: the test then skips."""
+        proc = self.start(argv, env=env, **kw)
+        try:
+            wait_until(lambda: proc.poll() is not None or ready(), what=what)
+        except TestFailure:
+            print("SKIP: %s did not happen in time: %s" % (what, self.output(proc)[1][-2000:]))
+            return None
+        if proc.poll() is not None:
+            print("SKIP: %s did not happen, it cannot run here: %s" % (what, self.output(proc)[1][-2000:]))
+            return None
+        return proc
+
     @staticmethod
     def output(proc):
         with open(proc.out_path, "rb") as f:
@@ -292,7 +309,7 @@ class Session:
             self.move_mouse(x, y)
 
     def click(self, x, y, button=1, repeat=1):
-        self.move_mouse(x, y)
+        self.move_mouse_to(x, y)
         self.xdotool("click", "--repeat", repeat, "--delay", 60, button)
 
     def double_click(self, x, y, button=1):

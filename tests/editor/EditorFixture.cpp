@@ -5,12 +5,21 @@
 #include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
-#include "tests/support/CheckResult.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestScenes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +106,84 @@ QString SceneFixture::writePicture(const QString& name, const QSize& size, const
 QByteArray SceneFixture::pictureBytes(const QSize& size, const QColor& colour)
 {
     return test::pictureBytes(size, colour);
+}
+
+namespace {
+
+QString& smallDiskFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString& smallDiskMissing()
+{
+    static QString missing;
+    return missing;
+}
+
+} // namespace
+
+QString SceneFixture::checkFindings(const QString& scene)
+{
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral(ZEMSCENE_PROGRAM), {u"check"_s, scene});
+    if (!check.waitForFinished(60000))
+        return u"zemscene check did not finish: "_s + check.errorString();
+    if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0)
+        return {};
+    return u"zemscene check (%1): %2"_s.arg(check.exitCode()).arg(QString::fromLocal8Bit(check.readAll()));
+}
+
+void SmallDisk::mount()
+{
+    const QByteArray folder = QDir::tempPath().toLocal8Bit() + "/zem-small-disk-" + QByteArray::number(::getpid());
+    if (::geteuid() != 0) {
+        smallDiskMissing() = u"mounting a small file system needs root"_s;
+        return;
+    }
+    if (::mkdir(folder.constData(), 0700) != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0) {
+        smallDiskMissing() = u"this machine does not let the test mount a tmpfs in a namespace of its own: "_s +
+                             QString::fromLocal8Bit(std::strerror(errno));
+        ::rmdir(folder.constData());
+        return;
+    }
+    smallDiskFolder() = QString::fromLocal8Bit(folder);
+}
+
+void SmallDisk::unmount()
+{
+    if (smallDiskFolder().isEmpty())
+        return;
+    ::umount(smallDiskFolder().toLocal8Bit().constData());
+    ::rmdir(smallDiskFolder().toLocal8Bit().constData());
+}
+
+QString SmallDisk::folder()
+{
+    return smallDiskFolder();
+}
+
+QString SmallDisk::missing()
+{
+    return smallDiskMissing();
+}
+
+bool SmallDisk::fill(const QString& folder)
+{
+    QFile filler(folder + u"/filler"_s);
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // Byte by byte for the last partial block.
+    while (filler.write("x", 1) == 1 && filler.flush()) {
+    }
+    return true;
 }
 
 namespace {

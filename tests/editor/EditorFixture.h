@@ -41,6 +41,8 @@ public:
     // The row as stored now, nullopt when it is gone.
     std::optional<ItemRecord> item(const QString& scene, qint32 key) const;
     GlobalRecord global(const QString& scene) const;
+    // What `zemscene check` says of a file it does not find clean; empty when it is clean.
+    static QString checkFindings(const QString& scene);
 
     // A PNG of one colour.
     QString writePicture(const QString& name, const QSize& size, const QColor& colour) const;
@@ -48,6 +50,19 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// A small file system (a 1 MiB tmpfs) in a mount namespace of the test program's own, for a disk that
+// really fills up. mount() must run in main() while the program has only one thread; where it cannot
+// be made, folder() is empty and missing() says why.
+class SmallDisk {
+public:
+    static void mount();
+    static void unmount();
+    static QString folder();
+    static QString missing();
+    // Fills the file system that holds folder to the last byte.
+    static bool fill(const QString& folder);
 };
 
 // Rows for the common item kinds, at a place in twips (no place when left is Null).

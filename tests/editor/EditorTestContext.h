@@ -1,7 +1,11 @@
 #pragma once
 
+#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
+#include "editor/EditCommands.h"
 #include "editor/EditorContext.h"
+#include "editor/SceneDocument.h"
+#include "editor/WindowMover.h"
 #include "tests/editor/RecordingPropertyDialogs.h"
 #include "tests/support/RecordingShellBackend.h"
 
@@ -44,5 +48,30 @@ private:
     RecordingShellBackend m_shell;
     EditorContext m_context{m_dialogs, m_shell};
 };
+
+// An element shown elsewhere without a write of its own, as a picture that takes its natural size is:
+// the item's place then is what the layout written on close holds. A state element only moves.
+inline void moveElement(Designmode& d, Family family, qint16 index, double left, double top)
+{
+    QRectF twips = d.surface()->twipsGeometry(family, index);
+    twips.moveTo(left, top);
+    const std::optional<ItemKey> key =
+        family == Family::objhimage || family == Family::objlimage ? std::nullopt : d.surface()->keyOf(family, index);
+    if (!key) {
+        d.surface()->setTwipsGeometry(family, index, twips);
+        return;
+    }
+    d.document()->adoptRect(*key, twips);
+    d.surface()->showItemTwips(*key, twips);
+}
+
+// The user moving and sizing the window by its background, as WindowMover follows the pointer where no
+// window manager does it.
+inline void userPlaces(Designmode& d, const QRect& geometry)
+{
+    d.mover()->startMove();
+    d.setGeometry(geometry);
+    d.mover()->released();
+}
 
 } // namespace zem

@@ -65,11 +65,10 @@ void TestDialogLayout::init()
     FontDialog::setTestMode(true);
     m_fixture = std::make_unique<SceneFixture>();
     m_test->context().ScenePath = ScenePath(m_fixture->createScene());
+    m_fixture->addItem(m_test->context().ScenePath.text(), hotspotItem(1, 100, 200, 750, 375));
     m_designmode = std::make_unique<Designmode>(m_test->context());
     QVERIFY(m_designmode->Form_Load());
-    QVERIFY(m_designmode->createElement(Family::objimage, 1));
-    m_designmode->setTwipsGeometry(Family::objimage, 1, QRectF(100, 200, 750, 375));
-    m_test->context().CurrentElement = m_designmode->elementRef(Family::objimage, 1);
+    m_test->context().CurrentKey = ItemKey(1);
 }
 
 void TestDialogLayout::cleanup()
@@ -86,7 +85,7 @@ std::unique_ptr<QWidget> TestDialogLayout::open(const QString& name)
     if (name == u"frmIntro")
         return std::make_unique<frmIntro>(context, QString());
     if (name == u"Resizetool")
-        return std::make_unique<Resizetool>(context, m_designmode.get());
+        return std::make_unique<Resizetool>(context, m_designmode->commands(), m_designmode.get());
     if (name == u"Sceneprops") {
         auto d = std::make_unique<Sceneprops>(context, m_designmode.get());
         return d->Form_Load() ? std::move(d) : nullptr;

@@ -1,8 +1,12 @@
 // Undo steps of the design surface: each writes the scene file at once, as do its undo and redo.
 
+#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
+#include "editor/EditCommands.h"
+#include "editor/Resizetool.h"
 #include "editor/SavedItem.h"
 #include "editor/SavedScene.h"
+#include "editor/SceneDocument.h"
 #include "editor/menuhost.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/ColourText.h"
@@ -14,6 +18,7 @@
 #include "tests/support/CheckResult.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTest>
 #include <QUndoStack>
 
@@ -53,6 +58,14 @@ QVariantList fieldsOf(const ItemRecord& r)
             v(r.itmPassword)};
 }
 
+QList<qint32> keysOf(const ItemKeys& keys)
+{
+    QList<qint32> values;
+    for (const ItemKey key : keys)
+        values << key.value();
+    return values;
+}
+
 } // namespace
 
 class TestEditSteps : public QObject {
@@ -65,7 +78,7 @@ private slots:
     void addRefusedWritesNothing();
     void geometriesWrittenAtOnce();
     void geometryOutsideTheFileIsRefused();
-    void currentItemShowsTheSurface();
+    void rowShowsTheSurface();
     void undoOfDeleteRestoresEveryField();
     void addFromTheDialogUndoAndRedo();
     void itemPropertiesUndoAndRedo();
@@ -76,6 +89,7 @@ private slots:
 private:
     std::unique_ptr<Designmode> openScene();
     ItemRecord animation(qint32 key) const;
+    std::optional<QRectF> rectOf(const Designmode& d, qint32 key) const { return d.document()->rect(ItemKey(key)); }
 
     std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<SceneFixture> m_fixture;
@@ -88,6 +102,9 @@ void TestEditSteps::init()
     m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
+    GlobalRecord global;
+    global.newKey = 7;
+    m_fixture->setGlobal(m_scene, global, {GlobalField::NewKey});
     m_fixture->addItem(m_scene, hotspotItem(1, 150, 300, 750, 750));
     m_fixture->addItem(m_scene, textItem(2, 300, 3000, u"Label"_s));
 }
@@ -130,64 +147,69 @@ void TestEditSteps::addedRowsUndoAndRedo()
 {
     auto d = openScene();
     QVERIFY(d);
-    const ItemRecord a = animation(7);
-    const ItemRecord t = textItem(8, 45, 60, u"Added"_s);
-    QVERIFY(d->addItemsStep(u"Paste"_s, {a, t}));
+    // The rows take the next keys, 7 and 8.
+    ItemRecord a = animation(0);
+    ItemRecord t = textItem(0, 45, 60, u"Added"_s);
+    QVERIFY_OK(d->commands()->addItems(u"Paste"_s, {a, t}));
+    a.key = 7;
+    t.key = 8;
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 7)), fieldsOf(a));
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 8)), fieldsOf(t));
-    QCOMPARE(d->selectedKeys(), QList<qint32>({7, 8}));
-    QCOMPARE(d->itemTwips(7), std::optional<QRectF>(QRectF(600, 900, 300, 300)));
-    QCOMPARE(d->undoStack()->undoText(), u"Paste"_s);
+    QCOMPARE(keysOf(d->document()->selection()), QList<qint32>({7, 8}));
+    QCOMPARE(rectOf(*d, 7), std::optional<QRectF>(QRectF(600, 900, 300, 300)));
+    QCOMPARE(d->commands()->undoStack()->undoText(), u"Paste"_s);
     // The missing linked picture was reported once, as a load reports it.
     QCOMPARE(MessageBox::takeRecords().size(), 1);
 
-    d->undoStack()->undo();
+    d->commands()->undoStack()->undo();
     QVERIFY(!m_fixture->item(m_scene, 7));
     QVERIFY(!m_fixture->item(m_scene, 8));
-    QVERIFY(!d->itemTwips(7));
-    QVERIFY(!d->itemTwips(8));
-    QVERIFY(d->selectedKeys().isEmpty());
+    QVERIFY(!rectOf(*d, 7));
+    QVERIFY(!d->surface()->elementOf(ItemKey(8)));
+    QVERIFY(d->document()->selection().isEmpty());
 
-    d->undoStack()->redo();
+    d->commands()->undoStack()->redo();
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 7)), fieldsOf(a));
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 8)), fieldsOf(t));
-    QCOMPARE(d->itemTwips(8), std::optional<QRectF>(QRectF(45, 60, 2200, 255)));
-    QCOMPARE(d->selectedKeys(), QList<qint32>({7, 8}));
+    QCOMPARE(rectOf(*d, 8), std::optional<QRectF>(QRectF(45, 60, 2200, 255)));
+    QCOMPARE(keysOf(d->document()->selection()), QList<qint32>({7, 8}));
 }
 
 void TestEditSteps::addRefusedWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    // Key 1 is there: the lot is refused, the new key 9 included.
-    QVERIFY(!d->addItemsStep(u"Paste"_s, {textItem(9, 0, 0, u"New"_s), textItem(1, 0, 0, u"Taken"_s)}));
-    QVERIFY(!m_fixture->item(m_scene, 9));
-    QVERIFY(!d->itemTwips(9));
-    QCOMPARE(d->undoStack()->count(), 0);
-    const QList<MessageBox::Record> shown = MessageBox::takeRecords();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].text.contains(u"Key 1"_s), qPrintable(shown[0].text));
+    // A text too long for its field refuses the lot, and no key is taken.
+    QVERIFY_FAILS(
+        d->commands()->addItems(u"Paste"_s, {textItem(0, 0, 0, u"New"_s), textItem(0, 0, 0, QString(300, u'x'))}),
+        u"ItmString"_s);
+    QVERIFY(!m_fixture->item(m_scene, 7));
+    QCOMPARE(m_fixture->global(m_scene).newKey, 7);
+    QVERIFY(!rectOf(*d, 7));
+    QCOMPARE(d->commands()->undoStack()->count(), 0);
 }
 
 void TestEditSteps::geometriesWrittenAtOnce()
 {
     auto d = openScene();
     QVERIFY(d);
-    QVERIFY(d->setItemGeometriesStep(u"Move"_s, {{1, QRectF(450, 600, 900, 750)}, {2, QRectF(-30, 15, 1500, 510)}}));
-    auto rectOf = [this](qint32 key) {
+    QVERIFY_OK(d->commands()->setRects(
+        u"Move"_s, {{ItemKey(1), QRectF(450, 600, 900, 750)}, {ItemKey(2), QRectF(-30, 15, 1500, 510)}}));
+    auto stored = [this](qint32 key) {
         const ItemRecord r = *m_fixture->item(m_scene, key);
         return QRect(*r.itmLeft, *r.itmTop, *r.itmWidth, *r.itmHeight);
     };
-    QCOMPARE(rectOf(1), QRect(450, 600, 900, 750));
-    QCOMPARE(rectOf(2), QRect(-30, 15, 1500, 510));
-    QCOMPARE(d->element(Family::objimage, 1)->geometry(), QRect(30, 40, 60, 50));
-    d->undoStack()->undo();
-    QCOMPARE(rectOf(1), QRect(150, 300, 750, 750));
-    QCOMPARE(rectOf(2), QRect(300, 3000, 2200, 255));
-    QCOMPARE(d->itemTwips(1), std::optional<QRectF>(QRectF(150, 300, 750, 750)));
-    d->undoStack()->redo();
-    QCOMPARE(rectOf(1), QRect(450, 600, 900, 750));
-    QCOMPARE(d->itemTwips(2), std::optional<QRectF>(QRectF(-30, 15, 1500, 510)));
+    QCOMPARE(stored(1), QRect(450, 600, 900, 750));
+    QCOMPARE(stored(2), QRect(-30, 15, 1500, 510));
+    QCOMPARE(d->surface()->element(Family::objimage, 1)->geometry(), QRect(30, 40, 60, 50));
+    d->commands()->undoStack()->undo();
+    QCOMPARE(stored(1), QRect(150, 300, 750, 750));
+    QCOMPARE(stored(2), QRect(300, 3000, 2200, 255));
+    QCOMPARE(rectOf(*d, 1), std::optional<QRectF>(QRectF(150, 300, 750, 750)));
+    QCOMPARE(d->surface()->element(Family::objimage, 1)->geometry(), QRect(10, 20, 50, 50));
+    d->commands()->undoStack()->redo();
+    QCOMPARE(stored(1), QRect(450, 600, 900, 750));
+    QCOMPARE(rectOf(*d, 2), std::optional<QRectF>(QRectF(-30, 15, 1500, 510)));
 }
 
 void TestEditSteps::geometryOutsideTheFileIsRefused()
@@ -195,29 +217,27 @@ void TestEditSteps::geometryOutsideTheFileIsRefused()
     auto d = openScene();
     QVERIFY(d);
     // Beyond what the file keeps: the second rectangle refuses the lot.
-    QVERIFY(!d->setItemGeometriesStep(u"Move"_s, {{2, QRectF(600, 600, 100, 100)}, {1, QRectF(3e9, 0, 10, 10)}}));
+    const Result<void> refused = d->commands()->setRects(
+        u"Move"_s, {{ItemKey(2), QRectF(600, 600, 100, 100)}, {ItemKey(1), QRectF(3e9, 0, 10, 10)}});
+    QVERIFY_FAILS(refused, u"Key 1"_s);
+    QVERIFY2(refused.text().contains(u"2147483647"_s), qPrintable(refused.text()));
     QCOMPARE(*m_fixture->item(m_scene, 2)->itmLeft, 300);
-    QCOMPARE(d->itemTwips(1), std::optional<QRectF>(QRectF(150, 300, 750, 750)));
-    QCOMPARE(d->itemTwips(2), std::optional<QRectF>(QRectF(300, 3000, 2200, 255)));
-    QCOMPARE(d->undoStack()->count(), 0);
-    const QList<MessageBox::Record> shown = MessageBox::takeRecords();
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].text.contains(u"Key 1"_s) && shown[0].text.contains(u"2147483647"_s), qPrintable(shown[0].text));
+    QCOMPARE(rectOf(*d, 1), std::optional<QRectF>(QRectF(150, 300, 750, 750)));
+    QCOMPARE(rectOf(*d, 2), std::optional<QRectF>(QRectF(300, 3000, 2200, 255)));
+    QCOMPARE(d->commands()->undoStack()->count(), 0);
 }
 
-void TestEditSteps::currentItemShowsTheSurface()
+void TestEditSteps::rowShowsTheSurface()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->moveTwips(Family::objimage, 1, 157.4, 300);
-    QString error;
-    const std::optional<ItemRecord> row = d->currentItem(1, &error);
-    QVERIFY2(row, qPrintable(error));
+    d->document()->adoptRect(ItemKey(1), QRectF(157.4, 300, 750, 750));
+    const Result<ItemRecord> row = d->document()->shownRow(ItemKey(1));
+    QVERIFY_OK(row);
     QCOMPARE(*row->itmLeft, 157);
     QCOMPARE(*row->itmWidth, 750);
     QCOMPARE(row->itmType, std::optional<qint16>(qint16(ItemType::Hotspot)));
-    QVERIFY(!d->currentItem(99, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY_FAILS(d->document()->shownRow(ItemKey(99)), u"Key 99"_s);
 }
 
 void TestEditSteps::undoOfDeleteRestoresEveryField()
@@ -226,29 +246,28 @@ void TestEditSteps::undoOfDeleteRestoresEveryField()
     auto d = openScene();
     QVERIFY(d);
     MessageBox::takeRecords();
-    d->moveTwips(Family::objimage, 2, 750, 1200); // the animation, moved on the surface only
-    const QRectF shown = *d->itemTwips(5);
+    const QRectF shown = *rectOf(*d, 5);
+    QCOMPARE(shown.topLeft(), QPointF(600, 900));
     ItemRecord expected = animation(5);
-    expected.itmLeft = 750;
-    expected.itmTop = 1200;
     expected.itmWidth = qint32(shown.width()); // its inactive picture's natural size
     expected.itmHeight = qint32(shown.height());
     const ItemRecord label = *m_fixture->item(m_scene, 2);
 
-    d->setSelectedKeys({5, 2});
+    d->document()->setSelection({ItemKey(5), ItemKey(2)});
     QVERIFY(d->surfaceKey(Qt::Key_Delete, {}, false));
     QVERIFY(!m_fixture->item(m_scene, 5) && !m_fixture->item(m_scene, 2));
-    d->undoStack()->undo();
+    d->commands()->undoStack()->undo();
     // Key, every field and both embedded pictures, at the place the surface showed.
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 5)), fieldsOf(expected));
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)), fieldsOf(label));
-    QCOMPARE(d->itemTwips(5), std::optional<QRectF>(QRectF(750, 1200, shown.width(), shown.height())));
-    QCOMPARE(d->selectedKeys(), (QList<qint32>{5, 2}));
-    const auto* restored = d->element(Family::objhimage, d->indices(Family::objhimage).back());
+    QCOMPARE(rectOf(*d, 5), std::optional<QRectF>(shown));
+    QCOMPARE(keysOf(d->document()->selection()), (QList<qint32>{5, 2}));
+    const DesignSurface* surface = d->surface();
+    const auto* restored = surface->element(Family::objhimage, surface->indices(Family::objhimage).back());
     QCOMPARE(restored->picture().pixelColor(5, 5), QColor(Qt::green));
-    d->undoStack()->redo();
+    d->commands()->undoStack()->redo();
     QVERIFY(!m_fixture->item(m_scene, 5) && !m_fixture->item(m_scene, 2));
-    QVERIFY(!d->itemTwips(5));
+    QVERIFY(!rectOf(*d, 5));
 }
 
 void TestEditSteps::addFromTheDialogUndoAndRedo()
@@ -257,17 +276,22 @@ void TestEditSteps::addFromTheDialogUndoAndRedo()
     QVERIFY(d);
     m_test->context().NewItemX = 600;
     m_test->context().NewItemY = 300;
-    const ItemRecord row = textItem(9, 600, 300, u"New"_s);
-    m_test->dialogs().whileOpen = [&] { m_fixture->addItem(m_scene, row); };
-    m_test->dialogs().nextItem = SavedItem{ItemType::Text, row, {ItemField::ItmString}, {}};
+    SavedItem saved{ItemType::Text, textItem(0, 600, 300, u"New"_s), {ItemField::ItmString}, {}};
+    // As the dialog's Save writes it: through the document, which takes the key.
+    m_test->dialogs().whileOpen = [&] {
+        QVERIFY_OK(m_test->context().document->addItem(saved));
+        m_test->dialogs().nextItem = saved;
+    };
     d->menus()->mnuaddnew_Click();
-    QCOMPARE(d->selectedKeys(), QList<qint32>{9});
-    d->undoStack()->undo();
-    QVERIFY(!m_fixture->item(m_scene, 9));
-    QVERIFY(!d->itemTwips(9));
-    d->undoStack()->redo();
-    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 9)), fieldsOf(row));
-    QCOMPARE(d->itemTwips(9), std::optional<QRectF>(QRectF(600, 300, 2200, 255)));
+    QCOMPARE(saved.row.key, 7);
+    QCOMPARE(keysOf(d->document()->selection()), QList<qint32>{7});
+    const ItemRecord row = *m_fixture->item(m_scene, 7);
+    d->commands()->undoStack()->undo();
+    QVERIFY(!m_fixture->item(m_scene, 7));
+    QVERIFY(!rectOf(*d, 7));
+    d->commands()->undoStack()->redo();
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 7)), fieldsOf(row));
+    QCOMPARE(rectOf(*d, 7), std::optional<QRectF>(QRectF(600, 300, 2200, 255)));
 }
 
 void TestEditSteps::itemPropertiesUndoAndRedo()
@@ -279,29 +303,28 @@ void TestEditSteps::itemPropertiesUndoAndRedo()
     changed.key = 2;
     changed.itmString = u"Changed"_s;
     changed.itmTooltip = u"Tip"_s;
-    const ItemFields written{ItemField::ItmString, ItemField::ItmTooltip};
-    m_test->dialogs().whileOpen = [&] { QVERIFY(m_fixture->open(m_scene)->updateItem(2, changed, written)); };
-    m_test->dialogs().nextItem = SavedItem{ItemType::Text, changed, written, {}};
-    m_test->context().CurrentKey = u"2"_s;
-    m_test->context().CurrentIndex = 1;
-    d->setSelectedKeys({2});
+    SavedItem saved{ItemType::Text, changed, {ItemField::ItmString, ItemField::ItmTooltip}, {}};
+    m_test->dialogs().whileOpen = [&] { QVERIFY_OK(m_test->context().document->writeItem(saved)); };
+    m_test->dialogs().nextItem = saved;
+    m_test->context().CurrentKey = ItemKey(2);
+    d->document()->setSelection({ItemKey(2)});
     d->menus()->objprops_Click();
     const ItemRecord after = *m_fixture->item(m_scene, 2);
     QCOMPARE(after.itmString, std::optional<QString>(u"Changed"_s));
     // A move after the dialog stays when the dialog's step is undone.
-    d->moveTwips(Family::objlabel, 1, 900, 900);
+    QVERIFY_OK(d->document()->setRects({{ItemKey(2), QRectF(900, 900, 2200, 255)}}));
 
-    d->undoStack()->undo();
-    ItemRecord expected = before;
-    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)).mid(5), fieldsOf(expected).mid(5));
-    QCOMPARE(d->itemTwips(2)->topLeft(), QPointF(900, 900));
     auto shownText = [&] {
-        const QList<qint16> labels = d->indices(Family::objlabel);
-        return d->element(Family::objlabel, labels.back())->text();
+        const std::optional<DesignSurface::Shown> shown = d->surface()->elementOf(ItemKey(2));
+        return d->surface()->element(shown->family, shown->index)->text();
     };
+    QCOMPARE(shownText(), u"Changed"_s);
+    d->commands()->undoStack()->undo();
+    QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)).mid(5), fieldsOf(before).mid(5));
+    QCOMPARE(rectOf(*d, 2)->topLeft(), QPointF(900, 900));
     QCOMPARE(shownText(), u"Label"_s);
-    QCOMPARE(d->selectedKeys(), QList<qint32>{2});
-    d->undoStack()->redo();
+    QCOMPARE(keysOf(d->document()->selection()), QList<qint32>{2});
+    d->commands()->undoStack()->redo();
     QCOMPARE(fieldsOf(*m_fixture->item(m_scene, 2)).mid(5), fieldsOf(after).mid(5));
     QCOMPARE(shownText(), u"Changed"_s);
 }
@@ -314,19 +337,19 @@ void TestEditSteps::scenePropertiesUndoAndRedo()
     GlobalRecord changed;
     changed.bgColor = composeColourText(OleColour(0x0000FF)); // red
     changed.sceneInfo = u"About it"_s;
-    const GlobalFields written{GlobalField::BGColor, GlobalField::SceneInfo};
-    m_test->dialogs().whileOpen = [&] { QVERIFY_OK(m_fixture->open(m_scene)->updateGlobal(changed, written)); };
-    m_test->dialogs().nextScene = SavedScene{changed, written};
+    SavedScene saved{changed, {GlobalField::BGColor, GlobalField::SceneInfo}};
+    m_test->dialogs().whileOpen = [&] { QVERIFY_OK(m_test->context().document->writeGlobal(saved)); };
+    m_test->dialogs().nextScene = saved;
     d->menus()->mnusceneprops_Click();
-    QCOMPARE(d->backgroundColour(), QColor(Qt::red));
-    d->undoStack()->undo();
+    QCOMPARE(d->surface()->backgroundColour(), QColor(Qt::red));
+    d->commands()->undoStack()->undo();
     QCOMPARE(m_fixture->global(m_scene).bgColor, before.bgColor);
     QCOMPARE(m_fixture->global(m_scene).sceneInfo, before.sceneInfo);
-    QVERIFY(d->backgroundColour() != QColor(Qt::red));
-    d->undoStack()->redo();
+    QVERIFY(d->surface()->backgroundColour() != QColor(Qt::red));
+    d->commands()->undoStack()->redo();
     QCOMPARE(m_fixture->global(m_scene).bgColor, changed.bgColor);
     QCOMPARE(m_fixture->global(m_scene).sceneInfo, changed.sceneInfo);
-    QCOMPARE(d->backgroundColour(), QColor(Qt::red));
+    QCOMPARE(d->surface()->backgroundColour(), QColor(Qt::red));
 }
 
 void TestEditSteps::resizeDialogIsOneStep()
@@ -334,15 +357,19 @@ void TestEditSteps::resizeDialogIsOneStep()
     auto d = openScene();
     QVERIFY(d);
     // As the Resize dialog sets them: height, then width, each written at once.
-    d->startResizeRun();
-    const ElementRef hotspot = d->elementRef(Family::objimage, 1);
-    QVERIFY(hotspot.setTwipsHeight(400));
+    m_test->context().CurrentKey = ItemKey(1);
+    Resizetool tool(m_test->context(), d->commands(), d.get());
+    tool.Text1(0)->setText(u"400"_s);
+    tool.Text1(1)->setText(u"-1"_s);
+    tool.Command1_Click();
     QCOMPARE(*m_fixture->item(m_scene, 1)->itmHeight, 400);
-    QVERIFY(hotspot.setTwipsWidth(500));
-    QVERIFY(!hotspot.setTwipsWidth(-1));
+    QCOMPARE(*m_fixture->item(m_scene, 1)->itmWidth, 750);
+    tool.Text1(1)->setText(u"500"_s);
+    tool.Command1_Click();
     QCOMPARE(*m_fixture->item(m_scene, 1)->itmWidth, 500);
-    QCOMPARE(d->undoStack()->count(), 1);
-    d->undoStack()->undo();
+    QCOMPARE(MessageBox::takeRecords().size(), 1);
+    QCOMPARE(d->commands()->undoStack()->count(), 1);
+    d->commands()->undoStack()->undo();
     QCOMPARE(*m_fixture->item(m_scene, 1)->itmWidth, 750);
     QCOMPARE(*m_fixture->item(m_scene, 1)->itmHeight, 750);
 }
@@ -355,7 +382,7 @@ void TestEditSteps::undoEntriesFollowTheStack()
     QVERIFY(!menus->mnuUndo()->isEnabled() && !menus->mnuRedo()->isEnabled());
     QCOMPARE(menus->mnuUndo()->shortcut(), QKeySequence(u"Ctrl+Z"_s));
     QCOMPARE(menus->mnuRedo()->shortcut(), QKeySequence(u"Ctrl+Shift+Z"_s));
-    QVERIFY(d->setItemGeometriesStep(u"Move"_s, {{1, QRectF(450, 600, 750, 750)}}));
+    QVERIFY_OK(d->commands()->setRects(u"Move"_s, {{ItemKey(1), QRectF(450, 600, 750, 750)}}));
     QVERIFY(menus->mnuUndo()->isEnabled() && !menus->mnuRedo()->isEnabled());
     menus->mnuUndo_Click();
     QCOMPARE(*m_fixture->item(m_scene, 1)->itmLeft, 150);

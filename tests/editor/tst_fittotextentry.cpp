@@ -101,7 +101,7 @@ std::unique_ptr<Designmode> TestFitToTextEntry::openScene()
 
 void TestFitToTextEntry::openMenuOn(Designmode& d, Family family, qint16 index)
 {
-    QTest::mouseClick(d.canvas(), Qt::RightButton, {}, d.element(family, index)->pos() + QPoint(3, 3));
+    QTest::mouseClick(d.canvas(), Qt::RightButton, {}, d.surface()->element(family, index)->pos() + QPoint(3, 3));
     QTRY_VERIFY(d.menus()->oc()->isVisible());
 }
 
@@ -142,21 +142,21 @@ void TestFitToTextEntry::textCaptionShowsWhole()
 {
     auto d = openScene();
     QVERIFY(d);
-    const CanvasElement* e = d->element(Family::objlabel, 1);
+    const CanvasElement* e = d->surface()->element(Family::objlabel, 1);
     const double oneLine = laidOutHeight(*e, 100000);
     QVERIFY(laidOutHeight(*e, e->size().width()) > oneLine); // wrapped: "Open a" shows
 
     openMenuOn(*d, Family::objlabel, 1);
     d->menus()->oc()->hide();
     d->menus()->mnuFit()->trigger();
-    QTRY_COMPARE(d->undoStack()->count(), 1);
-    QCOMPARE(d->undoStack()->undoText(), u"Fit to Text"_s);
+    QTRY_COMPARE(d->commands()->undoStack()->count(), 1);
+    QCOMPARE(d->commands()->undoStack()->undoText(), u"Fit to Text"_s);
 
     // The whole caption on one line, its descenders inside the box; the top-left stays.
     QCOMPARE(laidOutHeight(*e, e->size().width()), oneLine);
     QVERIFY(e->size().height() >= QFontMetricsF(e->font()).height());
     QVERIFY(QFontMetricsF(e->font()).tightBoundingRect(e->text()).right() <= e->size().width());
-    const QRectF fitted = d->twipsGeometry(Family::objlabel, 1);
+    const QRectF fitted = d->surface()->twipsGeometry(Family::objlabel, 1);
     QCOMPARE(fitted.topLeft(), QPointF(1500, 300));
     QCOMPARE(e->geometry(), twipsToPixels(fitted.left(), fitted.top(), fitted.width(), fitted.height()));
     // Whole pixels, written at once.
@@ -165,8 +165,8 @@ void TestFitToTextEntry::textCaptionShowsWhole()
     QVERIFY(row);
     QCOMPARE(QRectF(*row->itmLeft, *row->itmTop, *row->itmWidth, *row->itmHeight), fitted);
 
-    d->undoStack()->undo();
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(1500, 300, 900, 255));
+    d->commands()->undoStack()->undo();
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 1), QRectF(1500, 300, 900, 255));
     QCOMPARE(m_fixture->item(m_scene, kText)->itmWidth, 900);
 }
 
@@ -177,10 +177,10 @@ void TestFitToTextEntry::clockHoldsItsWidestCaption()
     openMenuOn(*d, Family::objlabel, 2);
     d->menus()->oc()->hide();
     d->menus()->mnuFit()->trigger();
-    QTRY_COMPARE(d->undoStack()->count(), 1);
+    QTRY_COMPARE(d->commands()->undoStack()->count(), 1);
 
     // Every caption of the year ahead fits, whatever day and hour it is.
-    const CanvasElement* e = d->element(Family::objlabel, 2);
+    const CanvasElement* e = d->surface()->element(Family::objlabel, 2);
     const QFontMetricsF metrics(e->font());
     const DateTimeLocale locale = DateTimeLocale::system();
     const QDate today = QDate::currentDate();
@@ -203,13 +203,13 @@ void TestFitToTextEntry::missingRowIsReported()
     openMenuOn(*d, Family::objlabel, 1);
     d->menus()->oc()->hide();
     // Gone from the file behind the editor's back.
-    QVERIFY(d->store()->deleteItem(kText));
+    QCOMPARE(m_fixture->open(m_scene)->deleteItem(kText).valueOr(false), true);
     d->menus()->mnuFit_Click();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().text.contains(u"Key 2"_s), qPrintable(boxes.first().text));
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(1500, 300, 900, 255));
-    QCOMPARE(d->undoStack()->count(), 0);
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 1), QRectF(1500, 300, 900, 255));
+    QCOMPARE(d->commands()->undoStack()->count(), 0);
 }
 
 QTEST_MAIN(TestFitToTextEntry)

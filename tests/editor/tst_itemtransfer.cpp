@@ -191,7 +191,7 @@ void TestItemTransfer::copyAndPasteIntoAnotherScene()
 {
     auto source = openScene(m_scene);
     QVERIFY(source);
-    source->setSelectedKeys({2, 1});
+    source->document()->setSelection({ItemKey(2), ItemKey(1)});
     QVERIFY(source->transfer()->copySelection());
     QVERIFY(ItemClipboard::holdsItems(QGuiApplication::clipboard()->mimeData()));
 
@@ -209,19 +209,18 @@ void TestItemTransfer::copyAndPasteIntoAnotherScene()
     const std::optional<ItemRecord> anim = m_fixture->item(other, 5);
     const std::optional<ItemRecord> spot = m_fixture->item(other, 6);
     QVERIFY(anim && spot);
-    QString error;
-    QCOMPARE(contentOf(*anim), contentOf(*source->currentItem(1, &error)));
+    QCOMPARE(contentOf(*anim), contentOf(*source->document()->shownRow(ItemKey(1))));
     QCOMPARE(contentOf(*spot), contentOf(*m_fixture->item(m_scene, 2)));
     QCOMPARE(placeOf(*anim), QPoint(750, 1050));
     QCOMPARE(placeOf(*spot), QPoint(300, 450));
     QCOMPARE(*m_fixture->global(other).newKey, 7);
-    QCOMPARE(target->selectedKeys(), QList<qint32>({5, 6}));
-    QVERIFY(target->itemTwips(5));
-    QCOMPARE(target->undoStack()->count(), 1);
-    QCOMPARE(target->undoStack()->undoText(), u"Paste"_s);
+    QCOMPARE(target->document()->selection(), (ItemKeys{ItemKey(5), ItemKey(6)}));
+    QVERIFY(target->document()->rect(ItemKey(5)));
+    QCOMPARE(target->commands()->undoStack()->count(), 1);
+    QCOMPARE(target->commands()->undoStack()->undoText(), u"Paste"_s);
     QVERIFY(MessageBox::takeRecords().isEmpty());
 
-    target->undoStack()->undo();
+    target->commands()->undoStack()->undo();
     QVERIFY(!m_fixture->item(other, 5));
     QVERIFY(!m_fixture->item(other, 6));
     QVERIFY(m_fixture->item(other, 1));
@@ -237,18 +236,18 @@ void TestItemTransfer::duplicateInPlace()
     auto d = openScene(m_scene);
     QVERIFY(d);
     QVERIFY(!d->transfer()->duplicateSelection()); // nothing selected: nothing happens
-    d->setSelectedKeys({2});
+    d->document()->setSelection({ItemKey(2)});
     QVERIFY(d->transfer()->duplicateSelection());
     const std::optional<ItemRecord> copy = m_fixture->item(m_scene, 10);
     QVERIFY(copy);
     QCOMPARE(placeOf(*copy), QPoint(300, 450));
     QCOMPARE(contentOf(*copy), contentOf(*m_fixture->item(m_scene, 2)));
-    QCOMPARE(d->selectedKeys(), QList<qint32>({10}));
-    QCOMPARE(d->undoStack()->undoText(), u"Duplicate"_s);
+    QCOMPARE(d->document()->selection(), (ItemKeys{ItemKey(10)}));
+    QCOMPARE(d->commands()->undoStack()->undoText(), u"Duplicate"_s);
     // Ctrl+D again duplicates the copy.
     QVERIFY(d->transfer()->duplicateSelection());
     QCOMPARE(placeOf(*m_fixture->item(m_scene, 11)), QPoint(450, 600));
-    QCOMPARE(d->undoStack()->count(), 2);
+    QCOMPARE(d->commands()->undoStack()->count(), 2);
 }
 
 void TestItemTransfer::refusedPastes_data()
@@ -279,7 +278,7 @@ void TestItemTransfer::refusedPastes()
     // Nothing written, no key taken, no step.
     QVERIFY(!m_fixture->item(old, 1));
     QCOMPARE(*m_fixture->global(old).newKey, 1);
-    QCOMPARE(d->undoStack()->count(), 0);
+    QCOMPARE(d->commands()->undoStack()->count(), 0);
 }
 
 void TestItemTransfer::dropMakesOneItemPerUrl()
@@ -351,10 +350,10 @@ void TestItemTransfer::dropMakesOneItemPerUrl()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].text.contains(broken), qPrintable(shown[0].text));
 
-    QCOMPARE(d->undoStack()->count(), 1);
-    QCOMPARE(d->undoStack()->undoText(), u"Drop"_s);
-    QCOMPARE(d->selectedKeys(), QList<qint32>({10, 11, 12, 13, 14}));
-    d->undoStack()->undo();
+    QCOMPARE(d->commands()->undoStack()->count(), 1);
+    QCOMPARE(d->commands()->undoStack()->undoText(), u"Drop"_s);
+    QCOMPARE(d->document()->selection(), (ItemKeys{ItemKey(10), ItemKey(11), ItemKey(12), ItemKey(13), ItemKey(14)}));
+    d->commands()->undoStack()->undo();
     for (qint32 key = 10; key <= 14; ++key)
         QVERIFY(!m_fixture->item(m_scene, key));
 }
@@ -441,7 +440,7 @@ void TestItemTransfer::dropsWrapAtTheWindowEdge()
     for (qint32 key = 10; key < 20; ++key)
         places << placeOf(*m_fixture->item(m_scene, key));
     QCOMPARE(places.mid(6), (QList<QPoint>{{3900, 450}, {4500, 450}, {300, 900}, {900, 900}}));
-    QCOMPARE(d->undoStack()->count(), 1);
+    QCOMPARE(d->commands()->undoStack()->count(), 1);
 }
 
 void TestItemTransfer::dropEventsReachTheSurface()

@@ -80,7 +80,7 @@ void TestItmpropLoad::cleanup()
 std::unique_ptr<itmprop> TestItmpropLoad::openKey(const QString& key)
 {
     context().DialogReady = false; // as "Properties..." leaves it
-    auto dialog = std::make_unique<itmprop>(context(), ItemDialogMode::edit(key, 0), m_designmode.get());
+    auto dialog = std::make_unique<itmprop>(context(), ItemDialogMode::edit(ItemKey(key.toInt())), m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
     return dialog;
@@ -95,9 +95,9 @@ std::unique_ptr<itmprop> TestItmpropLoad::openItem(const ItemRecord& row)
 void TestItmpropLoad::missingKeyClosesUnshown_data()
 {
     QTest::addColumn<QString>("key");
+    // A key is a number by its type: text that is none never reaches the dialog.
     QTest::newRow("no such key") << u"7"_s;
-    QTest::newRow("not a number") << u"7 OR 1=1"_s;
-    QTest::newRow("empty") << QString();
+    QTest::newRow("below every key") << u"-1"_s;
 }
 
 void TestItmpropLoad::missingKeyClosesUnshown()

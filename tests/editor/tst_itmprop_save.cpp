@@ -138,7 +138,7 @@ private:
     const CanvasElement* elementOf(Family family, qint32 key);
     QRectF twipsOf(const CanvasElement* e) const
     {
-        return m_designmode->twipsGeometry(Family(e->family()), qint16(e->index()));
+        return m_designmode->surface()->twipsGeometry(Family(e->family()), qint16(e->index()));
     }
     QString picture(const QString& name, const QSize& size, const QColor& colour);
 
@@ -184,15 +184,14 @@ std::unique_ptr<itmprop> TestItmpropSave::openAdd(float x, float y)
 
 void TestItmpropSave::save(itmprop* dialog)
 {
+    // Save writes through the document, which shows what it wrote.
     dialog->Command2_Click(0);
-    if (dialog->saved())
-        m_designmode->showItem(dialog->mode(), *dialog->saved());
 }
 
 const CanvasElement* TestItmpropSave::elementOf(Family family, qint32 key)
 {
-    for (qint16 index : m_designmode->indices(family)) {
-        const CanvasElement* e = m_designmode->element(family, index);
+    for (qint16 index : m_designmode->surface()->indices(family)) {
+        const CanvasElement* e = m_designmode->surface()->element(family, index);
         if (index != 0 && e && e->tag() == QString::number(key))
             return e;
     }
@@ -203,11 +202,8 @@ std::unique_ptr<itmprop> TestItmpropSave::openEdit(qint32 key)
 {
     if (!m_designmode)
         openSurface();
-    const std::optional<ItemRecord> row = m_fixture->item(m_scene, key);
-    const bool label = row && (row->itmType == qint16(ItemType::Text) || row->itmType == qint16(ItemType::TimeDate));
-    const CanvasElement* e = elementOf(label ? Family::objlabel : Family::objimage, key);
     context().DialogReady = false; // as "Properties..." leaves it
-    const ItemDialogMode mode = ItemDialogMode::edit(QString::number(key), e ? e->index() : 0);
+    const ItemDialogMode mode = ItemDialogMode::edit(ItemKey(key));
     auto dialog = std::make_unique<itmprop>(context(), mode, m_designmode.get());
     if (!dialog->Form_Load())
         return nullptr;
@@ -252,7 +248,7 @@ void TestItmpropSave::newHotspotStoresOnlyItsFields()
     QVERIFY(e);
     QCOMPARE(twipsOf(e), QRectF(1500, 900, 1000, 1000));
     QVERIFY(e->isVisible());
-    QCOMPARE(context().ImageCount, qint16(1));
+    QCOMPARE(m_designmode->document()->imageCount(), qint16(1));
 }
 
 void TestItmpropSave::untouchedTextItem()
@@ -280,7 +276,7 @@ void TestItmpropSave::untouchedTextItem()
     QCOMPARE(e->text(), u"Sample Text"_s);
     QCOMPARE(twipsOf(e), QRectF(150, 300, 2200, 255));
     QCOMPARE(e->font().family(), font.family());
-    QCOMPARE(context().LabelCount, qint16(1));
+    QCOMPARE(m_designmode->document()->labelCount(), qint16(1));
 }
 
 void TestItmpropSave::newItems_data()
@@ -531,7 +527,7 @@ void TestItmpropSave::editSlots()
     const CanvasElement* e = elementOf(Family::objimage, 3);
     QVERIFY(e);
     QCOMPARE(e->picture().size(), QSize(5, 5));
-    const CanvasElement* active = m_designmode->element(Family::objlimage, e->index());
+    const CanvasElement* active = m_designmode->surface()->element(Family::objlimage, e->index());
     QVERIFY(active);
     QCOMPARE(active->picture().size(), QSize(6, 4));
     QVERIFY(!active->isVisible());
@@ -590,14 +586,14 @@ void TestItmpropSave::newAnimationShowsOnlyItsInactivePicture()
     QCOMPARE(twipsOf(main), QRectF(600, 300, 90, 60));
     QVERIFY(main->isVisible());
     for (Family state : {Family::objhimage, Family::objlimage}) {
-        const CanvasElement* e = m_designmode->element(state, main->index());
+        const CanvasElement* e = m_designmode->surface()->element(state, main->index());
         QVERIFY(e);
         QCOMPARE(twipsOf(e), QRectF(600, 300, 375, 375)); // the template's size, at the place
         QVERIFY(e->canvasPicture().isNull());
         QVERIFY(e->tag().isEmpty());
         QVERIFY(!e->isVisible());
     }
-    QCOMPARE(context().ImageCount, qint16(1));
+    QCOMPARE(m_designmode->document()->imageCount(), qint16(1));
 }
 
 void TestItmpropSave::modeComesFromItsArgument()
@@ -606,7 +602,7 @@ void TestItmpropSave::modeComesFromItsArgument()
     m_fixture->addItem(m_scene, textItem(6, 300, 300, u"before"_s));
     std::unique_ptr<itmprop> edit = openEdit(6);
     QVERIFY(edit);
-    context().CurrentKey = u"N"_s;
+    context().CurrentKey.reset();
     QCOMPARE(edit->Text1(7)->text(), u"before"_s);
     edit->Text1(7)->setText(u"after"_s);
     save(edit.get());
@@ -616,7 +612,7 @@ void TestItmpropSave::modeComesFromItsArgument()
 
     std::unique_ptr<itmprop> add = openAdd(150, 150);
     QVERIFY(add);
-    context().CurrentKey = u"6"_s;
+    context().CurrentKey = ItemKey(6);
     save(add.get());
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(2));
     QVERIFY(m_fixture->item(m_scene, 1));
@@ -704,8 +700,9 @@ void TestItmpropSave::refusedSaves_data()
                                                << u"The tooltip is longer than 255 characters"_s << false << 0;
     QTest::newRow("launch path of 256 characters")
         << Setup([](itmprop* d) { d->Text1(0)->setText(QString(256, u'x')); }) << u"255 characters"_s << false << 0;
+    // The key is taken with the row: a row refused uses up no key.
     QTest::newRow("key already used: the row is refused")
-        << Setup([](itmprop*) {}) << u"Nothing was saved."_s << true << 5;
+        << Setup([](itmprop*) {}) << u"Nothing was saved."_s << false << 5;
 }
 
 void TestItmpropSave::refusedSaves()
@@ -728,7 +725,7 @@ void TestItmpropSave::refusedSaves()
 
     std::unique_ptr<itmprop> d = openAdd();
     QVERIFY(d);
-    const qint16 imagesBefore = context().ImageCount;
+    const qint16 imagesBefore = m_designmode->document()->imageCount();
     setup(d.get());
     expandPaths(d.get(), QFileInfo(m_fixture->path(u"x"_s)).path());
     QSignalSpy finished(d.get(), &QDialog::finished);
@@ -741,8 +738,8 @@ void TestItmpropSave::refusedSaves()
     QCOMPARE(m_fixture->item(m_scene, newKey).has_value(), duplicateKey != 0); // no new row
     QVERIFY(!m_fixture->item(m_scene, newKey + 1));
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(keyTaken ? newKey + 1 : newKey));
-    QCOMPARE(context().ImageCount, imagesBefore); // no element for a row that is not there
-    QCOMPARE(context().LabelCount, qint16(0));
+    QCOMPARE(m_designmode->document()->imageCount(), imagesBefore); // no element for a row that is not there
+    QCOMPARE(m_designmode->document()->labelCount(), qint16(0));
 }
 
 void TestItmpropSave::refusedUpdateInEditMode()
@@ -800,7 +797,7 @@ void TestItmpropSave::cancelWritesNothing()
     d->Command2_Click(1);
     QCOMPARE(m_fixture->global(m_scene).newKey, std::optional<qint32>(1));
     QVERIFY(!m_fixture->item(m_scene, 1));
-    QCOMPARE(context().LabelCount, qint16(0));
+    QCOMPARE(m_designmode->document()->labelCount(), qint16(0));
 }
 
 QTEST_MAIN(TestItmpropSave)

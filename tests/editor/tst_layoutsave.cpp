@@ -25,6 +25,7 @@ private slots:
 
     void writesWindowAndElements();
     void unmovedSceneWritesWhatItRead();
+    void windowManagerPlacementIsNotWritten();
     void sceneRectangleIsTheClientArea_data();
     void sceneRectangleIsTheClientArea();
     void emptyGlobalWritesNothing();
@@ -95,13 +96,12 @@ void TestLayoutSave::writesWindowAndElements()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->move(20, 30);
-    d->resize(408, 308);
-    d->Form_DragDrop(d->elementRef(Family::objimage, 1), -90, 600); // grab 0, 0: negative is kept
-    d->setTwipsGeometry(Family::objlabel, 1, QRectF(45, 60, 3000, 510));
+    userPlaces(*d, QRect(20, 30, 408, 308));
+    d->Form_DragDrop(ItemKey(1), -90, 600); // grab 0, 0: negative is kept
+    d->document()->adoptRect(ItemKey(4), QRectF(45, 60, 3000, 510));
     // Only the animation's main element counts; its hidden state elements are never written.
-    d->moveTwips(Family::objimage, 3, 4500, 450);
-    d->moveTwips(Family::objhimage, 3, 9000, 9000);
+    moveElement(*d, Family::objimage, 3, 4500, 450);
+    moveElement(*d, Family::objhimage, 3, 9000, 9000);
     d->close();
 
     // The client area's rectangle on the screen: inside the sizing border.
@@ -147,15 +147,39 @@ void TestLayoutSave::unmovedSceneWritesWhatItRead()
     QCOMPARE(stored(5), QRectF(1007, 2003, 1009, 1011));
 }
 
+void TestLayoutSave::windowManagerPlacementIsNotWritten()
+{
+    GlobalRecord g;
+    g.sceneLeft = 1500;
+    g.sceneTop = 1500;
+    g.sceneWidth = 6000;
+    g.sceneHeight = 4500;
+    m_fixture->setGlobal(
+        m_scene, g, {GlobalField::SceneLeft, GlobalField::SceneTop, GlobalField::SceneWidth, GlobalField::SceneHeight});
+    auto d = openScene();
+    QVERIFY(d);
+    // A tiling manager, a centring compositor or a scale factor's rounding puts it elsewhere, at
+    // another size; a press on the background that moves nothing is no placement either.
+    d->setGeometry(QRect(137, 59, 633, 401));
+    d->mover()->startMove();
+    d->mover()->released();
+    d->close();
+    const GlobalRecord after = m_fixture->global(m_scene);
+    QCOMPARE(QRectF(*after.sceneLeft, *after.sceneTop, *after.sceneWidth, *after.sceneHeight),
+             QRectF(1500, 1500, 6000, 4500));
+    QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{0});
+}
+
 void TestLayoutSave::sceneRectangleIsTheClientArea_data()
 {
     QTest::addColumn<std::optional<qint32>>("left");
     QTest::addColumn<QRect>("window"); // where the design window goes, sizing border included
     QTest::addColumn<QRectF>("written");
-    // Never closed in the editor: the default client area, 5205 x 3930 twips at (60, 60).
-    QTest::newRow("new scene") << std::optional<qint32>() << QRect(0, 0, 355, 270) << QRectF(60, 60, 5205, 3930);
+    // Never closed in the editor: the default client area, 5205 x 3930 twips at (60, 60); the user did
+    // not place the window, so nothing is written.
+    QTest::newRow("new scene") << std::optional<qint32>() << QRect(0, 0, 355, 270) << QRectF(-1, -1, -1, -1);
     // 60000 twips lie beyond this 800-pixel screen: the client area comes onto its right edge, the
-    // border around it, and the unmoved window writes back what it read.
+    // border around it, and the file keeps what it held.
     QTest::newRow("beyond 16 bits, off the screen")
         << std::optional<qint32>(60000) << QRect(396, 96, 408, 308) << QRectF(60000, 1500, 6000, 4500);
 }
@@ -191,7 +215,7 @@ void TestLayoutSave::emptyGlobalWritesNothing()
     auto d = openScene();
     QVERIFY(d);
     // A place only the surface holds (a drop would have written it at once).
-    d->moveTwips(Family::objimage, 1, 3000, 3000);
+    moveElement(*d, Family::objimage, 1, 3000, 3000);
     // The Global row disappears while the editor runs.
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(m_scene.toUtf8().constData(), &db), SQLITE_OK);
@@ -208,13 +232,12 @@ void TestLayoutSave::elementOutOfRangeSkipsOnlyItsRow()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->moveTwips(Family::objimage, 1, 40000, 300);
-    d->moveTwips(Family::objlabel, 1, 600, 900);
+    moveElement(*d, Family::objimage, 1, 40000, 300);
+    moveElement(*d, Family::objlabel, 1, 600, 900);
     d->close();
     QCOMPARE(stored(1), QRectF(150, 300, 750, 750));
     QCOMPARE(stored(4), QRectF(600, 900, 2200, 255));
     QCOMPARE(stored(2), QRectF(1500, 1500, 300, 150));
-    QVERIFY(m_fixture->global(m_scene).sceneTop);
     QVERIFY(MessageBox::takeRecords().isEmpty());
 }
 
@@ -222,7 +245,7 @@ void TestLayoutSave::elementBeyond16BitsIsWrittenInFormat2()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->moveTwips(Family::objimage, 1, 40000, 300);
+    moveElement(*d, Family::objimage, 1, 40000, 300);
     d->close();
     QCOMPARE(stored(1), QRectF(40000, 300, 750, 750));
     QVERIFY(MessageBox::takeRecords().isEmpty());
@@ -233,7 +256,7 @@ void TestLayoutSave::deletedRowIsSkipped()
     auto d = openScene();
     QVERIFY(d);
     QVERIFY(m_fixture->open(m_scene)->deleteItem(2));
-    d->moveTwips(Family::objimage, 3, 600, 600);
+    moveElement(*d, Family::objimage, 3, 600, 600);
     d->close();
     QVERIFY(!m_fixture->item(m_scene, 2));
     QCOMPARE(stored(3), QRectF(600, 600, 300, 150)); // a higher index is still written
@@ -245,8 +268,8 @@ void TestLayoutSave::windowOutOfRangeWritesNothing()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->move(2500, 0); // 37560 twips, the border inside the window's corner
-    d->moveTwips(Family::objimage, 1, 600, 600);
+    userPlaces(*d, QRect(2500, 0, d->width(), d->height())); // 37560 twips, the border inside the corner
+    moveElement(*d, Family::objimage, 1, 600, 600);
     d->close();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);

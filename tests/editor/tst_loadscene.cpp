@@ -63,7 +63,6 @@ void TestLoadScene::newSceneKeepsDefaults()
 {
     SceneFixture fixture;
     context().ScenePath = ScenePath(fixture.createScene());
-    context().ImageCount = 7; // left over from before: the load starts counting afresh
     Designmode d(context());
     QVERIFY(d.Form_Load());
     d.showOnScreen();
@@ -71,10 +70,10 @@ void TestLoadScene::newSceneKeepsDefaults()
     QCOMPARE(d.geometry(), QRect(0, 0, 355, 270));
     QCOMPARE(d.canvas()->geometry(), QRect(4, 4, 347, 262));
     QCOMPARE(d.sceneTwips(), QRectF(60, 60, 5205, 3930));
-    QCOMPARE(d.backgroundColour(), *systemColour(15));
-    QVERIFY(d.backgroundPicture().isNull());
-    QCOMPARE(context().ImageCount, qint16(0));
-    QCOMPARE(context().LabelCount, qint16(0));
+    QCOMPARE(d.surface()->backgroundColour(), *systemColour(15));
+    QVERIFY(d.surface()->backgroundPicture().isNull());
+    QCOMPARE(d.document()->imageCount(), qint16(0));
+    QCOMPARE(d.document()->labelCount(), qint16(0));
     // The families and their hidden templates, at their places.
     const std::pair<Family, QRectF> templates[] = {
         {Family::objimage, {120, 1080, 375, 375}},
@@ -85,15 +84,15 @@ void TestLoadScene::newSceneKeepsDefaults()
     for (const auto& [f, twips] : templates) {
         QCOMPARE(d.canvas()->family(int(f)).name(),
                  (QStringList{u"objimage"_s, u"objhimage"_s, u"objlimage"_s, u"objlabel"_s}[int(f)]));
-        QVERIFY(d.indices(f).isEmpty());
-        const CanvasElement* templ = d.element(f, 0);
+        QVERIFY(d.surface()->indices(f).isEmpty());
+        const CanvasElement* templ = d.surface()->element(f, 0);
         QVERIFY(templ);
         QVERIFY(!templ->isVisible());
-        QCOMPARE(d.twipsGeometry(f, 0), twips);
+        QCOMPARE(d.surface()->twipsGeometry(f, 0), twips);
         QCOMPARE(templ->geometry(), twipsToPixels(twips.x(), twips.y(), twips.width(), twips.height()));
         QCOMPARE(templ->hasBorder(), f != Family::objlabel);
     }
-    QCOMPARE(d.element(Family::objlabel, 0)->text(), u"Label1"_s);
+    QCOMPARE(d.surface()->element(Family::objlabel, 0)->text(), u"Label1"_s);
     QVERIFY(messageTexts().isEmpty());
 }
 
@@ -132,10 +131,10 @@ void TestLoadScene::storedWindowAndBackground()
     // border lies around it.
     QCOMPARE(d.canvas()->geometry().translated(d.pos()), QRect(100, 80, 400, 300));
     QCOMPARE(d.geometry(), QRect(96, 76, 408, 308));
-    QCOMPARE(d.backgroundColour(), colour);
-    QCOMPARE(d.backgroundPicture().size(), QSize(30, 20));
-    QCOMPARE(d.backgroundPicture().pixelColor(5, 5), QColor(Qt::blue));
-    QCOMPARE(d.datapic()[0], *g.bgPic);
+    QCOMPARE(d.surface()->backgroundColour(), colour);
+    QCOMPARE(d.surface()->backgroundPicture().size(), QSize(30, 20));
+    QCOMPARE(d.surface()->backgroundPicture().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(d.surface()->datapic()[0], *g.bgPic);
     QVERIFY(messageTexts().isEmpty());
 }
 
@@ -183,12 +182,12 @@ void TestLoadScene::everyItemType()
     QVERIFY(d.Form_Load());
     d.showOnScreen();
 
-    QCOMPARE(d.indices(Family::objimage), (QList<qint16>{1, 2, 3, 4, 5}));
-    QCOMPARE(d.indices(Family::objhimage), QList<qint16>{4});
-    QCOMPARE(d.indices(Family::objlimage), QList<qint16>{4});
-    QCOMPARE(d.indices(Family::objlabel), (QList<qint16>{1, 2, 3}));
-    QCOMPARE(context().ImageCount, qint16(5));
-    QCOMPARE(context().LabelCount, qint16(3));
+    QCOMPARE(d.surface()->indices(Family::objimage), (QList<qint16>{1, 2, 3, 4, 5}));
+    QCOMPARE(d.surface()->indices(Family::objhimage), QList<qint16>{4});
+    QCOMPARE(d.surface()->indices(Family::objlimage), QList<qint16>{4});
+    QCOMPARE(d.surface()->indices(Family::objlabel), (QList<qint16>{1, 2, 3}));
+    QCOMPARE(d.document()->imageCount(), qint16(5));
+    QCOMPARE(d.document()->labelCount(), qint16(3));
 
     struct Expected {
         Family family;
@@ -211,33 +210,33 @@ void TestLoadScene::everyItemType()
         {Family::objlabel, 3, u"9"_s, {150, 150, 2200, 255}, true, false},
     };
     for (const Expected& e : expected) {
-        const CanvasElement* element = d.element(e.family, e.index);
+        const CanvasElement* element = d.surface()->element(e.family, e.index);
         QVERIFY(element);
         QCOMPARE(element->tag(), e.tag);
-        QCOMPARE(d.twipsGeometry(e.family, e.index), e.twips);
+        QCOMPARE(d.surface()->twipsGeometry(e.family, e.index), e.twips);
         QCOMPARE(element->geometry(), twipsToPixels(e.twips.x(), e.twips.y(), e.twips.width(), e.twips.height()));
         QCOMPARE(element->isVisible(), e.visible);
         QCOMPARE(!element->canvasPicture().isNull(), e.picture);
         // Picture elements have the thin border; labels none.
         QCOMPARE(element->hasBorder(), e.family != Family::objlabel);
     }
-    QCOMPARE(d.element(Family::objimage, 2)->picture().pixelColor(3, 3), QColor(Qt::red));
+    QCOMPARE(d.surface()->element(Family::objimage, 2)->picture().pixelColor(3, 3), QColor(Qt::red));
     // Elements stack in creation order, later above earlier.
-    QVERIFY(d.element(Family::objlabel, 1)->id() > d.element(Family::objimage, 3)->id());
-    QVERIFY(d.element(Family::objimage, 5)->id() > d.element(Family::objlimage, 4)->id());
+    QVERIFY(d.surface()->element(Family::objlabel, 1)->id() > d.surface()->element(Family::objimage, 3)->id());
+    QVERIFY(d.surface()->element(Family::objimage, 5)->id() > d.surface()->element(Family::objlimage, 4)->id());
 
-    const CanvasElement* label = d.element(Family::objlabel, 1);
+    const CanvasElement* label = d.surface()->element(Family::objlabel, 1);
     QCOMPARE(label->text(), u"Hello"_s);
     QCOMPARE(label->textColour(), QColor(0, 255, 0));
     QVERIFY(label->font().bold());
     QVERIFY(label->font().underline());
     QCOMPARE(label->font().pointSizeF(), 12.0);
-    QCOMPARE(d.element(Family::objlabel, 2)->text(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(d.surface()->element(Family::objlabel, 2)->text(), QString::number(QDate::currentDate().year()));
     // Values that do not convert keep the template's, and the row still loads.
-    const CanvasElement* kept = d.element(Family::objlabel, 3);
+    const CanvasElement* kept = d.surface()->element(Family::objlabel, 3);
     QCOMPARE(kept->text(), u"Still here"_s);
-    QCOMPARE(kept->textColour(), d.element(Family::objlabel, 0)->textColour());
-    QCOMPARE(kept->font(), d.element(Family::objlabel, 0)->font());
+    QCOMPARE(kept->textColour(), d.surface()->element(Family::objlabel, 0)->textColour());
+    QCOMPARE(kept->font(), d.surface()->element(Family::objlabel, 0)->font());
 
     QVERIFY(messageTexts().isEmpty());
 }
@@ -273,14 +272,14 @@ void TestLoadScene::missingPicturesAreReported()
              (QStringList{u"Picture not found: "_s + missingBackground, u"Picture not found: "_s + missingPicture,
                           u"Picture not found: "_s + missingOver, u"Picture not found: "_s + notAPicture}));
     // Each element stays, at its stored place, without the picture that failed.
-    const CanvasElement* failed = d.element(Family::objimage, 1);
+    const CanvasElement* failed = d.surface()->element(Family::objimage, 1);
     QVERIFY(failed->isVisible());
     QVERIFY(failed->canvasPicture().isNull());
-    QCOMPARE(d.twipsGeometry(Family::objimage, 1), QRectF(300, 300, 10, 10));
-    QVERIFY(!d.element(Family::objimage, 2)->canvasPicture().isNull());
-    QVERIFY(d.element(Family::objhimage, 2)->canvasPicture().isNull());
-    QVERIFY(d.element(Family::objlimage, 2)->canvasPicture().isNull());
-    QVERIFY(d.backgroundPicture().isNull());
+    QCOMPARE(d.surface()->twipsGeometry(Family::objimage, 1), QRectF(300, 300, 10, 10));
+    QVERIFY(!d.surface()->element(Family::objimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.surface()->element(Family::objhimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.surface()->element(Family::objlimage, 2)->canvasPicture().isNull());
+    QVERIFY(d.surface()->backgroundPicture().isNull());
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
 
@@ -368,16 +367,16 @@ void TestLoadScene::largeScenesLoadRowByRowInOrder()
     QVERIFY(d.Form_Load());
     QCOMPARE(messageTexts(), (QStringList{u"Picture not found: "_s + missing + u"-4096"_s,
                                           u"Picture not found: "_s + missing + u"-4097"_s}));
-    QCOMPARE(context().ImageCount, qint16(32767));
-    QCOMPARE(context().LabelCount, qint16(1));
-    QCOMPARE(d.element(Family::objimage, 4096)->tag(), u"4096"_s);
-    QCOMPARE(d.element(Family::objimage, 29999)->tag(), u"29999"_s);
-    QCOMPARE(d.element(Family::objimage, 30000)->tag(), u"30001"_s);
-    QCOMPARE(d.element(Family::objimage, 32767)->tag(), QString::number(kHotspots - 2));
-    QCOMPARE(d.twipsGeometry(Family::objimage, 32767), QRectF((kHotspots - 2) % 100 * 15, 0, 150, 150));
-    QCOMPARE(d.element(Family::objlabel, 1)->text(), u"after"_s);
-    QCOMPARE(d.element(Family::objlabel, 1)->tag(), QString::number(kHotspots + 1));
-    QVERIFY(d.element(Family::objimage, 32767)->isVisible());
+    QCOMPARE(d.document()->imageCount(), qint16(32767));
+    QCOMPARE(d.document()->labelCount(), qint16(1));
+    QCOMPARE(d.surface()->element(Family::objimage, 4096)->tag(), u"4096"_s);
+    QCOMPARE(d.surface()->element(Family::objimage, 29999)->tag(), u"29999"_s);
+    QCOMPARE(d.surface()->element(Family::objimage, 30000)->tag(), u"30001"_s);
+    QCOMPARE(d.surface()->element(Family::objimage, 32767)->tag(), QString::number(kHotspots - 2));
+    QCOMPARE(d.surface()->twipsGeometry(Family::objimage, 32767), QRectF((kHotspots - 2) % 100 * 15, 0, 150, 150));
+    QCOMPARE(d.surface()->element(Family::objlabel, 1)->text(), u"after"_s);
+    QCOMPARE(d.surface()->element(Family::objlabel, 1)->tag(), QString::number(kHotspots + 1));
+    QVERIFY(d.surface()->element(Family::objimage, 32767)->isVisible());
 }
 
 void TestLoadScene::unreadableSceneEndsEditor()

@@ -80,8 +80,7 @@ std::unique_ptr<itmprop> TestPictureSlots::openItem(const ItemRecord& row)
 {
     m_fixture->addItem(m_scene, row);
     context().DialogReady = false;
-    auto d =
-        std::make_unique<itmprop>(context(), ItemDialogMode::edit(QString::number(row.key), 0), m_designmode.get());
+    auto d = std::make_unique<itmprop>(context(), ItemDialogMode::edit(ItemKey(row.key)), m_designmode.get());
     return d->Form_Load() ? std::move(d) : nullptr;
 }
 

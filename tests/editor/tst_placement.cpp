@@ -1,11 +1,14 @@
 // Dragging elements, moving the window, the two context menus and their commands.
 
 #include "about/frmAbout.h"
+#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
 #include "editor/DropPlacement.h"
 #include "editor/EditorApp.h"
+#include "editor/ElementMoveGesture.h"
 #include "editor/ItemDialogMode.h"
 #include "editor/Resizetool.h"
+#include "editor/SceneDocument.h"
 #include "editor/menuhost.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
@@ -13,6 +16,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,7 +64,21 @@ private:
     std::unique_ptr<Designmode> openScene();
     static QStringList captions(QMenu* menu);
     // Where an element of the objimage family is, in twips.
-    static QRectF image(const Designmode& d, qint16 index) { return d.twipsGeometry(Family::objimage, index); }
+    static QRectF image(const Designmode& d, qint16 index)
+    {
+        return d.surface()->twipsGeometry(Family::objimage, index);
+    }
+    // An item moved to topLeft, its size kept, as a drag before would have left it.
+    static void place(Designmode& d, qint32 key, const QPointF& topLeft)
+    {
+        QRectF rect = *d.document()->rect(ItemKey(key));
+        rect.moveTo(topLeft);
+        QVERIFY_OK(d.document()->setRects({{ItemKey(key), rect}}));
+    }
+    static std::optional<ItemKey> dragged(const Designmode& d)
+    {
+        return d.moveGesture() ? std::optional<ItemKey>(d.moveGesture()->source()) : std::nullopt;
+    }
     // A mouse event on the canvas at a canvas position, which may lie between pixels.
     static void sendMouse(Designmode& d, QEvent::Type type, Qt::MouseButton button, const QPointF& at,
                           Qt::KeyboardModifiers modifiers = {});
@@ -75,6 +93,9 @@ void TestPlacement::init()
     m_test = std::make_unique<EditorTestContext>();
     m_fixture = std::make_unique<SceneFixture>();
     m_scene = m_fixture->createScene();
+    GlobalRecord global;
+    global.newKey = 9;
+    m_fixture->setGlobal(m_scene, global, {GlobalField::NewKey});
     m_fixture->addItem(m_scene, hotspotItem(1, 150, 300, 750, 750));   // pixels 10, 20, 50 x 50
     m_fixture->addItem(m_scene, hotspotItem(2, 1500, 1500, 750, 750)); // pixels 100, 100
     m_fixture->addItem(m_scene, hotspotItem(3, 3000, 300, 300, 300));
@@ -137,16 +158,15 @@ void TestPlacement::dropHandlers()
 {
     auto d = openScene();
     QVERIFY(d);
-    const ElementRef one = d->elementRef(Family::objimage, 1);
+    const ItemKey one(1);
 
     d->objimage_MouseDown(1, 1, 0, 30, 45);
-    QCOMPARE(context().GrabX, 30.0f);
-    QCOMPARE(context().GrabY, 45.0f);
-    QCOMPARE(d->dragSource(), one);
+    QCOMPARE(d->moveGesture()->grab(), QPointF(30, 45));
+    QCOMPARE(dragged(*d), one);
     d->Form_DragDrop(one, 1000, 2000);
     QCOMPARE(image(*d, 1), QRectF(970, 1955, 750, 750));
     // The canvas shows it rounded to pixels, as the runtime would.
-    QCOMPARE(d->element(Family::objimage, 1)->geometry(), QRect(65, 130, 50, 50));
+    QCOMPARE(d->surface()->element(Family::objimage, 1)->geometry(), QRect(65, 130, 50, 50));
 
     // Onto another element, at (1000, 2000) on the background: 1500 + (-500) - 30 ...
     d->objimage_DragDrop(2, one, 1000 - 1500, 2000 - 1500);
@@ -164,14 +184,13 @@ void TestPlacement::dragWithTheMouse()
 {
     auto d = openScene();
     QVERIFY(d);
-    const CanvasElement* one = d->element(Family::objimage, 1);
+    const CanvasElement* one = d->surface()->element(Family::objimage, 1);
     QCOMPARE(one->geometry(), QRect(10, 20, 50, 50));
 
     // Grabbed 2, 3 pixels inside: 30, 45 twips. Dropped at pixel 67, 134 = 1005, 2010 twips.
     QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(12, 23));
-    QCOMPARE(context().GrabX, 30.0f);
-    QCOMPARE(context().GrabY, 45.0f);
-    QCOMPARE(d->dragSource(), d->elementRef(Family::objimage, 1));
+    QCOMPARE(d->moveGesture()->grab(), QPointF(30, 45));
+    QCOMPARE(dragged(*d), ItemKey(1));
     QVERIFY(!d->canvas()->dragOutline());
     // Alt held: the plain drag, which snaps to nothing.
     sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, QPointF(67, 134), Qt::AltModifier);
@@ -186,7 +205,7 @@ void TestPlacement::dragWithTheMouse()
     QCOMPARE(image(*d, 1), QRectF(975, 1965, 750, 750));
     QCOMPARE(one->geometry(), QRect(65, 131, 50, 50));
     QVERIFY(!d->canvas()->dragOutline());
-    QVERIFY(!d->dragSource());
+    QVERIFY(!d->moveGesture());
     QVERIFY(!d->menus()->oc()->isVisible());
 }
 
@@ -195,19 +214,19 @@ void TestPlacement::dropKeepsFractionsOfAPixel()
     // A scaled screen reports the pointer between pixels; (1000, 2000) twips is such a point.
     auto d = openScene();
     QVERIFY(d);
-    d->moveTwips(Family::objimage, 2, 900, 1800); // now under (1000, 2000)
+    place(*d, 2, QPointF(900, 1800)); // now under (1000, 2000)
     const QPointF drop(1000 / 15.0, 2000 / 15.0);
     for (const bool under : {false, true}) {
         d->canvas()->setElementVisible(int(Family::objimage), 2, under);
-        d->moveTwips(Family::objimage, 1, 150, 300);
+        place(*d, 1, QPointF(150, 300));
         sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12, 23));
         sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, drop);
         QCOMPARE(image(*d, 1), QRectF(970, 1955, 750, 750));
     }
     // Grabbed between pixels of an element that is itself between pixels: relative to its twips.
-    d->moveTwips(Family::objimage, 1, 157, 300); // shown at pixel 10
+    place(*d, 1, QPointF(157, 300)); // shown at pixel 10
     sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12.5, 23));
-    QCOMPARE(context().GrabX, 187.5f - 157);
+    QCOMPARE(d->moveGesture()->grab().x(), 187.5 - 157);
     sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(12.5, 23));
     QCOMPARE(image(*d, 1).topLeft(), QPointF(157, 300));
 }
@@ -223,33 +242,33 @@ void TestPlacement::dragOntoAnotherElement()
     QCOMPARE(image(*d, 1).topLeft(), QPointF(1650 - 30, 1800 - 45));
 
     // A label dragged onto itself moves by the distance travelled.
-    const QRect label = d->element(Family::objlabel, 1)->geometry();
-    const QPointF before = d->twipsGeometry(Family::objlabel, 1).topLeft();
+    const QRect label = d->surface()->element(Family::objlabel, 1)->geometry();
+    const QPointF before = d->surface()->twipsGeometry(Family::objlabel, 1).topLeft();
     QTest::mousePress(d->canvas(), Qt::LeftButton, {}, label.topLeft() + QPoint(5, 5));
     sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, label.topLeft() + QPoint(9, 7), Qt::AltModifier);
     sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, label.topLeft() + QPoint(9, 7), Qt::AltModifier);
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 1).topLeft(), before + QPointF(60, 30));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 1).topLeft(), before + QPointF(60, 30));
 
     // A double-click's second press starts a drag as the first did.
-    d->moveTwips(Family::objimage, 1, 150, 300);
+    place(*d, 1, QPointF(150, 300));
     sendMouse(*d, QEvent::MouseButtonPress, Qt::LeftButton, QPointF(12, 23));
     sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(12, 23));
     sendMouse(*d, QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(12, 23));
-    QCOMPARE(d->dragSource(), d->elementRef(Family::objimage, 1));
+    QCOMPARE(dragged(*d), ItemKey(1));
     sendMouse(*d, QEvent::MouseMove, Qt::LeftButton, QPointF(52, 23));
     QCOMPARE(d->canvas()->dragOutline(), std::optional<QRect>(QRect(50, 20, 50, 50)));
     sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(52, 23));
     QCOMPARE(image(*d, 1).topLeft(), QPointF(150 + 600, 300));
     // What assistive technology asks of an element (its default action) starts nothing.
-    d->canvas()->activateElement(d->element(Family::objimage, 1)->id());
-    QVERIFY(!d->dragSource());
+    d->canvas()->activateElement(d->surface()->element(Family::objimage, 1)->id());
+    QVERIFY(!d->moveGesture());
 
     // A hidden state element is no drop target: the drop goes to what shows there.
-    QVERIFY(d->createElement(Family::objhimage, 2));
-    d->setTwipsGeometry(Family::objhimage, 2, QRectF(0, 0, 6000, 6000));
+    QVERIFY(d->surface()->createElement(Family::objhimage, 2));
+    d->surface()->setTwipsGeometry(Family::objhimage, 2, QRectF(0, 0, 6000, 6000));
     QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(110, 120));
     sendMouse(*d, QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(200, 200), Qt::AltModifier);
-    QCOMPARE(d->twipsGeometry(Family::objimage, 2).topLeft(), QPointF(1500 + 90 * 15, 1500 + 80 * 15));
+    QCOMPARE(image(*d, 2).topLeft(), QPointF(1500 + 90 * 15, 1500 + 80 * 15));
 }
 
 void TestPlacement::releaseOutsideMovesNothing()
@@ -260,7 +279,7 @@ void TestPlacement::releaseOutsideMovesNothing()
     QTest::mouseMove(d->canvas(), QPoint(-40, 30));
     QTest::mouseRelease(d->canvas(), Qt::LeftButton, {}, QPoint(-40, 30));
     QCOMPARE(image(*d, 1), QRectF(150, 300, 750, 750));
-    QVERIFY(!d->dragSource());
+    QVERIFY(!d->moveGesture());
     QVERIFY(!d->canvas()->dragOutline());
     // On the sizing border is outside the client area too.
     QTest::mousePress(d->canvas(), Qt::LeftButton, {}, QPoint(12, 23));
@@ -308,11 +327,9 @@ void TestPlacement::rightClickMenus()
     // On a label and on a picture element alike.
     for (const Family family : {Family::objlabel, Family::objimage}) {
         const qint16 index = family == Family::objlabel ? 1 : 2;
-        const CanvasElement* e = d->element(family, index);
+        const CanvasElement* e = d->surface()->element(family, index);
         QTest::mouseClick(d->canvas(), Qt::RightButton, {}, e->pos() + QPoint(5, 5));
-        QCOMPARE(context().CurrentKey, family == Family::objlabel ? u"4"_s : u"2"_s);
-        QCOMPARE(context().CurrentIndex, index);
-        QCOMPARE(context().CurrentElement, d->elementRef(family, index));
+        QCOMPARE(context().CurrentKey, ItemKey(family == Family::objlabel ? 4 : 2));
         QTRY_VERIFY(d->menus()->oc()->isVisible());
         d->menus()->oc()->hide();
     }
@@ -330,10 +347,10 @@ void TestPlacement::otherButtonsDoNothing()
     d->objimage_MouseDown(1, 2, 0, 30, 45);
     d->objimage_MouseUp(1, 1, 0, 30, 45);
     QCOMPARE(d->pos(), start);
-    QVERIFY(!d->dragSource());
+    QVERIFY(!d->moveGesture());
     QVERIFY(!d->menus()->mnupopup()->isVisible());
     QVERIFY(!d->menus()->oc()->isVisible());
-    QVERIFY(context().CurrentKey.isEmpty());
+    QVERIFY(!context().CurrentKey);
 }
 
 void TestPlacement::dialogCommands()
@@ -352,23 +369,22 @@ void TestPlacement::dialogCommands()
 
     // Adding goes where the background was right-clicked.
     context().DialogReady = true;
-    context().CurrentKey = u"3"_s;
+    context().CurrentKey = ItemKey(3);
     context().NewItemX = 600;
     context().NewItemY = 1500;
     m->mnuaddnew_Click();
-    QCOMPARE(context().CurrentKey, u"N"_s);
+    QVERIFY(!context().CurrentKey);        // a new item is being added
     QCOMPARE(context().DialogReady, true); // adding leaves it as it was
     QCOMPARE(asked[1].dialog, Dialog::itmprop);
     QCOMPARE(asked[1].mode, ItemDialogMode::add(600, 1500));
 
     // Editing takes the item the element menu was opened on.
-    context().CurrentKey = u"2"_s;
-    context().CurrentIndex = 2;
+    context().CurrentKey = ItemKey(2);
     m->objprops_Click();
     QCOMPARE(context().DialogReady, false);
-    QCOMPARE(context().CurrentKey, u"2"_s);
+    QCOMPARE(context().CurrentKey, ItemKey(2));
     QCOMPARE(asked[2].dialog, Dialog::itmprop);
-    QCOMPARE(asked[2].mode, ItemDialogMode::edit(u"2"_s, 2));
+    QCOMPARE(asked[2].mode, ItemDialogMode::edit(ItemKey(2)));
     QCOMPARE(asked.size(), 3);
 
     // Picking an entry runs the same command once the menu has closed.
@@ -384,51 +400,57 @@ void TestPlacement::dialogCommandsShowWhatWasSaved()
     menuhost* m = d->menus();
     RecordingPropertyDialogs& dialogs = m_test->dialogs();
 
+    // Each dialog's Save writes through the document, which shows it.
     SavedScene scene;
     scene.row.bgColor = u"255"_s;
     scene.written = {GlobalField::BGColor};
+    dialogs.whileOpen = [&] { QVERIFY_OK(d->document()->writeGlobal(scene)); };
     dialogs.nextScene = scene;
     m->mnusceneprops_Click();
-    QCOMPARE(d->backgroundColour(), QColor(255, 0, 0));
+    QCOMPARE(d->surface()->backgroundColour(), QColor(255, 0, 0));
 
     SavedItem added;
     added.type = ItemType::Text;
-    added.row = textItem(9, 0, 0, u"Added"_s);
+    added.row = textItem(0, 450, 600, u"Added"_s);
     added.written = {ItemField::ItmType, ItemField::ItmString, ItemField::ItmLeft,
                      ItemField::ItmTop,  ItemField::ItmWidth,  ItemField::ItmHeight};
-    dialogs.nextItem = added;
+    dialogs.whileOpen = [&] {
+        QVERIFY_OK(d->document()->addItem(added));
+        dialogs.nextItem = added;
+    };
     context().NewItemX = 450;
     context().NewItemY = 600;
     m->mnuaddnew_Click();
-    const CanvasElement* label = d->element(Family::objlabel, 2);
+    const CanvasElement* label = d->surface()->element(Family::objlabel, 2);
     QVERIFY(label);
     QVERIFY(label->isVisible());
     QCOMPARE(label->tag(), u"9"_s);
     QCOMPARE(label->text(), u"Added"_s);
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 2), QRectF(450, 600, 2200, 255));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 2), QRectF(450, 600, 2200, 255));
 
     SavedItem changed;
     changed.type = ItemType::Text;
     changed.row.key = 9;
     changed.row.itmString = u"Changed"_s;
     changed.written = {ItemField::ItmType, ItemField::ItmString};
+    dialogs.whileOpen = [&] { QVERIFY_OK(d->document()->writeItem(changed)); };
     dialogs.nextItem = changed;
-    context().CurrentKey = u"9"_s;
-    context().CurrentIndex = 2;
+    context().CurrentKey = ItemKey(9);
     m->objprops_Click();
     QCOMPARE(label->text(), u"Changed"_s);
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 2), QRectF(450, 600, 2200, 255));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 2), QRectF(450, 600, 2200, 255));
 
     // Nothing saved: nothing shown.
+    dialogs.whileOpen = nullptr;
     m->mnuaddnew_Click();
-    QCOMPARE(d->indices(Family::objlabel), (QList<qint16>{1, 2}));
+    QCOMPARE(d->surface()->indices(Family::objlabel), (QList<qint16>{1, 2}));
 }
 
 void TestPlacement::resizeCommand()
 {
     auto d = openScene();
     QVERIFY(d);
-    context().CurrentElement = d->elementRef(Family::objimage, 3);
+    context().CurrentKey = ItemKey(3);
     QString seen;
     QTimer::singleShot(0, this, [&seen] {
         auto* tool = qobject_cast<Resizetool*>(QApplication::activeModalWidget());
@@ -442,7 +464,7 @@ void TestPlacement::resizeCommand()
     d->menus()->mnuSize_Click();
     QCOMPARE(seen, u"Resize Object|300|300"_s);
     QCOMPARE(image(*d, 3), QRectF(3000, 300, 300, 450));
-    QCOMPARE(d->element(Family::objimage, 3)->geometry(), QRect(200, 20, 20, 30));
+    QCOMPARE(d->surface()->element(Family::objimage, 3)->geometry(), QRect(200, 20, 20, 30));
 }
 
 void TestPlacement::aboutCommand()
@@ -468,8 +490,7 @@ void TestPlacement::deleteCancelled()
 {
     auto d = openScene();
     QVERIFY(d);
-    context().CurrentKey = u"2"_s;
-    context().CurrentIndex = 2;
+    context().CurrentKey = ItemKey(2);
     MessageBox::queueAnswer(MsgAnswer::Cancel);
     d->menus()->objDelete_Click();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
@@ -477,7 +498,7 @@ void TestPlacement::deleteCancelled()
     QCOMPARE(boxes[0].text, u"Are you sure you wish to delete this object?"_s);
     QCOMPARE(boxes[0].title, u"Delete object?"_s);
     QCOMPARE(boxes[0].buttons, MsgButtons::OkCancel);
-    QVERIFY(d->element(Family::objimage, 2));
+    QVERIFY(d->surface()->element(Family::objimage, 2));
     QVERIFY(m_fixture->item(m_scene, 2));
 }
 
@@ -491,22 +512,20 @@ void TestPlacement::deleteRemovesRowAtOnce()
     d->menus()->oc()->hide();
     MessageBox::queueAnswer(MsgAnswer::Ok);
     d->menus()->objDelete()->trigger();
-    QTRY_VERIFY(!d->element(Family::objimage, 2));
+    QTRY_VERIFY(!d->surface()->element(Family::objimage, 2));
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QVERIFY(!m_fixture->item(m_scene, 2)); // gone from the file before anything closes
     QVERIFY(m_fixture->item(m_scene, 1));
-    QVERIFY(!context().CurrentElement);
-    QCOMPARE(d->indices(Family::objimage), (QList<qint16>{1, 3}));
+    QCOMPARE(d->surface()->indices(Family::objimage), (QList<qint16>{1, 3}));
     // Gone from the canvas: nothing there takes the pointer.
     QCOMPARE(d->canvas()->elementAt(QPoint(105, 105)), nullptr);
     // The freed index stays free: the next element gets 4.
-    QCOMPARE(d->nextImageIndex(), qint16(4));
+    QCOMPARE(d->document()->imageCount(), qint16(3));
 
     // A label goes from its own family.
-    context().CurrentKey = u"4"_s;
-    context().CurrentIndex = 1;
+    context().CurrentKey = ItemKey(4);
     d->menus()->objDelete_Click();
-    QVERIFY(d->indices(Family::objlabel).isEmpty());
+    QVERIFY(d->surface()->indices(Family::objlabel).isEmpty());
     QVERIFY(!m_fixture->item(m_scene, 4));
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
@@ -516,15 +535,14 @@ void TestPlacement::deleteMissingRow()
     auto d = openScene();
     QVERIFY(d);
     QVERIFY(m_fixture->open(m_scene)->deleteItem(3));
-    context().CurrentKey = u"3"_s;
-    context().CurrentIndex = 3;
+    context().CurrentKey = ItemKey(3);
     d->menus()->objDelete_Click();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes[1].text, u"Internal Error: Key 3 not found..."_s);
     QCOMPARE(boxes[1].title, u"ZEM Desktop Scene Editor"_s);
     QCOMPARE(boxes[1].buttons, MsgButtons::Ok);
-    QVERIFY(d->element(Family::objimage, 3)); // nothing changes
+    QVERIFY(d->surface()->element(Family::objimage, 3)); // nothing changes
     QVERIFY(EditorTestEnvironment::endCalls().isEmpty());
 }
 
@@ -534,7 +552,7 @@ void TestPlacement::exitWritesLayoutAndEnds()
         EditorTestEnvironment::setUp();
         auto d = openScene();
         QVERIFY(d);
-        d->Form_DragDrop(d->elementRef(Family::objimage, 1), 600, 900);
+        d->Form_DragDrop(ItemKey(1), 600, 900);
         if (fromElementMenu)
             d->menus()->mnuExit2_Click();
         else
@@ -542,7 +560,8 @@ void TestPlacement::exitWritesLayoutAndEnds()
         QVERIFY(!d->isVisible());
         QCOMPARE(EditorTestEnvironment::endCalls().value(0, -1), 0);
         QCOMPARE(m_fixture->item(m_scene, 1)->itmLeft, qint16(600));
-        QCOMPARE(m_fixture->global(m_scene).sceneWidth, qint16(347 * 15));
+        // The window was not placed by the user: its rectangle is not written.
+        QCOMPARE(m_fixture->global(m_scene).sceneWidth, std::nullopt);
     }
 }
 

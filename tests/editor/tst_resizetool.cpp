@@ -42,7 +42,7 @@ private slots:
 
 private:
     EditorContext& context() { return m_test->context(); }
-    // A design window on an empty scene with one element of the family at index 1, the menu's.
+    // A design window on a scene with one item (Key 1), the menu's, shown by the family's element 1.
     std::unique_ptr<Designmode> surfaceWith(Family family, const QRectF& twips);
 
     // First, so that it outlives the windows a test keeps.
@@ -53,13 +53,18 @@ private:
 std::unique_ptr<Designmode> TestResizetool::surfaceWith(Family family, const QRectF& twips)
 {
     m_fixture = std::make_unique<SceneFixture>();
-    context().ScenePath = ScenePath(m_fixture->createScene());
+    const QString scene = m_fixture->createScene();
+    ItemRecord item = family == Family::objlabel ? textItem(1, 0, 0, u"Label"_s) : hotspotItem(1, 0, 0, 0, 0);
+    item.itmLeft = qint32(twips.left());
+    item.itmTop = qint32(twips.top());
+    item.itmWidth = qint32(twips.width());
+    item.itmHeight = qint32(twips.height());
+    m_fixture->addItem(scene, item);
+    context().ScenePath = ScenePath(scene);
     auto d = std::make_unique<Designmode>(context());
-    if (!d->Form_Load() || !d->createElement(family, 1))
+    if (!d->Form_Load())
         return nullptr;
-    d->setTwipsGeometry(family, 1, twips);
-    d->canvas()->setElementVisible(int(family), 1, true);
-    context().CurrentElement = d->elementRef(family, 1);
+    context().CurrentKey = ItemKey(1);
     return d;
 }
 
@@ -115,13 +120,13 @@ void TestResizetool::rangeFollowsTheFileFormat()
     context().ScenePath = ScenePath(scene);
     Designmode d(context());
     QVERIFY(d.Form_Load());
-    QVERIFY(d.element(Family::objimage, 1));
-    context().CurrentElement = d.elementRef(Family::objimage, 1);
-    Resizetool tool(context(), &d);
+    QVERIFY(d.surface()->element(Family::objimage, 1));
+    context().CurrentKey = ItemKey(1);
+    Resizetool tool(context(), d.commands(), &d);
     tool.Text1(1)->setText(u"40000"_s);
     tool.Command1_Click();
-    QCOMPARE(d.twipsGeometry(Family::objimage, 1).width(), width);
-    QCOMPARE(d.twipsGeometry(Family::objimage, 1).height(), 300.0);
+    QCOMPARE(d.surface()->twipsGeometry(Family::objimage, 1).width(), width);
+    QCOMPARE(d.surface()->twipsGeometry(Family::objimage, 1).height(), 300.0);
     QCOMPARE(MessageBox::takeRecords().size(), messages);
 }
 
@@ -129,7 +134,7 @@ void TestResizetool::layoutAndLoad()
 {
     auto d = surfaceWith(Family::objimage, QRectF(100, 200, 750, 375));
     QVERIFY(d);
-    Resizetool tool(context(), d.get());
+    Resizetool tool(context(), d->commands(), d.get());
     QCOMPARE(tool.windowTitle(), u"Resize Object"_s);
     QCOMPARE(tool.size(), QSize(323, 61)); // 4845 x 915 twips
     QCOMPARE(tool.Label1(0)->text(), u"Height: "_s);
@@ -172,12 +177,13 @@ void TestResizetool::update()
     QFETCH(int, messages);
     auto d = surfaceWith(Family::objlabel, QRectF(100, 200, 750, 375));
     QVERIFY(d);
-    Resizetool tool(context(), d.get());
+    Resizetool tool(context(), d->commands(), d.get());
     tool.Text1(0)->setText(height);
     tool.Text1(1)->setText(width);
     tool.Command1_Click();
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(QPointF(100, 200), size));
-    QCOMPARE(d->element(Family::objlabel, 1)->geometry(), twipsToPixels(100, 200, size.width(), size.height()));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 1), QRectF(QPointF(100, 200), size));
+    QCOMPARE(d->surface()->element(Family::objlabel, 1)->geometry(),
+             twipsToPixels(100, 200, size.width(), size.height()));
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), messages);
     for (const MessageBox::Record& box : boxes) {
@@ -193,17 +199,17 @@ void TestResizetool::enterUpdatesAndDialogStays()
     QVERIFY(d);
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(Qt::red);
-    d->setPicture(Family::objimage, 1, CanvasPicture::decoded(red));
-    d->setBackgroundColour(QColor(Qt::blue));
-    Resizetool tool(context(), d.get());
+    d->surface()->setPicture(Family::objimage, 1, CanvasPicture::decoded(red));
+    d->surface()->setBackgroundColour(QColor(Qt::blue));
+    Resizetool tool(context(), d->commands(), d.get());
     tool.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tool));
     tool.Text1(1)->setText(u"600"_s);
     QTest::keyClick(tool.Text1(1), Qt::Key_Return);
     QVERIFY(tool.isVisible());
     // Only the rectangle changes; the picture is not stretched.
-    QCOMPARE(d->twipsGeometry(Family::objimage, 1).size(), QSizeF(600, 150));
-    QCOMPARE(d->element(Family::objimage, 1)->picture().size(), QSize(20, 10));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objimage, 1).size(), QSizeF(600, 150));
+    QCOMPARE(d->surface()->element(Family::objimage, 1)->picture().size(), QSize(20, 10));
     QImage shot = d->canvas()->grab().toImage();
     QCOMPARE(shot.pixelColor(25, 5), QColor(Qt::blue));  // beyond the picture, inside the box
     QCOMPARE(shot.pixelColor(39, 5), QColor(Qt::black)); // the box's border
@@ -236,7 +242,7 @@ void TestResizetool::pixelsFollowTheBoxes()
     QFETCH(QString, pixels);
     auto d = surfaceWith(Family::objlabel, QRectF(100, 200, 750, 375));
     QVERIFY(d);
-    Resizetool tool(context(), d.get());
+    Resizetool tool(context(), d->commands(), d.get());
     tool.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tool));
     const QSize size = tool.size();
@@ -249,7 +255,7 @@ void TestResizetool::pixelsFollowTheBoxes()
     // The dialog keeps its size as the user types, and writes nothing until asked.
     QCoreApplication::processEvents();
     QCOMPARE(tool.size(), size);
-    QCOMPARE(d->twipsGeometry(Family::objlabel, 1), QRectF(100, 200, 750, 375));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objlabel, 1), QRectF(100, 200, 750, 375));
 }
 
 QTEST_MAIN(TestResizetool)

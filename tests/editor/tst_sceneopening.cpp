@@ -138,12 +138,12 @@ void TestSceneOpening::formatOneIsUpgradedOnOpen()
     intro.Form_Load();
     QVERIFY(intro.designmode());
     QVERIFY(MessageBox::takeRecords().isEmpty());
-    QCOMPARE(intro.designmode()->store()->formatVersion(), 2);
+    QCOMPARE(intro.designmode()->document()->formatVersion(), 2);
     QCOMPARE(rowsOf(scene, "Global"), globalBefore);
     QCOMPARE(rowsOf(scene, "Items"), itemsBefore);
 
     // The wider range is there at once: an element beyond 16 bits is written on close.
-    intro.designmode()->moveTwips(Family::objimage, 1, 40000, 200);
+    moveElement(*intro.designmode(), Family::objimage, 1, 40000, 200);
     intro.designmode()->close();
     QCOMPARE(fixture.item(scene, 1)->itmLeft, 40000);
 }
@@ -164,12 +164,12 @@ void TestSceneOpening::refusedUpgradeIsShownAndEditingGoesOn()
     QVERIFY2(boxes[0].text.contains(scene), qPrintable(boxes[0].text));
     QVERIFY2(boxes[0].text.contains(u"cannot be upgraded"_s), qPrintable(boxes[0].text));
     QVERIFY2(boxes[0].text.contains(u"stays in its old format (format 1)"_s), qPrintable(boxes[0].text));
-    QCOMPARE(intro.designmode()->store()->formatVersion(), 1);
+    QCOMPARE(intro.designmode()->document()->formatVersion(), 1);
     QCOMPARE(rowsOf(scene, "Items"), itemsBefore);
 
     // Edited as format 1: a place within 16 bits is written, one beyond them leaves only that row alone.
-    intro.designmode()->moveTwips(Family::objimage, 1, 700, 800);
-    intro.designmode()->moveTwips(Family::objimage, 2, 40000, 800);
+    moveElement(*intro.designmode(), Family::objimage, 1, 700, 800);
+    moveElement(*intro.designmode(), Family::objimage, 2, 40000, 800);
     intro.designmode()->close();
     QCOMPARE(fixture.item(scene, 1)->itmLeft, 700);
     QCOMPARE(fixture.item(scene, 2)->itmLeft, 1000);
@@ -199,7 +199,7 @@ void TestSceneOpening::secondEditorIsRefused()
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
 
     // The first editor's layout is still the one that reaches the file.
-    first.designmode()->moveTwips(Family::objimage, 1, 900, 100);
+    moveElement(*first.designmode(), Family::objimage, 1, 900, 100);
     first.designmode()->close();
     QCOMPARE(fixture.item(scene, 1)->itmLeft, 900);
 }

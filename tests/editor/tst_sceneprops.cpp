@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 using namespace zem;
 
@@ -50,7 +52,7 @@ private slots:
     void loadsTheGlobalRow();
     void embedWarningOnce();
     void saveUntouchedNewScene();
-    void saveReportsAndLeavesTheSurface();
+    void saveReportsAndShows();
     void saveKeepsEmbeddedPicture();
     void savePictureCases_data();
     void savePictureCases();
@@ -113,9 +115,8 @@ std::unique_ptr<Sceneprops> TestSceneprops::openDialog()
 
 void TestSceneprops::save(Sceneprops* dialog)
 {
+    // Save writes through the document, which shows what it wrote.
     dialog->Command2_Click(0);
-    if (dialog->saved())
-        m_designmode->showScene(*dialog->saved());
 }
 
 void TestSceneprops::layout()
@@ -262,11 +263,11 @@ void TestSceneprops::saveUntouchedNewScene()
     QCOMPARE(saved.bgPath, std::optional<QString>(QString()));
     QCOMPARE(saved.bgPic, std::optional<QByteArray>(QByteArray())); // emptied, not Null
     QCOMPARE(saved.newKey, std::optional<qint32>(1));
-    QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
-    QVERIFY(m_designmode->backgroundPicture().isNull());
+    QCOMPARE(m_designmode->surface()->backgroundColour(), systemColour(15).value());
+    QVERIFY(m_designmode->surface()->backgroundPicture().isNull());
 }
 
-void TestSceneprops::saveReportsAndLeavesTheSurface()
+void TestSceneprops::saveReportsAndShows()
 {
     const QString file = m_fixture->writePicture(u"sky.png"_s, QSize(5, 3), Qt::blue);
     std::unique_ptr<Sceneprops> d = openDialog();
@@ -276,17 +277,14 @@ void TestSceneprops::saveReportsAndLeavesTheSurface()
     d->Command1_Click(1);
     d->Text2()->setText(file);
     d->Command2_Click(0);
-    // The dialog only writes; the window shows.
-    QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
-    QVERIFY(m_designmode->backgroundPicture().isNull());
+    // The dialog writes through the scene document, and the window shows what it wrote.
+    QCOMPARE(m_designmode->surface()->backgroundColour(), QColor(255, 0, 0));
+    QCOMPARE(m_designmode->surface()->backgroundPicture().size(), QSize(5, 3));
     QVERIFY(d->saved());
     const SavedScene saved = *d->saved();
     QCOMPARE(saved.row.bgColor, std::optional<QString>(u"255"_s));
     QCOMPARE(saved.row.bgPath, std::optional<QString>(file));
     QVERIFY(saved.wroteBackgroundPicture());
-    m_designmode->showScene(saved);
-    QCOMPARE(m_designmode->backgroundColour(), QColor(255, 0, 0));
-    QCOMPARE(m_designmode->backgroundPicture().size(), QSize(5, 3));
 }
 
 void TestSceneprops::saveKeepsEmbeddedPicture()
@@ -303,7 +301,7 @@ void TestSceneprops::saveKeepsEmbeddedPicture()
                           GlobalField::BGColor});
     std::unique_ptr<Sceneprops> d = openDialog();
     QVERIFY(d);
-    const QImage before = m_designmode->backgroundPicture();
+    const QImage before = m_designmode->surface()->backgroundPicture();
     save(d.get());
     const GlobalRecord saved = m_fixture->global(m_scene);
     QCOMPARE(saved.bgPic, std::optional<QByteArray>(bytes));
@@ -311,8 +309,8 @@ void TestSceneprops::saveKeepsEmbeddedPicture()
     QCOMPARE(saved.bgPath, global.bgPath);
     QCOMPARE(saved.sceneInfo, std::optional<QString>(u"My scene"_s));
     QCOMPARE(saved.bgColor, global.bgColor);
-    QCOMPARE(m_designmode->backgroundPicture(), before);
-    QCOMPARE(m_designmode->backgroundColour(), QColor(0, 255, 0));
+    QCOMPARE(m_designmode->surface()->backgroundPicture(), before);
+    QCOMPARE(m_designmode->surface()->backgroundColour(), QColor(0, 255, 0));
 }
 
 void TestSceneprops::savePictureCases_data()
@@ -368,7 +366,7 @@ void TestSceneprops::savePictureCases()
     QCOMPARE(saved.bgPath, std::optional<QString>(expectPath.arg(file)));
     QCOMPARE(saved.bgPic, std::optional<QByteArray>(expectNewBytes ? fileBytes : QByteArray()));
     const bool shown = typed.contains(u"%1"_s);
-    QCOMPARE(m_designmode->backgroundPicture().size(), shown ? QSize(7, 4) : QSize(0, 0));
+    QCOMPARE(m_designmode->surface()->backgroundPicture().size(), shown ? QSize(7, 4) : QSize(0, 0));
 }
 
 void TestSceneprops::refusedPictureWritesNothing_data()
@@ -412,7 +410,7 @@ void TestSceneprops::refusedPictureWritesNothing()
     QCOMPARE(after.bgEmbedded, before.bgEmbedded);
     QCOMPARE(after.bgPath, before.bgPath);
     QCOMPARE(after.bgPic, before.bgPic);
-    QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
+    QCOMPARE(m_designmode->surface()->backgroundColour(), systemColour(15).value());
 }
 
 void TestSceneprops::colourDialogRemembersItsColour()
@@ -433,7 +431,7 @@ void TestSceneprops::colourDialogRemembersItsColour()
     const GlobalRecord saved = m_fixture->global(m_scene);
     QCOMPARE(saved.bgColor, std::optional<QString>(u"255"_s));
     QCOMPARE(saved.sceneInfo, std::optional<QString>());
-    QCOMPARE(m_designmode->backgroundColour(), QColor(255, 0, 0));
+    QCOMPARE(m_designmode->surface()->backgroundColour(), QColor(255, 0, 0));
 
     // A new opening starts with black again.
     std::unique_ptr<Sceneprops> again = openDialog();
@@ -465,19 +463,17 @@ void TestSceneprops::cancelAndCloseWriteNothing()
         QCOMPARE(after.bgColor, before.bgColor);
         QCOMPARE(after.bgPath, before.bgPath);
         QCOMPARE(after.bgPic, before.bgPic);
-        QVERIFY(m_designmode->backgroundPicture().isNull());
-        QCOMPARE(m_designmode->backgroundColour(), systemColour(15).value());
+        QVERIFY(m_designmode->surface()->backgroundPicture().isNull());
+        QCOMPARE(m_designmode->surface()->backgroundColour(), systemColour(15).value());
     }
 }
 
 void TestSceneprops::unreadableFileShowsNoDialog()
 {
     openScene();
-    QFile bad(m_fixture->path(u"bad.zem"_s));
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("not a scene");
-    bad.close();
-    context().ScenePath = ScenePath(bad.fileName());
+    // The Global row gone behind the editor's back: the document cannot read it.
+    QCOMPARE(sqlite3_exec(m_fixture->open(m_scene)->handle(), "DELETE FROM Global", nullptr, nullptr, nullptr),
+             SQLITE_OK);
     std::unique_ptr<Sceneprops> d = openDialog();
     QVERIFY(!d);
     QCOMPARE(MessageBox::takeRecords().size(), 1);

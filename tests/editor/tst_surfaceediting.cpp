@@ -1,8 +1,11 @@
 // Direct manipulation on the design surface: selection, rubber band, handle resize, group move,
 // snapping and the keyboard.
 
+#include "editor/DesignSurface.h"
 #include "editor/Designmode.h"
+#include "editor/EditCommands.h"
 #include "editor/ItemDialogMode.h"
+#include "editor/SceneDocument.h"
 #include "editor/menuhost.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/SceneTypes.h"
@@ -10,6 +13,7 @@
 #include "sceneview/SceneCanvas.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
+#include "tests/support/CheckResult.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +47,22 @@ private:
     static void drag(Designmode& d, const QPointF& from, const QPointF& to, Qt::KeyboardModifiers modifiers = {});
     static void key(Designmode& d, int key, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false);
     QRect stored(qint32 key) const;
+    static QList<qint32> selected(const Designmode& d)
+    {
+        QList<qint32> keys;
+        for (const ItemKey key : d.document()->selection())
+            keys << key.value();
+        return keys;
+    }
+    static void select(Designmode& d, const QList<qint32>& keys)
+    {
+        ItemKeys items;
+        for (const qint32 key : keys)
+            items << ItemKey(key);
+        d.document()->setSelection(items);
+    }
+    static std::optional<QRectF> itemTwips(const Designmode& d, qint32 key) { return d.document()->rect(ItemKey(key)); }
+    static QUndoStack* undoStack(const Designmode& d) { return d.commands()->undoStack(); }
 
     std::unique_ptr<EditorTestContext> m_test;
     std::unique_ptr<SceneFixture> m_fixture;
@@ -123,40 +143,40 @@ void TestSurfaceEditing::clicksSelect()
         mouse(*d, QEvent::MouseButtonRelease, at, modifiers);
     };
     click(one);
-    QCOMPARE(d->selectedKeys(), Keys{1});
+    QCOMPARE(selected(*d), Keys{1});
     // The frame lies around the element, with its handles.
     QCOMPARE(d->canvas()->overlay().frames, QList<QRect>{QRect(10, 20, 50, 50)});
     const QImage shot = d->canvas()->grab().toImage();
     QCOMPARE(shot.pixelColor(62, 72), QColor(Qt::white)); // inside the bottom-right handle
     click(two, Qt::ShiftModifier);
     click(label, Qt::ControlModifier);
-    QCOMPARE(d->selectedKeys(), (Keys{1, 2, 4}));
+    QCOMPARE(selected(*d), (Keys{1, 2, 4}));
     click(two, Qt::ControlModifier);
-    QCOMPARE(d->selectedKeys(), (Keys{1, 4}));
+    QCOMPARE(selected(*d), (Keys{1, 4}));
     // A plain click on one of several picks it alone; nothing moved.
     click(label);
-    QCOMPARE(d->selectedKeys(), Keys{4});
-    QCOMPARE(d->undoStack()->count(), 0);
+    QCOMPARE(selected(*d), Keys{4});
+    QCOMPARE(undoStack(*d)->count(), 0);
     // A plain click on another item selects that one.
     click(one);
-    QCOMPARE(d->selectedKeys(), Keys{1});
+    QCOMPARE(selected(*d), Keys{1});
 
     key(*d, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(d->selectedKeys(), (Keys{1, 2, 3, 4}));
+    QCOMPARE(selected(*d), (Keys{1, 2, 3, 4}));
     QCOMPARE(d->canvas()->overlay().frames.size(), 4);
     key(*d, Qt::Key_Escape);
-    QVERIFY(d->selectedKeys().isEmpty());
+    QVERIFY(selected(*d).isEmpty());
     QVERIFY(d->canvas()->overlay().isEmpty());
 
     // A press on the background clears the selection (and moves the window, as before).
     click(one);
     click(QPointF(300, 250));
-    QVERIFY(d->selectedKeys().isEmpty());
+    QVERIFY(selected(*d).isEmpty());
 
     // A deleted item leaves the selection.
     key(*d, Qt::Key_A, Qt::ControlModifier);
-    d->removeElement(Family::objimage, 2);
-    QCOMPARE(d->selectedKeys(), (Keys{1, 3, 4}));
+    QVERIFY_OK(d->document()->deleteItems({ItemKey(2)}));
+    QCOMPARE(selected(*d), (Keys{1, 3, 4}));
 }
 
 void TestSurfaceEditing::rubberBand()
@@ -171,18 +191,18 @@ void TestSurfaceEditing::rubberBand()
     QCOMPARE(d->canvas()->overlay().band, std::optional<QRect>(QRect(2, 150, 29, 76)));
     mouse(*d, QEvent::MouseMove, to, Qt::ShiftModifier);
     mouse(*d, QEvent::MouseButtonRelease, to, Qt::ShiftModifier);
-    QCOMPARE(d->selectedKeys(), Keys{1});
+    QCOMPARE(selected(*d), Keys{1});
     QVERIFY(!d->canvas()->overlay().band);
     QCOMPARE(d->pos(), QPoint(-Designmode::kBorderPixels, -Designmode::kBorderPixels)); // the window stayed
 
     drag(*d, QPointF(90, 2), QPointF(230, 120), Qt::ShiftModifier);
-    QCOMPARE(d->selectedKeys(), (Keys{2, 3}));
+    QCOMPARE(selected(*d), (Keys{2, 3}));
     // With Ctrl too, the band adds to the selection.
     drag(*d, QPointF(5, 290), QPointF(40, 210), Qt::ShiftModifier | Qt::ControlModifier);
-    QCOMPARE(d->selectedKeys(), (Keys{2, 3, 4}));
+    QCOMPARE(selected(*d), (Keys{2, 3, 4}));
     // Over nothing, it selects nothing.
     drag(*d, QPointF(300, 200), QPointF(390, 290), Qt::ShiftModifier);
-    QVERIFY(d->selectedKeys().isEmpty());
+    QVERIFY(selected(*d).isEmpty());
 }
 
 void TestSurfaceEditing::handleResizesOneItem()
@@ -190,14 +210,14 @@ void TestSurfaceEditing::handleResizesOneItem()
     auto d = openScene();
     QVERIFY(d);
     // The picture at (200, 30), 20 x 20: its bottom-right handle, dragged 25 right and 15 down.
-    d->setSelectedKeys({3});
+    select(*d, {3});
     // Over a handle, the pointer shows what it drags.
     QMouseEvent hover(QEvent::MouseMove, QPointF(222, 52), d->canvas()->mapToGlobal(QPointF(222, 52)), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(d->canvas(), &hover);
     QCOMPARE(d->cursor().shape(), Qt::SizeFDiagCursor);
     drag(*d, QPointF(220, 50), QPointF(245, 65), Qt::AltModifier);
-    QCOMPARE(d->itemTwips(3), std::optional<QRectF>(QRectF(3000, 450, 675, 525)));
+    QCOMPARE(itemTwips(*d, 3), std::optional<QRectF>(QRectF(3000, 450, 675, 525)));
     QCOMPARE(stored(3), QRect(3000, 450, 675, 525));
     QCOMPARE(d->canvas()->overlay().frames, QList<QRect>{QRect(200, 30, 45, 35)});
     // The picture is not stretched: past its 20 pixels the background shows.
@@ -207,53 +227,53 @@ void TestSurfaceEditing::handleResizesOneItem()
 
     // The top-left handle moves only the left and top edges, and never turns the item inside out.
     drag(*d, QPointF(197, 27), QPointF(297, 97), Qt::AltModifier);
-    QCOMPARE(d->itemTwips(3), std::optional<QRectF>(QRectF(3660, 960, 15, 15)));
-    QCOMPARE(d->undoStack()->count(), 2);
-    d->undoStack()->undo();
-    d->undoStack()->undo();
+    QCOMPARE(itemTwips(*d, 3), std::optional<QRectF>(QRectF(3660, 960, 15, 15)));
+    QCOMPARE(undoStack(*d)->count(), 2);
+    undoStack(*d)->undo();
+    undoStack(*d)->undo();
     QCOMPARE(stored(3), QRect(3000, 450, 300, 300));
-    QCOMPARE(d->itemTwips(3), std::optional<QRectF>(QRectF(3000, 450, 300, 300)));
+    QCOMPARE(itemTwips(*d, 3), std::optional<QRectF>(QRectF(3000, 450, 300, 300)));
 
     // The right handle of the label (20 px + 2200 twips wide) dragged 107 px left: only its right
     // edge moves, and the caption wraps within the narrower box the canvas now gives it.
-    d->setSelectedKeys({4});
-    const QRect label = d->element(Family::objlabel, 1)->geometry();
+    select(*d, {4});
+    const QRect label = d->surface()->element(Family::objlabel, 1)->geometry();
     drag(*d, QPointF(label.right() + 1, label.center().y()), QPointF(label.right() + 1 - 107, label.center().y()),
          Qt::AltModifier);
     QCOMPARE(stored(4), QRect(300, 3300, 2200 - 107 * 15, 255));
-    QCOMPARE(d->element(Family::objlabel, 1)->geometry(), QRect(20, 220, 40, 17));
+    QCOMPARE(d->surface()->element(Family::objlabel, 1)->geometry(), QRect(20, 220, 40, 17));
 }
 
 void TestSurfaceEditing::dragMovesTheSelection()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->setSelectedKeys({1, 2, 4});
+    select(*d, {1, 2, 4});
     // Dragging one selected item, 30 pixels right and 15 down, moves all three.
     drag(*d, QPointF(110, 110), QPointF(140, 125), Qt::AltModifier);
     QCOMPARE(stored(1), QRect(600, 525, 750, 750));
     QCOMPARE(stored(2), QRect(1950, 1725, 750, 750));
     QCOMPARE(stored(4), QRect(750, 3525, 2200, 255));
     QCOMPARE(stored(3), QRect(3000, 450, 300, 300)); // not selected
-    QCOMPARE(d->selectedKeys(), (QList<qint32>{1, 2, 4}));
-    QCOMPARE(d->undoStack()->count(), 1);
-    d->undoStack()->undo();
+    QCOMPARE(selected(*d), (QList<qint32>{1, 2, 4}));
+    QCOMPARE(undoStack(*d)->count(), 1);
+    undoStack(*d)->undo();
     QCOMPARE(stored(1), QRect(150, 300, 750, 750));
     QCOMPARE(stored(2), QRect(1500, 1500, 750, 750));
-    QCOMPARE(d->itemTwips(4), std::optional<QRectF>(QRectF(300, 3300, 2200, 255)));
-    d->undoStack()->redo();
+    QCOMPARE(itemTwips(*d, 4), std::optional<QRectF>(QRectF(300, 3300, 2200, 255)));
+    undoStack(*d)->redo();
     QCOMPARE(stored(4), QRect(750, 3525, 2200, 255));
 
     // Dragging an item outside the selection moves it alone and selects it.
     drag(*d, QPointF(205, 35), QPointF(215, 35), Qt::AltModifier);
     QCOMPARE(stored(3), QRect(3150, 450, 300, 300));
     QCOMPARE(stored(2), QRect(1950, 1725, 750, 750));
-    QCOMPARE(d->selectedKeys(), QList<qint32>{3});
+    QCOMPARE(selected(*d), QList<qint32>{3});
 
     // Released outside the window: nothing moves and nothing is written.
     drag(*d, QPointF(215, 35), QPointF(500, 35), Qt::AltModifier);
     QCOMPARE(stored(3), QRect(3150, 450, 300, 300));
-    QCOMPARE(d->undoStack()->count(), 2);
+    QCOMPARE(undoStack(*d)->count(), 2);
 
     // Escape calls a drag off, and a handle resize shown so far with it; the selection stays.
     mouse(*d, QEvent::MouseButtonPress, QPointF(215, 35), Qt::AltModifier);
@@ -263,13 +283,14 @@ void TestSurfaceEditing::dragMovesTheSelection()
     mouse(*d, QEvent::MouseButtonRelease, QPointF(260, 80), Qt::AltModifier);
     mouse(*d, QEvent::MouseButtonPress, QPointF(232, 52), Qt::AltModifier); // its bottom-right handle
     mouse(*d, QEvent::MouseMove, QPointF(260, 80), Qt::AltModifier);
-    QVERIFY(d->itemTwips(3)->width() > 300);
+    QVERIFY(d->surface()->twipsGeometry(Family::objimage, 3).width() > 300); // shown, not yet written
     key(*d, Qt::Key_Escape);
     mouse(*d, QEvent::MouseButtonRelease, QPointF(260, 80), Qt::AltModifier);
-    QCOMPARE(d->itemTwips(3), std::optional<QRectF>(QRectF(3150, 450, 300, 300)));
+    QCOMPARE(d->surface()->twipsGeometry(Family::objimage, 3), QRectF(3150, 450, 300, 300));
+    QCOMPARE(itemTwips(*d, 3), std::optional<QRectF>(QRectF(3150, 450, 300, 300)));
     QCOMPARE(stored(3), QRect(3150, 450, 300, 300));
-    QCOMPARE(d->undoStack()->count(), 2);
-    QCOMPARE(d->selectedKeys(), QList<qint32>{3});
+    QCOMPARE(undoStack(*d)->count(), 2);
+    QCOMPARE(selected(*d), QList<qint32>{3});
 }
 
 void TestSurfaceEditing::dragSnapsToANeighbour_data()
@@ -308,9 +329,9 @@ void TestSurfaceEditing::arrowKeysMoveTheSelection()
     auto d = openScene();
     QVERIFY(d);
     key(*d, Qt::Key_Right); // nothing selected: nothing moves
-    QCOMPARE(d->undoStack()->count(), 0);
+    QCOMPARE(undoStack(*d)->count(), 0);
 
-    d->setSelectedKeys({1, 4});
+    select(*d, {1, 4});
     key(*d, Qt::Key_Right);
     key(*d, Qt::Key_Right, {}, true);
     key(*d, Qt::Key_Down, {}, true);
@@ -318,21 +339,21 @@ void TestSurfaceEditing::arrowKeysMoveTheSelection()
     QCOMPARE(stored(1), QRect(180, 315, 750, 750));
     QCOMPARE(stored(4), QRect(330, 3315, 2200, 255));
     // A held key's repeats are one step with its press.
-    QCOMPARE(d->undoStack()->count(), 1);
+    QCOMPARE(undoStack(*d)->count(), 1);
     key(*d, Qt::Key_Up, Qt::ShiftModifier);
     key(*d, Qt::Key_Left, Qt::ShiftModifier | Qt::KeypadModifier);
     QCOMPARE(stored(1), QRect(30, 165, 750, 750));
-    QCOMPARE(d->undoStack()->count(), 3);
-    d->undoStack()->undo();
-    d->undoStack()->undo();
+    QCOMPARE(undoStack(*d)->count(), 3);
+    undoStack(*d)->undo();
+    undoStack(*d)->undo();
     QCOMPARE(stored(1), QRect(180, 315, 750, 750));
-    d->undoStack()->undo();
+    undoStack(*d)->undo();
     QCOMPARE(stored(1), QRect(150, 300, 750, 750));
     QCOMPARE(stored(4), QRect(300, 3300, 2200, 255));
-    QCOMPARE(d->element(Family::objimage, 1)->geometry(), QRect(10, 20, 50, 50));
+    QCOMPARE(d->surface()->element(Family::objimage, 1)->geometry(), QRect(10, 20, 50, 50));
 
     // A move the file cannot hold is refused with a message, and nothing is written.
-    d->setTwipsGeometry(Family::objimage, 1, QRectF(2147483640, 300, 750, 750));
+    d->document()->adoptRect(ItemKey(1), QRectF(2147483640, 300, 750, 750));
     key(*d, Qt::Key_Right);
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QCOMPARE(stored(4), QRect(300, 3300, 2200, 255));
@@ -342,7 +363,7 @@ void TestSurfaceEditing::deleteKeyAsksOnceForAll()
 {
     auto d = openScene();
     QVERIFY(d);
-    d->setSelectedKeys({2, 3});
+    select(*d, {2, 3});
     MessageBox::queueAnswer(MsgAnswer::Cancel);
     key(*d, Qt::Key_Delete);
     QList<MessageBox::Record> asked = MessageBox::takeRecords();
@@ -355,19 +376,19 @@ void TestSurfaceEditing::deleteKeyAsksOnceForAll()
     QCOMPARE(MessageBox::takeRecords().size(), 1);
     QVERIFY(!m_fixture->item(m_scene, 2));
     QVERIFY(!m_fixture->item(m_scene, 3));
-    QVERIFY(!d->itemTwips(2) && !d->itemTwips(3));
-    QVERIFY(d->selectedKeys().isEmpty());
-    QCOMPARE(d->undoStack()->count(), 1);
+    QVERIFY(!itemTwips(*d, 2) && !itemTwips(*d, 3));
+    QVERIFY(selected(*d).isEmpty());
+    QCOMPARE(undoStack(*d)->count(), 1);
 
     // A row that went meanwhile: the internal-error message, and nothing is deleted.
-    d->setSelectedKeys({1, 4});
+    select(*d, {1, 4});
     QVERIFY(m_fixture->open(m_scene)->deleteItem(4));
     key(*d, Qt::Key_Delete);
     asked = MessageBox::takeRecords();
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked[1].text, u"Internal Error: Key 4 not found..."_s);
     QVERIFY(m_fixture->item(m_scene, 1));
-    QVERIFY(d->itemTwips(1));
+    QVERIFY(itemTwips(*d, 1));
 }
 
 void TestSurfaceEditing::enterOpensPropertiesForOneItem()
@@ -375,14 +396,14 @@ void TestSurfaceEditing::enterOpensPropertiesForOneItem()
     auto d = openScene();
     QVERIFY(d);
     auto& requests = m_test->dialogs().requests;
-    d->setSelectedKeys({1, 4});
+    select(*d, {1, 4});
     key(*d, Qt::Key_Return);
     QVERIFY(requests.isEmpty());
-    d->setSelectedKeys({4});
+    select(*d, {4});
     key(*d, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests[0].mode, std::optional<ItemDialogMode>(ItemDialogMode::edit(u"4"_s, 1)));
-    QCOMPARE(m_test->context().CurrentElement, d->elementRef(Family::objlabel, 1));
+    QCOMPARE(requests[0].mode, std::optional<ItemDialogMode>(ItemDialogMode::edit(ItemKey(4))));
+    QCOMPARE(m_test->context().CurrentKey, ItemKey(4));
 }
 
 QTEST_MAIN(TestSurfaceEditing)

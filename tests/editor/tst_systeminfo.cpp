@@ -134,7 +134,6 @@ void TestSystemInfo::addThroughItemProperties()
 
     d->Command2_Click(0);
     QVERIFY(d->saved());
-    m_designmode->showItem(d->mode(), *d->saved());
     const std::optional<ItemRecord> row = m_fixture->item(m_scene, 1);
     QVERIFY(row);
     QCOMPARE(row->itmType, std::optional<qint16>(qint16(ItemType::SystemInfo)));
@@ -145,7 +144,7 @@ void TestSystemInfo::addThroughItemProperties()
     QCOMPARE(row->itmTooltip, std::optional(u"Memory"_s));
     QCOMPARE(QRect(*row->itmLeft, *row->itmTop, *row->itmWidth, *row->itmHeight), QRect(1500, 900, 2200, 255));
 
-    const CanvasElement* label = m_designmode->element(Family::objlabel, 1);
+    const CanvasElement* label = m_designmode->surface()->element(Family::objlabel, 1);
     QVERIFY(label);
     QCOMPARE(label->text(), u"RAM 75 % on fixture-host"_s);
     QCOMPARE(label->textColour(), QColor(Qt::red));
@@ -156,13 +155,13 @@ void TestSystemInfo::surfaceShowsTheTextNowAndEachSecond()
     m_fixture->addItem(m_scene, systemItem(1, u"Used {mem.percent}"_s));
     m_designmode = m_test->openDesignWindow(m_scene, false);
     QVERIFY(m_designmode);
-    const CanvasElement* label = m_designmode->element(Family::objlabel, 1);
+    const CanvasElement* label = m_designmode->surface()->element(Family::objlabel, 1);
     QCOMPARE(label->text(), u"Used 75 %"_s);
     test::writeTestFile(m_machine + u"/proc/meminfo"_s,
                         "MemTotal: 8000000 kB\nMemAvailable: 4000000 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
     QTRY_COMPARE_WITH_TIMEOUT(label->text(), u"Used 50 %"_s, 5000);
     // A label taken off the surface is read no more.
-    m_designmode->deleteItemsStep({1});
+    m_designmode->deleteItems({ItemKey(1)});
     const int read = context().systemSampler().filesRead();
     QTest::qWait(1200);
     QCOMPARE(context().systemSampler().filesRead(), read);
@@ -171,7 +170,7 @@ void TestSystemInfo::surfaceShowsTheTextNowAndEachSecond()
 void TestSystemInfo::reopensWithItsValues()
 {
     m_fixture->addItem(m_scene, systemItem(1, u"{uptime} up"_s));
-    std::unique_ptr<itmprop> d = openDialog(ItemDialogMode::edit(u"1"_s, 1));
+    std::unique_ptr<itmprop> d = openDialog(ItemDialogMode::edit(ItemKey(1)));
     QVERIFY(d);
     QCOMPARE(d->tabstrip()->currentIndex(), kSystemTab);
     for (int i = 0; i < d->tabstrip()->count(); ++i)
@@ -184,9 +183,8 @@ void TestSystemInfo::reopensWithItsValues()
     d->Text1(8)->setText(u"{load}"_s);
     d->Command2_Click(0);
     QVERIFY(d->saved());
-    m_designmode->showItem(d->mode(), *d->saved());
     QCOMPARE(m_fixture->item(m_scene, 1)->itmString, std::optional(u"{load}"_s));
-    QCOMPARE(m_designmode->element(Family::objlabel, 1)->text(), u"0.52 0.58 0.59"_s);
+    QCOMPARE(m_designmode->surface()->element(Family::objlabel, 1)->text(), u"0.52 0.58 0.59"_s);
 }
 
 void TestSystemInfo::notOfferedInFormat1Files()
@@ -215,13 +213,13 @@ void TestSystemInfo::fitToTextHoldsTheWidestText()
     m_fixture->addItem(m_scene, systemItem(1, u"CPU {cpu} swap {swap.used}"_s));
     m_designmode = m_test->openDesignWindow(m_scene);
     QVERIFY(m_designmode);
-    const CanvasElement* label = m_designmode->element(Family::objlabel, 1);
+    const CanvasElement* label = m_designmode->surface()->element(Family::objlabel, 1);
     QTest::mouseClick(m_designmode->canvas(), Qt::RightButton, {}, label->pos() + QPoint(3, 3));
     QTRY_VERIFY(m_designmode->menus()->oc()->isVisible());
     m_designmode->menus()->oc()->hide();
     QVERIFY(m_designmode->menus()->mnuFit()->isVisible());
     m_designmode->menus()->mnuFit()->trigger();
-    QTRY_COMPARE(m_designmode->undoStack()->count(), 1);
+    QTRY_COMPARE(m_designmode->commands()->undoStack()->count(), 1);
 
     // 100 % and four figures in each unit up to the largest one swap reaches (2 GiB here): whatever the
     // values do, the text fits.

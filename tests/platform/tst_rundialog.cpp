@@ -198,6 +198,12 @@ void TestRunDialog::enterRunsAndModalDialogReturns()
     const QList<LaunchPlan> plans = m_shell.takePlans();
     QCOMPARE(plans.size(), 1);
     QCOMPARE(plans[0].arguments, QStringList{u"now"_s});
+
+    // The program failing at once is told, although the dialog has closed.
+    m_shell.endLastStarted(LaunchFailure{true, 1, 0, {}});
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, u"Cannot start \"zemtool now\": it ended at once with exit status 1."_s);
 }
 
 void TestRunDialog::unknownProgramKeepsDialogOpen()

@@ -1,4 +1,5 @@
 #include "platform/dialogs/MessageBox.h"
+#include "platform/log/ErrorLog.h"
 #include "platform/shell/ProcessShellBackend.h"
 #include "platform/shell/Shell.h"
 #include "scene/NativePath.h"
@@ -147,6 +148,8 @@ private slots:
     void realBackendWithoutOpenerFails();
     void realBackendRefusesSchemesNothingOpens();
     void realBackendReportsFailedExec();
+    void realBackendReportsWhatEndsInFailure_data();
+    void realBackendReportsWhatEndsInFailure();
     void realBackendKeepsTheBytesOfNames();
     void namesReadWithTheirBytesLostFindTheirFile();
 
@@ -168,8 +171,12 @@ void TestShell::initTestCase()
     QVERIFY(QDir(m_dir.path()).mkpath(u"folder two"_s));
 
     // A stand-in for the desktop's opener: one line per argument, then a line "--".
+    // Addresses on zem-no-method and zem-fails meet xdg-open's own failures, with its exit codes.
     QVERIFY(writeFile(path(u"bin/xdg-open"_s),
-                      "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$ZEM_OPENED_LOG\"\n"
+                      "#!/bin/sh\ncase \"$1\" in\n"
+                      "*zem-no-method*) echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3;;\n"
+                      "*zem-fails*) exit 4;;\nesac\n"
+                      "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$ZEM_OPENED_LOG\"\n"
                       "echo -- >> \"$ZEM_OPENED_LOG\"\n",
                       true));
     QVERIFY(writeFile(path(u"bin/zemtool"_s), "#!/bin/sh\nexit 0\n", true));
@@ -565,6 +572,65 @@ void TestShell::realBackendReportsFailedExec()
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Cannot start \"%1\": No such file or directory."_s.arg(target));
+}
+
+// What was started and then fails: at once, a message naming the target and the cause; after the
+// early window, an Errlog entry only.
+void TestShell::realBackendReportsWhatEndsInFailure_data()
+{
+    QTest::addColumn<QString>("target"); // a URL, or the name of a program under app/ with this script:
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("windowMs");
+    QTest::addColumn<QString>("message"); // %1: the target
+    QTest::addColumn<QString>("logged");  // after the date and time
+
+    QTest::newRow("a program that fails at once")
+        << u"fails"_s << QByteArray("#!/bin/sh\nexit 3\n") << 60000
+        << u"Cannot start \"%1\": it ended at once with exit status 3."_s << QString();
+    QTest::newRow("a program killed at once")
+        << u"killed"_s << QByteArray("#!/bin/sh\nkill -KILL $$\n") << 60000
+        << u"Cannot start \"%1\": it ended at once with signal 9 (SIGKILL)."_s << QString();
+    QTest::newRow("a program that fails later") << u"later"_s << QByteArray("#!/bin/sh\nsleep 0.3\nexit 2\n") << 50
+                                                << QString() << u"Program %1 ended with exit status 2..."_s;
+    QTest::newRow("no program opens the address")
+        << u"https://zem-no-method.invalid/"_s << QByteArray() << 60000
+        << u"No program is set up to open %1 (xdg-open: no method available)"_s << QString();
+    QTest::newRow("the opener fails") << u"https://zem-fails.invalid/"_s << QByteArray() << 60000
+                                      << u"Cannot open \"%1\": xdg-open: the action failed."_s << QString();
+}
+
+void TestShell::realBackendReportsWhatEndsInFailure()
+{
+    QFETCH(QString, target);
+    QFETCH(QByteArray, script);
+    QFETCH(int, windowMs);
+    QFETCH(QString, message);
+    QFETCH(QString, logged);
+    if (!script.isEmpty()) {
+        target = path(u"app/"_s + target);
+        QVERIFY(writeFile(target, script, true));
+    }
+    const QString log = path(u"Errlog"_s);
+    QFile::remove(log);
+    ErrorLog::setProgramFolderForTests(m_dir.path());
+    ProcessShellBackend backend{std::chrono::milliseconds(windowMs)};
+
+    Shell::execute(backend, nullptr, target, QString(), 1);
+
+    if (!message.isEmpty()) {
+        QList<MessageBox::Record> boxes;
+        QTRY_VERIFY_WITH_TIMEOUT(!(boxes += MessageBox::takeRecords()).isEmpty(), kWaitMs);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, message.arg(target));
+        QVERIFY(!QFile::exists(log));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), kWaitMs);
+        const QString entry = readFile(log);
+        QVERIFY2(entry.endsWith(u": "_s + logged.arg(target) + u"\r\n"_s), qPrintable(entry));
+        QCoreApplication::processEvents();
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+    }
+    ErrorLog::setProgramFolderForTests(QString());
 }
 
 void TestShell::realBackendKeepsTheBytesOfNames()

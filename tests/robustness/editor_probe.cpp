@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         Designmode* d = intro.designmode();
         result[u"opened"_s] = d != nullptr;
         if (d) {
-            result[u"background"_s] = d->backgroundColour().name();
+            result[u"background"_s] = d->surface()->backgroundColour().name();
             d->grab(); // paints every element once
             // After loading, moving the pointer, and dragging the element under it with its outline,
             // and the repaint of what that changed, stay quick.

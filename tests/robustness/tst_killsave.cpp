@@ -65,12 +65,13 @@ int saveChildMain(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(r.text));
         return 3;
     }
-    const QList<qint16> indices = d.indices(Family::objimage);
+    const QList<qint16> indices = d.surface()->indices(Family::objimage);
     std::printf("loaded %d\n", int(indices.size()));
     for (;; ++round) {
         for (qint16 index : indices)
-            d.moveTwips(Family::objimage, index, leftOf(d.element(Family::objimage, index)->tag().toInt(), round),
-                        d.twipsGeometry(Family::objimage, index).top());
+            moveElement(d, Family::objimage, index,
+                        leftOf(d.surface()->element(Family::objimage, index)->tag().toInt(), round),
+                        d.surface()->twipsGeometry(Family::objimage, index).top());
         std::printf("saving %d\n", round);
         d.Form_QueryUnload();
         for (const MessageBox::Record& r : MessageBox::takeRecords()) {

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
+#include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -239,6 +240,21 @@ bool Fakes::errlogWellFormed() const
             return false;
     }
     return true;
+}
+
+ZEMScene* showScene(Fakes& fakes, const QString& path)
+{
+    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
+    if (window && !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
+void clearRuntimeSettings()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
+    settings.clear();
+    settings.sync();
 }
 
 QList<ZEMScene*> openScenes()

@@ -116,6 +116,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A new scene window on the file, shown and exposed; nullptr when it did not open or show.
+ZEMScene* showScene(Fakes& fakes, const QString& path);
+// Empties the runtime's per-user settings (through QSettings itself: it caches files, and a file
+// removed behind its back may still be read).
+void clearRuntimeSettings();
 // The scene windows that exist and are not closing.
 QList<ZEMScene*> openScenes();
 // Deletes every top-level window a test left and runs pending deletions.

@@ -45,14 +45,6 @@ public:
     }
 };
 
-ZEMScene* showScene(Fakes& fakes, const QString& path)
-{
-    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        return nullptr;
-    return window;
-}
-
 // A scene with one hotspot of the given action, filling the top-left 40 x 40 pixels.
 QString actionScene(Fakes& fakes, const QString& name, const Row& row)
 {
@@ -101,7 +93,7 @@ private slots:
     void animationShowsActivatedPictureDuringItsAction();
     void animationThatClosesItsWindow();
     void menuEntries();
-    void rightClickOnBackgroundOnly();
+    void rightClickOnBackgroundOrItem();
     void menuPreferencesAndAboutOneAtATime();
     void menuLoadScene();
     void menuExitEndsAtOnce();
@@ -366,17 +358,18 @@ void tst_Actions::menuEntries()
     const QList<QAction*> actions = host.mnupopup->actions();
     const QList<QAction*> expected = {host.mnuPrefs,  host.s1,       host.mnuLoad,   host.mnuEdit,
                                       host.mnuUnload, host.mnuBelow, host.mnuSticky, host.mnuTransparent,
-                                      host.s2,        host.mnuAbout, host.mnuExit};
+                                      host.mnuTray,   host.s2,       host.mnuAbout,  host.mnuExit};
     QCOMPARE(actions, expected);
     QStringList captions;
     for (QAction* a : actions)
         captions.append(a->isSeparator() ? u"-"_s : a->text());
-    QCOMPARE(captions, QStringList({u"Preferences..."_s, u"-"_s, u"Load New Scene..."_s, u"Edit This Scene..."_s,
-                                    u"Unload this Scene"_s, u"Keep Below Other Windows"_s, u"Show on All Workspaces"_s,
-                                    u"Transparent Background"_s, u"-"_s, u"About..."_s, u"Exit"_s}));
+    QCOMPARE(captions,
+             QStringList({u"Preferences..."_s, u"-"_s, u"Load New Scene..."_s, u"Edit This Scene..."_s,
+                          u"Unload this Scene"_s, u"Keep Below Other Windows"_s, u"Show on All Workspaces"_s,
+                          u"Transparent Background"_s, u"Show Tray Icon"_s, u"-"_s, u"About..."_s, u"Exit"_s}));
     for (QAction* a : actions) {
         QCOMPARE(a->isEnabled(), a != host.mnuUnload);
-        const bool display = a == host.mnuBelow || a == host.mnuSticky || a == host.mnuTransparent;
+        const bool display = a == host.mnuBelow || a == host.mnuSticky || a == host.mnuTransparent || a == host.mnuTray;
         QCOMPARE(a->isCheckable(), display);
         QVERIFY(!a->isChecked());
     }
@@ -384,7 +377,7 @@ void tst_Actions::menuEntries()
     QCOMPARE(host.dlg2.filter(), u"Scene Files|*.zem|All Files|*.*"_s);
 }
 
-void tst_Actions::rightClickOnBackgroundOnly()
+void tst_Actions::rightClickOnBackgroundOrItem()
 {
     Fakes fakes;
     SceneBuilder scene(fakes.file(u"a.zem"_s));
@@ -396,12 +389,16 @@ void tst_Actions::rightClickOnBackgroundOnly()
     QPointer<ZEMScene> window = showScene(fakes, scene.path());
     QVERIFY(window);
 
-    clickElement(window, window->picctrl()[1], Qt::RightButton);
-    clickElement(window, window->labelctrl()[1], Qt::RightButton);
+    // Other buttons open nothing; the right one opens the menu on items as on the background.
+    clickElement(window, window->picctrl()[1], Qt::MiddleButton);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(150, 150));
     QVERIFY(fakes.popups.isEmpty());
     QTest::mouseClick(window, Qt::RightButton, {}, QPoint(150, 150));
     QCOMPARE(fakes.popups, QList<QPoint>{window->mapToGlobal(QPoint(150, 150))});
+    clickElement(window, window->picctrl()[1], Qt::RightButton);
+    clickElement(window, window->labelctrl()[1], Qt::RightButton);
+    QCOMPARE(fakes.popups.size(), 3);
+    QCOMPARE(fakes.context.menus().popupScene(), window.data());
 }
 
 void tst_Actions::menuPreferencesAndAboutOneAtATime()

@@ -23,14 +23,6 @@ using namespace zem::test;
 
 namespace {
 
-ZEMScene* showScene(Fakes& fakes, const QString& path)
-{
-    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        return nullptr;
-    return window;
-}
-
 QString sceneAt(Fakes& fakes, const QString& name, const QRect& twips)
 {
     SceneBuilder scene(fakes.file(name));
@@ -97,9 +89,12 @@ private slots:
     void menuEntriesShowAndChangeTheirOwnWindow();
     void choiceIsRememberedPerFileAndAppliedOnOpening();
     void keepingBelowKeepsTheNativeWindow();
+    void allWorkspacesIsAskedForAgainOnceShown();
     void transparentWithoutCompositorShapesTheWindow();
     void transparentUnderCompositorIsTranslucentWithAnInputRegion();
     void shapeFollowsAnAnimationsPicture();
+    void sceneWithNothingOpaqueKeepsItsColour_data();
+    void sceneWithNothingOpaqueKeepsItsColour();
 };
 
 void tst_DesktopLayer::storedPlaceOffEveryScreenShowsOnTheScreen_data()
@@ -146,7 +141,9 @@ void tst_DesktopLayer::menuEntriesShowAndChangeTheirOwnWindow()
     QCOMPARE(fakes.windowLayer.allWorkspaces.value(a), true);
     QVERIFY(!fakes.windowLayer.allWorkspaces.contains(b));
     QVERIFY(a->canvas()->backgroundColourShown());
-    QVERIFY(!b->canvas()->backgroundColourShown());
+    // With nothing on it but its colour, a transparent scene keeps the colour, to be seen and clicked.
+    QVERIFY(b->displayOptions().transparent);
+    QCOMPARE(b->opaqueShape(), QRegion(b->rect()));
 
     // Off again.
     chooseInMenu(fakes, a, &menuhost::mnuSticky);
@@ -176,7 +173,7 @@ void tst_DesktopLayer::choiceIsRememberedPerFileAndAppliedOnOpening()
     QCOMPARE(again->displayOptions(), (DisplayOptions{true, true, true}));
     QVERIFY(again->windowFlags().testFlag(Qt::WindowStaysOnBottomHint));
     QCOMPARE(fakes.windowLayer.allWorkspaces.value(again), true);
-    QVERIFY(!again->canvas()->backgroundColourShown());
+    QCOMPARE(again->opaqueShape(), QRegion(again->rect()));
     // Applied before the window showed, so that the window manager takes them when it maps it.
     QVERIFY(!fakes.windowLayer.nativeWhenAsked.isEmpty());
 
@@ -213,6 +210,25 @@ void tst_DesktopLayer::keepingBelowKeepsTheNativeWindow()
     QVERIFY(handle->flags().testFlag(Qt::FramelessWindowHint));
     chooseInMenu(fakes, window, &menuhost::mnuBelow);
     QVERIFY(!handle->flags().testFlag(Qt::WindowStaysOnBottomHint));
+}
+
+// KWin decides a tool window's desktop itself when it takes it: the window asks again once it shows.
+void tst_DesktopLayer::allWorkspacesIsAskedForAgainOnceShown()
+{
+    Fakes fakes;
+    const QString path = sceneAt(fakes, u"a.zem"_s, QRect(0, 0, 1500, 1500));
+    DisplayOptions sticky;
+    sticky.allWorkspaces = true;
+    saveDisplayOptions(path, sticky);
+    QPointer<ZEMScene> window = showScene(fakes, path);
+    QVERIFY(window);
+    QTRY_COMPARE(fakes.windowLayer.exposedWhenAsked, (QList<bool>{false, true}));
+    QCOMPARE(fakes.windowLayer.allWorkspaces.value(window), true);
+    // Only the first time it shows.
+    window->hide();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(fakes.windowLayer.exposedWhenAsked.size(), 2);
 }
 
 void tst_DesktopLayer::transparentWithoutCompositorShapesTheWindow()
@@ -289,6 +305,46 @@ void tst_DesktopLayer::shapeFollowsAnAnimationsPicture()
     QTRY_VERIFY(sameArea(window->mask(), QRegion(10, 10, 30, 20)));
     window->HoverItem(-1);
     QTRY_VERIFY(sameArea(window->mask(), QRegion(10, 10, 10, 10)));
+}
+
+// Transparent, a scene with only its colour would show nothing and take no click, and its menu would
+// be out of reach: it keeps its colour, and gives it up once something on it is opaque.
+void tst_DesktopLayer::sceneWithNothingOpaqueKeepsItsColour_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("shaped") << false;
+    QTest::newRow("translucent") << true;
+}
+
+void tst_DesktopLayer::sceneWithNothingOpaqueKeepsItsColour()
+{
+    QFETCH(bool, compositor);
+    Fakes fakes;
+    fakes.windowLayer.compositor = compositor;
+    SceneBuilder scene(fakes.file(u"a.zem"_s));
+    scene.window(QRect(0, 0, 3000, 3000), colourText(Qt::red));
+    Row hotspot = hotspotRow(QRect(0, 0, 600, 600)); // takes clicks, but shows nothing
+    scene.item(hotspot.record, hotspot.fields);
+    QPointer<ZEMScene> window = showScene(fakes, scene.path());
+    QVERIFY(window);
+    chooseInMenu(fakes, window, &menuhost::mnuTransparent);
+    const auto takesClicks = [&](const QRegion& area) {
+        const std::optional<QRegion> input = fakes.windowLayer.inputRegion.value(window);
+        return compositor ? input && (*input ^ area).isEmpty() : (window->mask() ^ area).isEmpty();
+    };
+    QTRY_VERIFY(window->isTranslucent() == compositor);
+    QTRY_VERIFY(takesClicks(QRegion(window->rect())));
+    QVERIFY(window->displayOptions().transparent);
+    QVERIFY(window->canvas()->backgroundColourShown());
+    QCOMPARE(window->opaqueShape(), QRegion(window->rect()));
+
+    // A picture on it: only the picture shows and takes clicks.
+    Row frame = embeddedPictureRow(QRect(600, 600, 300, 300), framePicture(40, Qt::blue));
+    scene.item(frame.record, frame.fields);
+    window->reloadScene();
+    const QRegion opaque = QRegion(40, 40, 40, 40) - QRegion(45, 45, 30, 30);
+    QTRY_VERIFY(takesClicks(opaque));
+    QVERIFY(!window->canvas()->backgroundColourShown());
 }
 
 QTEST_MAIN(tst_DesktopLayer)

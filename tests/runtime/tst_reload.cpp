@@ -78,14 +78,6 @@ QString badScene(const QString& name)
     return QStringLiteral(ZEM_TEST_DATA_DIR "/badscenes/") + name;
 }
 
-ZEMScene* showScene(Fakes& fakes, const QString& path)
-{
-    ZEMScene* window = fakes.zemMain().OpenSceneWindow(path);
-    if (window && !QTest::qWaitForWindowExposed(window))
-        return nullptr;
-    return window;
-}
-
 QColor shownColour(ZEMScene* window)
 {
     return window->grab().toImage().pixelColor(190, 190);

@@ -10,6 +10,7 @@
 #include "scene/NativePath.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -39,14 +40,6 @@ QString doesNotExist(const QString& path)
 QString storedDefault()
 {
     return getSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"<absent>"_s);
-}
-
-// Through QSettings itself: it caches files, and a file removed behind its back may still be read.
-void clearSettings()
-{
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"ZEMDSK"_s);
-    settings.clear();
-    settings.sync();
 }
 
 QStringList texts(const QList<MessageBox::Record>& records)
@@ -111,6 +104,9 @@ private slots:
     void closeBoxAtStartAsksAgain();
     void dialogLayout();
     void okStoresOnlyTheChosenFile();
+    void systemWideDefault_data();
+    void systemWideDefault();
+    void chooserOpensBesideTheDefaultOrAmongInstalledScenes();
     void theBoxRefusesTyping();
     void browseCancelKeepsThePreviousChoice();
     void sameFileTwiceGivesTwoWindows();
@@ -125,7 +121,7 @@ void tst_Startup::initTestCase()
 
 void tst_Startup::init()
 {
-    clearSettings();
+    clearRuntimeSettings();
 }
 
 void tst_Startup::commandLineIsTheWholeTail_data()
@@ -345,13 +341,15 @@ void tst_Startup::okStoresOnlyTheChosenFile()
     Fakes fakes;
     saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, u"/old.zem"_s);
     {
-        // Typed text is not stored; OK without a choice stores an empty default.
+        // The box shows the default as it stands; typed text is not stored, and OK without a choice
+        // keeps the default (a look at the dialog once erased it).
         frmDefault dialog(fakes.context);
+        QCOMPARE(dialog.Text1->text(), u"/old.zem"_s);
         dialog.show();
         QTest::keyClicks(dialog.Text1, u"/typed.zem"_s);
         QTest::mouseClick(dialog.command2[0], Qt::LeftButton);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(storedDefault(), QString());
+        QCOMPARE(storedDefault(), u"/old.zem"_s);
     }
     {
         frmDefault dialog(fakes.context);
@@ -374,6 +372,95 @@ void tst_Startup::okStoresOnlyTheChosenFile()
     }
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QVERIFY(fakes.endCodes.isEmpty());
+}
+
+// The default set for every user (the package's, in the XDG configuration folders) applies until the
+// user stores one of their own; a blank one of theirs counts as none.
+void tst_Startup::systemWideDefault_data()
+{
+    QTest::addColumn<QVariant>("own");   // invalid: nothing stored
+    QTest::addColumn<QString>("first");  // the first system folder's value; empty: no file
+    QTest::addColumn<QString>("second"); // the second one's
+    QTest::addColumn<QString>("opened"); // empty: none, and the no-default question
+    QTest::addColumn<QString>("shown");  // what Preferences shows
+
+    QTest::newRow("system default") << QVariant() << u"<dir>/a.zem"_s << QString() << u"<dir>/a.zem"_s
+                                    << u"<dir>/a.zem"_s;
+    QTest::newRow("the user's own wins") << QVariant(u"<dir>/b.zem"_s) << u"<dir>/a.zem"_s << QString()
+                                         << u"<dir>/b.zem"_s << u"<dir>/b.zem"_s;
+    QTest::newRow("a blank one of the user's is none")
+        << QVariant(u"   "_s) << u"<dir>/a.zem"_s << QString() << u"<dir>/a.zem"_s << u"<dir>/a.zem"_s;
+    QTest::newRow("a blank system value gives way to the next folder")
+        << QVariant() << u" "_s << u"<dir>/b.zem"_s << u"<dir>/b.zem"_s << u"<dir>/b.zem"_s;
+    QTest::newRow("the first folder wins")
+        << QVariant() << u"<dir>/a.zem"_s << u"<dir>/b.zem"_s << u"<dir>/a.zem"_s << u"<dir>/a.zem"_s;
+    QTest::newRow("none anywhere") << QVariant() << QString() << QString() << QString() << QString();
+}
+
+void tst_Startup::systemWideDefault()
+{
+    QFETCH(QVariant, own);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, opened);
+    QFETCH(QString, shown);
+    Fakes fakes;
+    const auto expand = [&](QString s) { return s.replace(u"<dir>"_s, fakes.folder()); };
+    SceneBuilder(fakes.file(u"a.zem"_s));
+    SceneBuilder(fakes.file(u"b.zem"_s));
+    const QStringList folders{fakes.file(u"etc1"_s), fakes.file(u"etc2"_s)};
+    const QList<QString> values{first, second};
+    for (int i = 0; i < 2; ++i) {
+        if (values[i].isEmpty())
+            continue;
+        QSettings system(folders[i] + u"/ZEMDSK.conf"_s, QSettings::NativeFormat);
+        system.setValue(u"Defaults/DefaultScene"_s, expand(values[i]));
+        system.sync();
+    }
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(folders.join(u':')));
+    if (own.isValid())
+        saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, expand(own.toString()));
+    DialogDriver driver({[](frmDefault* d) { QTest::mouseClick(d->command2[1], Qt::LeftButton); }});
+
+    QCOMPARE(frmDefault(fakes.context).Text1->text(), expand(shown));
+    fakes.zemMain().StartDesktop();
+    qputenv("XDG_CONFIG_DIRS", saved);
+
+    const QList<ZEMScene*> scenes = openScenes();
+    if (opened.isEmpty()) {
+        QCOMPARE(scenes.size(), 0);
+        QCOMPARE(texts(MessageBox::takeRecords()), QStringList({noDefaultMessage, cancelMessage}));
+    } else {
+        QCOMPARE(scenes.size(), 1);
+        QCOMPARE(scenes[0]->scenePath(), expand(opened));
+        QVERIFY(MessageBox::takeRecords().isEmpty());
+    }
+    // Starting never copies the system's default into the user's settings.
+    QCOMPARE(storedDefault(), own.isValid() ? expand(own.toString()) : u"<absent>"_s);
+}
+
+void tst_Startup::chooserOpensBesideTheDefaultOrAmongInstalledScenes()
+{
+    Fakes fakes;
+    QVERIFY(QDir().mkpath(fakes.file(u"mine"_s)));
+    SceneBuilder scene(fakes.file(u"mine/a.zem"_s));
+    const QString installed = fakes.file(u"share/zem-desktop"_s);
+    QVERIFY(QDir().mkpath(installed));
+    const QByteArray saved = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(fakes.file(u"empty"_s) + u':' + fakes.file(u"share"_s)));
+    const auto chooserFolder = [&] {
+        frmDefault dialog(fakes.context);
+        dialog.Command1_Click();
+        const QList<FileDialog::Record> records = FileDialog::takeRecords();
+        return records.size() == 1 ? records[0].directory : u"<%1 dialogs>"_s.arg(records.size());
+    };
+    const QString withoutDefault = chooserFolder();
+    saveSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s, scene.path());
+    const QString withDefault = chooserFolder();
+    qputenv("XDG_DATA_DIRS", saved);
+    QCOMPARE(withoutDefault, installed);
+    QCOMPARE(withDefault, fakes.file(u"mine"_s));
 }
 
 void tst_Startup::theBoxRefusesTyping()

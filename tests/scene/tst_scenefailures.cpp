@@ -5,6 +5,7 @@
 #include "scene/ScenePath.h"
 #include "scene/SceneStore.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@ private slots:
     void pathIsMadeOnce();
     void causeOfAFailedWrite_data();
     void causeOfAFailedWrite();
+    void folderMadeReadOnly();
 };
 
 void TestSceneFailures::pathIsMadeOnce()
@@ -106,6 +108,31 @@ void TestSceneFailures::causeOfAFailedWrite()
     QVERIFY_FAILS(added, says);
     QCOMPARE(added.cause(), cause);
     QVERIFY2(added.text().contains(path.quoted()), qPrintable(added.text()));
+}
+
+void TestSceneFailures::folderMadeReadOnly()
+{
+    // The file is edited in a folder the editing user owns and then makes read-only while it is open.
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath(u"scenes"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const ScenePath path(folder + u"/scene.zem"_s);
+    QVERIFY_OK(CreateSceneFile(path));
+    const test::Unprivileged edited = test::runUnprivileged({folder, path.text()}, [&] {
+        Result<std::unique_ptr<SceneStore>> store = SceneStore::open(path, SceneStore::Mode::ReadWrite);
+        if (!store || ::chmod(QFile::encodeName(folder).constData(), 0555) != 0)
+            return false;
+        ItemRecord item;
+        item.key = 1;
+        const Result<void> added = (*store)->addItems({item});
+        return !added && added.cause() == FailureCause::ReadOnly &&
+               added.text().contains(u"the file or its folder is read-only"_s);
+    });
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    if (edited == test::Unprivileged::Skipped)
+        QSKIP("no unprivileged user to check a read-only folder with");
+    QCOMPARE(edited, test::Unprivileged::Passed);
 }
 
 QTEST_GUILESS_MAIN(TestSceneFailures)

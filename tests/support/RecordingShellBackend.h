@@ -21,6 +21,19 @@ public:
             *error = m_error;
         return m_succeed;
     }
+    bool startWatched(const LaunchPlan& plan, QString* error, LaunchWatcher watcher) override
+    {
+        const bool started = start(plan, error);
+        if (started)
+            m_watchers.append(std::move(watcher));
+        return started;
+    }
+    // What was started last ends with this failure: its watcher hears of it.
+    void endLastStarted(const LaunchFailure& failure)
+    {
+        if (!m_watchers.isEmpty() && m_watchers.last())
+            m_watchers.last()(failure);
+    }
 
     // What the following starts answer: success, or failure with this error text.
     void setResult(bool succeed, const QString& error = {})
@@ -33,6 +46,7 @@ public:
 
 private:
     QList<LaunchPlan> m_plans;
+    QList<LaunchWatcher> m_watchers;
     QString m_error;
     bool m_succeed = true;
 };

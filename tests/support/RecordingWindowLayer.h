@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace zem::test {
 
@@ -16,6 +17,7 @@ public:
     {
         allWorkspaces[window] = on;
         nativeWhenAsked.append(window->testAttribute(Qt::WA_WState_Created));
+        exposedWhenAsked.append(window->windowHandle() && window->windowHandle()->isExposed());
     }
     bool compositorRunning(QWidget*) override { return compositor; }
     void setInputRegion(QWidget* window, const std::optional<QRegion>& region) override
@@ -28,6 +30,7 @@ public:
     QHash<QWidget*, bool> allWorkspaces;
     QHash<QWidget*, std::optional<QRegion>> inputRegion;
     QList<bool> nativeWhenAsked;
+    QList<bool> exposedWhenAsked;
     QList<bool> translucentWhenShaped;
 };
 

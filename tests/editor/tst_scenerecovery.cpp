@@ -5,8 +5,9 @@
 // the program has only one thread; where that cannot be done, that case says why it skips.
 
 #include "editor/Designmode.h"
-#include "editor/LayoutRecovery.h"
+#include "editor/SceneRecovery.h"
 #include "editor/frmIntro.h"
+#include "platform/dialogs/FileDialog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "scene/DbMapped.h"
 #include "scene/SceneStore.h"
@@ -34,48 +35,7 @@
 using namespace Qt::StringLiterals;
 using namespace zem;
 
-namespace {
-
-// Where main() mounted the small file system, or why it could not.
-QString g_smallDisk;
-QString g_smallDiskMissing;
-
-void mountSmallDisk()
-{
-    const QByteArray folder = QDir::tempPath().toLocal8Bit() + "/zem-small-disk-" + QByteArray::number(::getpid());
-    if (::geteuid() != 0) {
-        g_smallDiskMissing = u"mounting a small file system needs root"_s;
-        return;
-    }
-    if (::mkdir(folder.constData(), 0700) != 0 || ::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0) {
-        g_smallDiskMissing = u"this machine does not let the test mount a tmpfs in a namespace of its own: "_s +
-                             QString::fromLocal8Bit(std::strerror(errno));
-        ::rmdir(folder.constData());
-        return;
-    }
-    g_smallDisk = QString::fromLocal8Bit(folder);
-}
-
-// Fills the file system that holds folder to the last byte.
-bool fillDisk(const QString& folder)
-{
-    QFile filler(folder + u"/filler"_s);
-    if (!filler.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    // Byte by byte for the last partial block.
-    while (filler.write("x", 1) == 1 && filler.flush()) {
-    }
-    return true;
-}
-
-} // namespace
-
-class TestLayoutRecovery : public QObject {
+class TestSceneRecovery : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -85,8 +45,9 @@ private slots:
     void fileMovedWhileEditing();
     void takenNamesAreNeverOverwritten();
     void folderGoneGoesToTheStateFolder();
-    void diskFullOnTheConnection();
     void realDiskFull();
+    void goneFileOffersSaveAs();
+    void goneFileThenClose();
     void recoveryNames_data();
     void recoveryNames();
 
@@ -107,7 +68,7 @@ private:
     QByteArray m_picture;
 };
 
-void TestLayoutRecovery::init()
+void TestSceneRecovery::init()
 {
     EditorTestEnvironment::setUp();
     m_test = std::make_unique<EditorTestContext>();
@@ -118,14 +79,14 @@ void TestLayoutRecovery::init()
     m_picture = SceneFixture::pictureBytes(QSize(20, 10), Qt::red);
 }
 
-void TestLayoutRecovery::cleanup()
+void TestSceneRecovery::cleanup()
 {
     m_intro.reset();
     qputenv("XDG_STATE_HOME", m_savedState);
     EditorTestEnvironment::tearDown();
 }
 
-void TestLayoutRecovery::openAndMove(const QString& path)
+void TestSceneRecovery::openAndMove(const QString& path)
 {
     QVERIFY_OK(CreateSceneFile(ScenePath(path)));
     GlobalRecord global;
@@ -147,12 +108,12 @@ void TestLayoutRecovery::openAndMove(const QString& path)
     Designmode* d = m_intro->designmode();
     QVERIFY(d);
     QVERIFY(MessageBox::takeRecords().isEmpty());
-    d->moveTwips(Family::objimage, 1, 40000, 1200);
-    d->moveTwips(Family::objimage, 2, -600, 1500);
-    d->moveTwips(Family::objlabel, 1, 2100, 2200);
+    moveElement(*d, Family::objimage, 1, 40000, 1200);
+    moveElement(*d, Family::objimage, 2, -600, 1500);
+    moveElement(*d, Family::objlabel, 1, 2100, 2200);
 }
 
-QString TestLayoutRecovery::closeAndTakeMessage()
+QString TestSceneRecovery::closeAndTakeMessage()
 {
     m_intro->designmode()->close();
     const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
@@ -161,7 +122,7 @@ QString TestLayoutRecovery::closeAndTakeMessage()
     return boxes[0].text;
 }
 
-void TestLayoutRecovery::verifyRecovery(const QString& message, const QString& expectedPath)
+void TestSceneRecovery::verifyRecovery(const QString& message, const QString& expectedPath)
 {
     QVERIFY2(message.contains(u"was saved in \"%1\" instead"_s.arg(expectedPath)), qPrintable(message));
     QCOMPARE(EditorTestEnvironment::endCalls(), QList<int>{1});
@@ -172,7 +133,8 @@ void TestLayoutRecovery::verifyRecovery(const QString& message, const QString& e
     QCOMPARE(global->sceneInfo, u"kept"_s);
     QCOMPARE(global->newKey, 4);
     QCOMPARE(global->bgPic, SceneFixture::pictureBytes(QSize(8, 8), Qt::blue));
-    QVERIFY(global->sceneLeft && global->sceneTop && global->sceneWidth && global->sceneHeight);
+    // The user did not place the window: its rectangle is not written, here or there.
+    QVERIFY(!global->sceneLeft && !global->sceneTop && !global->sceneWidth && !global->sceneHeight);
     const Result<std::vector<ItemRecord>> itemsRead = copy->readItems();
     QVERIFY_OK(itemsRead);
     const std::vector<ItemRecord>& items = *itemsRead;
@@ -185,7 +147,7 @@ void TestLayoutRecovery::verifyRecovery(const QString& message, const QString& e
     QCOMPARE(items[2].itmString, u"label"_s);
 }
 
-void TestLayoutRecovery::fileDeletedWhileEditing()
+void TestSceneRecovery::fileDeletedWhileEditing()
 {
     const QString scene = m_fixture->path(u"gone.zem"_s);
     openAndMove(scene);
@@ -200,7 +162,7 @@ void TestLayoutRecovery::fileDeletedWhileEditing()
     QVERIFY(!QFile::exists(scene));
 }
 
-void TestLayoutRecovery::fileMovedWhileEditing()
+void TestSceneRecovery::fileMovedWhileEditing()
 {
     const QString scene = m_fixture->path(u"here.zem"_s);
     openAndMove(scene);
@@ -214,7 +176,7 @@ void TestLayoutRecovery::fileMovedWhileEditing()
     QCOMPARE(m_fixture->item(moved, 1)->itmLeft, 100);
 }
 
-void TestLayoutRecovery::takenNamesAreNeverOverwritten()
+void TestSceneRecovery::takenNamesAreNeverOverwritten()
 {
     const QString scene = m_fixture->path(u"busy.zem"_s);
     openAndMove(scene);
@@ -231,7 +193,7 @@ void TestLayoutRecovery::takenNamesAreNeverOverwritten()
     QCOMPARE(taken.readAll(), QByteArray("someone else's"));
 }
 
-void TestLayoutRecovery::folderGoneGoesToTheStateFolder()
+void TestSceneRecovery::folderGoneGoesToTheStateFolder()
 {
     QVERIFY(QDir().mkdir(m_fixture->path(u"folder"_s)));
     const QString scene = m_fixture->path(u"folder/scene.zem"_s);
@@ -242,57 +204,72 @@ void TestLayoutRecovery::folderGoneGoesToTheStateFolder()
     verifyRecovery(message, m_state->path() + u"/ZEMEdit/scene (recovered).zem"_s);
 }
 
-void TestLayoutRecovery::diskFullOnTheConnection()
+void TestSceneRecovery::realDiskFull()
 {
-    // SQLite's own page limit gives the same SQLITE_FULL as a full disk: the layout needs pages the
-    // file may not grow by. Long tooltips fill the pages, and the moves make every row longer.
-    const QString scene = m_fixture->path(u"full.zem"_s);
-    QVERIFY_OK(CreateSceneFile(ScenePath(scene)));
-    for (int key = 1; key <= 300; ++key) {
-        ItemRecord item = hotspotItem(key, 1, 1, 1, 1);
-        item.itmTooltip = QString(200, QChar(u'a' + key % 26));
-        m_fixture->addItem(scene, item);
-    }
-    m_intro = std::make_unique<frmIntro>(m_test->context(), scene);
-    m_intro->Form_Load();
-    Designmode* d = m_intro->designmode();
-    QVERIFY(d);
-    for (qint16 index : d->indices(Family::objimage)) {
-        const int key = d->element(Family::objimage, index)->tag().toInt();
-        d->setTwipsGeometry(Family::objimage, index, QRectF(100000 + key, 200000, 300000, 400000));
-    }
-    sqlite3* db = d->store()->handle();
-    QCOMPARE(sqlite3_exec(db, "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr), SQLITE_OK);
-
-    const QString message = closeAndTakeMessage();
-    QVERIFY2(message.startsWith(u"The layout cannot be saved in \"%1\": the disk is full."_s.arg(scene)),
-             qPrintable(message));
-    const QString copy = m_fixture->path(u"full (recovered).zem"_s);
-    QVERIFY2(message.contains(copy), qPrintable(message));
-    QCOMPARE(m_fixture->item(copy, 7)->itmLeft, 100007);
-    QCOMPARE(m_fixture->item(copy, 300)->itmHeight, 400000);
-    QCOMPARE(m_fixture->item(copy, 300)->itmTooltip, QString(200, QChar(u'a' + 300 % 26)));
-    QCOMPARE(m_fixture->item(scene, 7)->itmLeft, 1); // the original is as it was
-}
-
-void TestLayoutRecovery::realDiskFull()
-{
-    if (g_smallDisk.isEmpty())
-        QSKIP(qPrintable(g_smallDiskMissing));
-    const QString scene = g_smallDisk + u"/scene.zem"_s;
+    if (SmallDisk::folder().isEmpty())
+        QSKIP(qPrintable(SmallDisk::missing()));
+    const QString scene = SmallDisk::folder() + u"/scene.zem"_s;
     openAndMove(scene);
-    QVERIFY(fillDisk(g_smallDisk));
+    QVERIFY(SmallDisk::fill(SmallDisk::folder()));
     const QString message = closeAndTakeMessage();
     QVERIFY2(message.startsWith(u"The layout cannot be saved in \"%1\": the disk is full."_s.arg(scene)),
              qPrintable(message));
     // Nothing fits beside it, so the state folder has it.
     verifyRecovery(message, m_state->path() + u"/ZEMEdit/scene (recovered).zem"_s);
-    QVERIFY(!QFile::exists(g_smallDisk + u"/scene (recovered).zem"_s));
-    QFile::remove(g_smallDisk + u"/filler"_s);
+    QVERIFY(!QFile::exists(SmallDisk::folder() + u"/scene (recovered).zem"_s));
+    QFile::remove(SmallDisk::folder() + u"/filler"_s);
     QFile::remove(scene);
 }
 
-void TestLayoutRecovery::recoveryNames_data()
+void TestSceneRecovery::goneFileOffersSaveAs()
+{
+    const QString scene = m_fixture->path(u"watched.zem"_s);
+    openAndMove(scene);
+    const QString target = m_fixture->path(u"kept.zem"_s);
+    MessageBox::queueChoice(0);
+    FileDialog::queueFileName(target);
+    // Replaced by another program, as a sync tool does.
+    QVERIFY(QFile::copy(scene, m_fixture->path(u".sync"_s)));
+    QVERIFY(QFile::rename(m_fixture->path(u".sync"_s), m_fixture->path(u"other"_s)));
+    QVERIFY(QFile::remove(scene));
+    QVERIFY(QFile::rename(m_fixture->path(u"other"_s), scene));
+    QList<MessageBox::Record> boxes;
+    QTRY_VERIFY((boxes += MessageBox::takeRecords(), !boxes.isEmpty()));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].text.startsWith(u"\"%1\" was deleted, moved or replaced by another program"_s.arg(scene)),
+             qPrintable(boxes[0].text));
+    QCOMPARE(boxes[0].choices, (QStringList{u"Save As..."_s, u"Close"_s}));
+    // The scene as it stands went to the new file, which the editor edits from now on.
+    Designmode* d = m_intro->designmode();
+    QCOMPARE(m_test->context().ScenePath.text(), target);
+    QCOMPARE(d->document()->path().text(), target);
+    QCOMPARE(m_fixture->item(target, 1)->itmLeft, 40000);
+    QVERIFY_OK(d->document()->setRects({{ItemKey(3), QRectF(15, 15, 2200, 255)}}));
+    QCOMPARE(m_fixture->item(target, 3)->itmLeft, 15);
+    QCOMPARE(m_fixture->item(scene, 3)->itmLeft, 900); // the other program's file is left alone
+    // Said once: another change on disk says nothing more.
+    QFile::remove(m_fixture->path(u"watched.zem"_s));
+    QTest::qWait(50);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QCOMPARE(closeAndTakeMessage(), u"0 messages"_s);
+}
+
+void TestSceneRecovery::goneFileThenClose()
+{
+    const QString scene = m_fixture->path(u"gone.zem"_s);
+    openAndMove(scene);
+    MessageBox::queueChoice(1);
+    QVERIFY(QFile::remove(scene));
+    // "Close" closes the editor the usual way: the layout cannot be written, so the scene goes to
+    // the recovery file.
+    QTRY_VERIFY(!m_intro->designmode()->isVisible());
+    const QList<MessageBox::Record> boxes = MessageBox::takeRecords();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes[0].choices.size(), 2);
+    verifyRecovery(boxes[1].text, m_fixture->path(u"gone (recovered).zem"_s));
+}
+
+void TestSceneRecovery::recoveryNames_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<int>("n");
@@ -304,25 +281,22 @@ void TestLayoutRecovery::recoveryNames_data()
     QTest::newRow("only the extension") << u"/a/.zem"_s << 1 << u".zem (recovered).zem"_s;
 }
 
-void TestLayoutRecovery::recoveryNames()
+void TestSceneRecovery::recoveryNames()
 {
     QFETCH(QString, scene);
     QFETCH(int, n);
     QFETCH(QString, name);
-    QCOMPARE(LayoutRecovery::recoveryName(scene, n), name);
+    QCOMPARE(SceneRecovery::recoveryName(scene, n), name);
 }
 
 int main(int argc, char** argv)
 {
-    mountSmallDisk();
+    SmallDisk::mount();
     QApplication app(argc, argv);
-    TestLayoutRecovery test;
+    TestSceneRecovery test;
     const int result = QTest::qExec(&test, argc, argv);
-    if (!g_smallDisk.isEmpty()) {
-        ::umount(g_smallDisk.toLocal8Bit().constData());
-        ::rmdir(g_smallDisk.toLocal8Bit().constData());
-    }
+    SmallDisk::unmount();
     return result;
 }
 
-#include "tst_layoutrecovery.moc"
+#include "tst_scenerecovery.moc"

@@ -6,10 +6,12 @@
 #include "platform/shell/LaunchPlan.h"
 #include "scene/NativePath.h"
 #include "scene/SceneColumns.h"
+#include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
 
 #include <QBuffer>
 #include <QIcon>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,9 +51,9 @@ QImage drawnIcon()
     return image;
 }
 
-QImage renderIcon(const QIcon& icon)
+// An icon no larger than the square, in the middle of it when smaller.
+QImage squareIcon(QImage image)
 {
-    QImage image = icon.pixmap(QSize(DropImport::kIconPixels, DropImport::kIconPixels), 1.0).toImage();
     if (image.isNull())
         return {};
     if (image.size() != QSize(DropImport::kIconPixels, DropImport::kIconPixels)) {
@@ -63,6 +65,34 @@ QImage renderIcon(const QIcon& icon)
         return square;
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage renderIcon(const QIcon& icon)
+{
+    return squareIcon(icon.pixmap(QSize(DropImport::kIconPixels, DropImport::kIconPixels), 1.0).toImage());
+}
+
+// The picture file an entry names as its icon: read here without waiting, only as a regular file of
+// an icon's size, since QIcon would open a FIFO there and wait for good. Null when it is none.
+QImage fileIcon(const QString& path)
+{
+    constexpr qint64 kMaxIconBytes = 8 * 1024 * 1024;
+    Result<QByteArray> bytes = readFileHead(ScenePath(path), kMaxIconBytes + 1);
+    if (!bytes || bytes->size() > kMaxIconBytes)
+        return {};
+    QBuffer buffer(&*bytes);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    const QSize square(DropImport::kIconPixels, DropImport::kIconPixels);
+    // As QIcon draws them: vector icons at the square's size, larger pictures shrunk into it.
+    const bool vector = reader.format().startsWith("svg");
+    if (size.isValid() && (vector || size.width() > square.width() || size.height() > square.height()) &&
+        reader.supportsOption(QImageIOHandler::ScaledSize))
+        reader.setScaledSize(size.scaled(square, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.width() > square.width() || image.height() > square.height())
+        image = image.scaled(square, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return squareIcon(image);
 }
 
 QImage blended(const QImage& icon, const QColor& towards, double amount)
@@ -130,7 +160,7 @@ std::optional<ItemRecord> desktopItem(const QString& path, const QPointF& at, QS
         return std::nullopt;
     QImage icon;
     if (!entry->iconFile().isEmpty())
-        icon = renderIcon(QIcon(entry->iconFile()));
+        icon = fileIcon(entry->iconFile());
     if (icon.isNull())
         icon = DropImport::themeIcon(entry->iconNames() + QStringList{u"application-x-executable"_s});
 
@@ -183,6 +213,11 @@ std::optional<ItemRecord> localItem(const QString& path, const QPointF& at, QStr
     const QString name = path.section(u'/', -1);
     if (S_ISDIR(status.st_mode))
         return launcher(path, name, {u"folder"_s}, at);
+    // Nothing else is opened, however it is named: a FIFO would wait for a writer for good.
+    if (!S_ISREG(status.st_mode)) {
+        *error = u"\"%1\" cannot be used: it is %2, not a file."_s.arg(path, fileKindText(status.st_mode));
+        return std::nullopt;
+    }
     if (name.endsWith(u".desktop"_s, Qt::CaseInsensitive))
         return desktopItem(path, at, error);
     if (const Picture picture = inspectPictureFile(path); picture.loaded())

@@ -33,9 +33,11 @@ namespace {
 
 // Brings a format-1 file to the current format before anything of the editor opens it (the upgrade
 // needs the file to itself for a moment). Empty when that worked or was not needed; otherwise why not.
-QString upgradeForEditing(const ScenePath& path)
+// *damaged: the file is damaged, and is not to be edited either, since every save would spread it.
+QString upgradeForEditing(const ScenePath& path, bool* damaged)
 {
     const Result<bool> upgraded = upgradeSceneFile(path);
+    *damaged = upgraded.cause() == FailureCause::Damaged;
     return upgraded ? QString() : upgraded.text();
 }
 
@@ -53,10 +55,10 @@ QString upgradeRefusedText(const QString& reason, int formatVersion)
 
 } // namespace
 
-frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent)
+frmIntro::frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent, bool exactPath)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_context(context), m_tail(commandLineTail)
+      m_context(context), m_tail(commandLineTail), m_exactPath(exactPath)
 {
     setWindowTitle(editorApplicationTitle());
     // Fixed at its form size, or larger when the font or style needs more room.
@@ -112,6 +114,10 @@ QString frmIntro::sceneFileFilter()
 
 void frmIntro::Form_Load()
 {
+    if (m_exactPath) {
+        openDesignmode(ScenePath(m_tail));
+        return;
+    }
     if (!m_tail.isEmpty()) {
         // A tail of blanks only is taken too: it becomes the empty path, which fails to open.
         openDesignmode(ScenePath(trimSpaces(m_tail)));
@@ -175,7 +181,14 @@ bool frmIntro::openDesignmode(const ScenePath& path)
         endProgram(1);
         return false;
     }
-    const QString upgradeRefused = upgradeForEditing(*editable);
+    bool damaged = false;
+    const QString upgradeRefused = upgradeForEditing(*editable, &damaged);
+    if (damaged) {
+        MessageBox::show(nullptr, upgradeRefused);
+        hide();
+        endProgram(1);
+        return false;
+    }
     auto designmode = std::make_unique<Designmode>(m_context);
     if (!designmode->Form_Load()) {
         hide();

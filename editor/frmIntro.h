@@ -24,8 +24,9 @@ struct EditorContext;
 class frmIntro : public QWidget {
     Q_OBJECT
 public:
-    // The command-line tail as commandLineText() gives it (untrimmed).
-    frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent = nullptr);
+    // The command-line tail as commandLineText() gives it (untrimmed); exactPath: a path handed over
+    // with --exact-path instead, opened as it is, even when empty.
+    frmIntro(EditorContext& context, const QString& commandLineTail, QWidget* parent = nullptr, bool exactPath = false);
     ~frmIntro() override;
 
     void Form_Load();
@@ -62,6 +63,7 @@ private:
 
     EditorContext& m_context;
     QString m_tail;
+    bool m_exactPath;
     // Declared before the design surface: the lock's descriptor closes only after every connection.
     std::unique_ptr<SceneEditLock> m_lock;
     std::unique_ptr<Designmode> m_designmode;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs/RunDialog.h"
+#include "runtime/SceneFileWatcher.h"
 #include "runtime/ZEMMain.h"
 
 #include <QSet>
@@ -54,11 +55,15 @@ public:
     // True the first time a System Info value that cannot be read is named: the error log names
     // each once.
     bool firstSystemValueFailure(const QString& token);
+    // How the scene windows follow their files; tests make it quicker.
+    const SceneFileWatcher::Timing& watchTiming() const { return m_watchTiming; }
+    void setWatchTiming(const SceneFileWatcher::Timing& timing) { m_watchTiming = timing; }
 
 private:
     ShellBackend& m_shell;
     PowerBackend& m_power;
     RunHistory m_runHistory;
+    SceneFileWatcher::Timing m_watchTiming;
     std::unique_ptr<WindowLayer> m_platformLayer;
     WindowLayer* m_windowLayer;
     ZEMMain m_zemMain;

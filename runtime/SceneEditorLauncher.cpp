@@ -1,5 +1,6 @@
 #include "runtime/SceneEditorLauncher.h"
 
+#include "platform/app/CommandLine.h"
 #include "platform/shell/LaunchPlan.h"
 #include "platform/shell/ShellBackend.h"
 #include "scene/ScenePath.h"
@@ -58,7 +59,8 @@ bool SceneEditorLauncher::start(ShellBackend& shell, const QString& programFolde
     LaunchPlan plan;
     plan.kind = LaunchPlan::Kind::StartProgram;
     plan.program = editor;
-    plan.arguments = {scene.text()};
+    // The editor trims a plain command line; the option hands the path over byte for byte.
+    plan.arguments = {QLatin1String(kExactPathOption), scene.text()};
     plan.workingDirectory = QFileInfo(editor).absolutePath();
     plan.showCommand = kNormal;
     QString error;

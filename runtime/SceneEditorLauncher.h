@@ -19,7 +19,8 @@ public:
     static QStringList pathFolders();
 
     // Finds the editor and starts it through the shell backend, never a shell, with the scene's
-    // absolute path as its one argument; the runtime does not wait for it. False with *message set
+    // absolute path after --exact-path, so that it arrives byte for byte; the runtime does not wait
+    // for it. False with *message set
     // to what the user is told when it cannot be found or started.
     static bool start(ShellBackend& shell, const QString& programFolder, const ScenePath& scene, QString* message);
 };

@@ -5,6 +5,7 @@
 #include "platform/graphics/PictureLoader.h"
 #include "platform/graphics/Twips.h"
 #include "platform/log/ErrorLog.h"
+#include "platform/window/ScreenFit.h"
 #include "platform/window/WindowLayer.h"
 #include "platform/window/WindowPlacement.h"
 #include "runtime/IconPointer.h"
@@ -13,7 +14,9 @@
 #include "runtime/menuhost.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneReader.h"
+#include "scene/SceneSchema.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneWindowRect.h"
 #include "sceneview/ItemPictures.h"
 #include "sceneview/SceneCanvas.h"
 
@@ -92,7 +95,7 @@ bool ZEMScene::InitMe(const QString& path)
         return false;
     }
     show();
-    m_watcher = new SceneFileWatcher(m_file, seen, this);
+    m_watcher = new SceneFileWatcher(m_file, seen, m_context.watchTiming(), this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     return true;
 }
@@ -119,12 +122,38 @@ void ZEMScene::refuseScene(const QString& error)
         m_context.zemMain().endDesktop(1);
 }
 
+QRect ZEMScene::storedRectangle()
+{
+    const GlobalRecord& g = m_global;
+    QRect pixels = twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight);
+    const QList<WindowRectFinding> findings = windowRectFindings(g);
+    if (findings.isEmpty())
+        return pixels;
+    // A window of no size, or of one no window system makes, would never show: the least size a
+    // window can be seen and grabbed at. The placement then brings it onto the nearest screen.
+    QStringList values;
+    for (const WindowRectFinding& finding : findings) {
+        values.append(QLatin1String(fieldDef(finding.field).name) + u' ' + QString::number(finding.value));
+        if (finding.field == GlobalField::SceneWidth)
+            pixels.setWidth(kMinimumOnScreenPixels);
+        else if (finding.field == GlobalField::SceneHeight)
+            pixels.setHeight(kMinimumOnScreenPixels);
+    }
+    if (!m_rectangleLogged) {
+        m_rectangleLogged = true;
+        ErrorLog::append(u"Scene "_s, m_path,
+                         u" has a place or size no screen can show (%1); it is shown on the nearest screen "
+                         "instead..."_s.arg(values.join(u", "_s)));
+    }
+    return pixels;
+}
+
 void ZEMScene::ApplySceneSettings()
 {
     const GlobalRecord& g = m_global;
     // Without all four the window keeps its initial place and size.
     if (g.sceneLeft && g.sceneTop && g.sceneWidth && g.sceneHeight) {
-        placeOnScreen(this, twipsToPixels(*g.sceneLeft, *g.sceneTop, *g.sceneWidth, *g.sceneHeight));
+        placeOnScreen(this, storedRectangle());
         m_context.windowLayer().setPosition(this, geometry().topLeft());
     }
 

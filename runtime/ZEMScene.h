@@ -130,6 +130,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The Global row's window rectangle in pixels, a size no window can have made the least one; its
+    // first use writes one Errlog line naming the values.
+    QRect storedRectangle();
     // The canvas families, in the order the window creates them.
     enum class Family { picctrl, anictrl, anictrl2, anictrl3, labelctrl, tdctrl, sysctrl };
 
@@ -245,6 +248,7 @@ private:
     bool m_reloadWaiting = false;
     int m_reloads = 0;
     QList<FailureCause> m_failuresLogged; // since the last state read
+    bool m_rectangleLogged = false;       // a stored place or size that cannot show, said once
     DisplayOptions m_display;
     bool m_allWorkspacesApplied = false;
     bool m_mapped = false;          // the native window has been exposed once

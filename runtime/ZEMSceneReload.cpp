@@ -249,7 +249,7 @@ bool ZEMScene::switchToFile(const QString& path)
     setWindowTitle(path);
     saveDisplayOptions(path, m_display);
     delete m_watcher;
-    m_watcher = new SceneFileWatcher(m_file, seen, this);
+    m_watcher = new SceneFileWatcher(m_file, seen, m_context.watchTiming(), this);
     connect(m_watcher, &SceneFileWatcher::due, this, &ZEMScene::reloadDue);
     const int before = m_reloads;
     reloadScene();

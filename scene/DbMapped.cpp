@@ -3,6 +3,7 @@
 #include "scene/SceneDdl.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneVfs.h"
 #include "scene/SqliteStatement.h"
 #include "scene/SqliteTransaction.h"
 
@@ -54,7 +55,28 @@ bool buildScene(sqlite3* db, int formatVersion)
     return transaction.commit() == SQLITE_OK;
 }
 
+Failure alreadyThere(const ScenePath& path)
+{
+    return {u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(path.quoted())};
+}
+
 } // namespace
+
+Result<void> checkNewSceneName(const ScenePath& path)
+{
+    struct stat there {};
+    if (::lstat(path.native().constData(), &there) == 0)
+        return alreadyThere(path);
+    // SQLite takes a -journal, -wal or -shm already there for the new file's own, and would play it
+    // back or delete it: whatever holds that name stays as it is, and the file is not made.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (::lstat((path.native() + suffix).constData(), &there) == 0)
+            return Failure{u"%1 cannot be created: %2 is already there, and SQLite would take it for the new file's "
+                           "own. Remove it or choose another name."_s.arg(
+                               path.quoted(), quotedPath(path.text() + QLatin1String(suffix)))};
+    }
+    return {};
+}
 
 Result<void> CreateSceneFile(const ScenePath& path, int formatVersion)
 {
@@ -63,6 +85,8 @@ Result<void> CreateSceneFile(const ScenePath& path, int formatVersion)
                                          : u"No name was given for the new scene file."_s};
     const QString& absolute = path.text();
     const QByteArray& native = path.native();
+    if (Result<void> free = checkNewSceneName(path); !free)
+        return free;
 
     // SQLite would happily open an existing database; O_EXCL makes the refusal certain and leaves
     // whatever is there (a file, a link, a FIFO) untouched.
@@ -70,8 +94,7 @@ Result<void> CreateSceneFile(const ScenePath& path, int formatVersion)
     if (fd < 0) {
         const int err = errno;
         if (err == EEXIST)
-            return Failure{
-                u"%1 already exists. A new scene needs the name of a file that is not there yet."_s.arg(path.quoted())};
+            return alreadyThere(path);
         return cannotCreate(path, err);
     }
     struct stat created {};
@@ -89,7 +112,7 @@ Result<void> CreateSceneFile(const ScenePath& path, int formatVersion)
 
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(native.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, sceneVfsName());
     bool built = rc == SQLITE_OK && sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
                  sqliteExec(db, "PRAGMA journal_mode = DELETE") == SQLITE_OK && buildScene(db, formatVersion);
     Failure why = built ? Failure{} : sqliteFailure(db, absolute, u"Cannot create"_s);

@@ -13,4 +13,8 @@ namespace zem {
 // leaves nothing behind. A failure's text for the user names the path.
 Result<void> CreateSceneFile(const ScenePath& path, int formatVersion = kSceneFormatVersion);
 
+// Refuses a path a new scene file cannot take: something is there already, or beside it under a name
+// SQLite would take for the new file's journal or write-ahead files.
+Result<void> checkNewSceneName(const ScenePath& path);
+
 } // namespace zem

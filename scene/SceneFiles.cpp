@@ -1,7 +1,11 @@
 #include "scene/SceneFiles.h"
 
+#include "scene/TemporaryScene.h"
+#include "scene/UpgradeNote.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,15 +43,63 @@ Result<void> checkRegularFile(const ScenePath& path)
     return {};
 }
 
+bool lockNow(int fd)
+{
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+QString fileKindText(unsigned int mode)
+{
+    if (S_ISFIFO(mode))
+        return u"a named pipe"_s;
+    if (S_ISDIR(mode))
+        return u"a folder"_s;
+    if (S_ISLNK(mode))
+        return u"a symbolic link"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"a device"_s;
+    if (S_ISSOCK(mode))
+        return u"a socket"_s;
+    return u"no regular file"_s;
+}
+
+QString sideFileProblem(const ScenePath& path)
+{
+    static const struct {
+        const char* suffix;
+        const char* role;
+    } sides[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "write-ahead index"}};
+    for (const auto& side : sides) {
+        struct stat info {};
+        if (::lstat((path.native() + side.suffix).constData(), &info) != 0 || S_ISREG(info.st_mode))
+            continue;
+        return u"%1 is %2, not a file. The scene %3 keeps its %4 under that name, so it cannot be opened while "
+               "that is there: remove it and try again."_s.arg(quotedPath(path.text() + QLatin1String(side.suffix)),
+                                                               fileKindText(info.st_mode), path.quoted(),
+                                                               QLatin1String(side.role));
+    }
+    return {};
+}
+
 Result<QByteArray> readFileHead(const ScenePath& path, qint64 maxBytes)
 {
     auto failed = [&path](int err) {
         return Failure{u"Cannot read %1: %2."_s.arg(path.quoted(), systemErrorText(err)),
                        err == ENOENT ? FailureCause::Missing : FailureCause::Other};
     };
-    const int fd = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.native().constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Failure{u"%1 is %2, not a file."_s.arg(path.quoted(), fileKindText(info.st_mode)),
+                       FailureCause::NotAScene};
+    }
     QByteArray head(maxBytes, Qt::Uninitialized);
     qsizetype got = 0;
     while (got < maxBytes) {
@@ -76,8 +128,20 @@ bool isHotJournalError(sqlite3* db)
 
 QString hotJournalText(const QString& path)
 {
+    const ScenePath scene(path);
+    if (const QString leftover = TemporaryScene::leftoverText(scene); !leftover.isEmpty())
+        return leftover;
+    const QString upgrader = UpgradeNote::program(scene);
+    if (upgrader == u"zemscene")
+        return u"%1 was left half-changed: \"zemscene upgrade\" stopped in the middle of upgrading it. Run "
+               "\"zemscene upgrade %2\" again, which first undoes the half-made change, and then try again."_s.arg(
+                   scene.quoted(), scene.text());
+    if (!upgrader.isEmpty())
+        return u"%1 was left half-changed: the scene editor stopped in the middle of upgrading it to the current "
+               "format. Open it once in the scene editor, which undoes the half-made change, and then try again."_s.arg(
+                   scene.quoted());
     return u"%1 was left half-saved: the scene editor stopped in the middle of saving it. Open it once in "
-           "the scene editor, which finishes the repair, and then try again."_s.arg(quotedPath(path));
+           "the scene editor, which finishes the repair, and then try again."_s.arg(scene.quoted());
 }
 
 FailureCause sqliteFailureCause(sqlite3* db)
@@ -118,6 +182,9 @@ FailureCause sqliteFailureCause(sqlite3* db)
 
 Failure sqliteFailure(sqlite3* db, const QString& path, const QString& verb)
 {
+    // A journal that is no file reads to SQLite as one it cannot open, or as a save left half-done.
+    if (const QString side = sideFileProblem(ScenePath(path)); !side.isEmpty())
+        return {side, FailureCause::Other};
     if (db && isHotJournalError(db))
         return {hotJournalText(path), FailureCause::Damaged};
     const FailureCause cause = sqliteFailureCause(db);

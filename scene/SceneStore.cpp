@@ -3,6 +3,7 @@
 #include "scene/NativePath.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneVfs.h"
 #include "scene/SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -178,6 +179,8 @@ Result<std::unique_ptr<SceneStore>> SceneStore::open(const ScenePath& path, Mode
                        FailureCause::Missing};
     if (Result<void> regular = checkRegularFile(path); !regular)
         return regular.failure();
+    if (const QString side = sideFileProblem(path); !side.isEmpty())
+        return Failure{side, FailureCause::Other};
     const Result<QByteArray> head = readFileHead(path, kHeaderBytes);
     if (!head)
         return head.failure();
@@ -209,7 +212,7 @@ Result<std::unique_ptr<SceneStore>> SceneStore::open(const ScenePath& path, Mode
         flags |= SQLITE_OPEN_URI;
     const QByteArray name = readImmutable ? immutableUri(absolute) : path.native();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags, sceneVfsName());
     DbPtr db(raw);
     auto failDb = [&](const QString& verb) { return sqliteFailure(db.get(), absolute, verb); };
     if (rc != SQLITE_OK)

@@ -7,7 +7,9 @@
 #include "scene/SceneTypes.h"
 #include "scene/SqliteStatement.h"
 #include "scene/SqliteTransaction.h"
+#include "scene/UpgradeNote.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -362,6 +364,28 @@ private:
     std::vector<Index> m_indexes;
 };
 
+enum class Soundness { Sound, Damaged, Unknown };
+
+// PRAGMA integrity_check reads every page of the file: a scan of a table whose pages were swapped
+// or overwritten sees only some of its rows, and says nothing. The values it finds wrong (Null, type,
+// CHECK) are no damage: the copy refuses those itself, naming the row.
+Soundness soundness(sqlite3* db)
+{
+    static const QRegularExpression valueProblem(u"^(NULL value in |non-\\w+ value in |CHECK constraint failed )"_s);
+    SqliteStatement check(db, "PRAGMA integrity_check(100)");
+    if (!check.isValid())
+        return (sqlite3_errcode(db) & 0xff) == SQLITE_CORRUPT ? Soundness::Damaged : Soundness::Unknown;
+    int rc = SQLITE_ROW;
+    bool sound = true;
+    while ((rc = check.step()) == SQLITE_ROW) {
+        const QString line = check.columnText(0);
+        sound = sound && (line == u"ok" || valueProblem.match(line).hasMatch());
+    }
+    if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB || (rc == SQLITE_DONE && !sound))
+        return Soundness::Damaged;
+    return rc == SQLITE_DONE ? Soundness::Sound : Soundness::Unknown;
+}
+
 } // namespace
 
 Result<bool> upgradeSceneFile(const ScenePath& path)
@@ -370,6 +394,8 @@ Result<bool> upgradeSceneFile(const ScenePath& path)
     if (!opened)
         return opened.failure();
     const std::unique_ptr<SceneStore> store = std::move(*opened);
+    // Opening it for writing undid whatever a stopped upgrade left half-done: its note is stale now.
+    UpgradeNote::removeStale(store->path());
     if (store->formatVersion() >= kSceneFormatVersion)
         return false;
 
@@ -386,9 +412,25 @@ Result<bool> upgradeSceneFile(const ScenePath& path)
     // old one's name.
     if (sqliteExec(db, "PRAGMA legacy_alter_table = ON") != SQLITE_OK)
         return fail({});
+    // Made before the transaction and removed after it: a journal left beside the file without the
+    // note is the editor's.
+    const std::unique_ptr<UpgradeNote> note = UpgradeNote::write(store->path(), QCoreApplication::applicationName());
     SqliteTransaction transaction(db);
     if (!transaction.isActive())
         return fail({});
+    switch (soundness(db)) {
+    case Soundness::Sound:
+        break;
+    case Soundness::Damaged:
+        return Failure{u"%1 is damaged, so it is not upgraded to format %2: the upgrade would copy only the rows the "
+                       "damage leaves readable. Run \"zemscene check %3\" to see the damage. The file is left as "
+                       "it was."_s.arg(store->path().quoted())
+                           .arg(kSceneFormatVersion)
+                           .arg(store->path().text()),
+                       FailureCause::Damaged};
+    case Soundness::Unknown:
+        return fail({});
+    }
     Refusal refusal;
     TablePlan global(db, "Global", globalFieldDefs());
     TablePlan items(db, "Items", itemFieldDefs());

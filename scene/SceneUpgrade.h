@@ -12,7 +12,8 @@ namespace zem {
 // write-ahead mode to the rollback journal, as any opening for writing does.
 // Whether this call changed the file; the file is of the current format afterwards. A failure, its
 // text for the user naming the file and the reason, when it cannot be upgraded; the file is then
-// exactly as it was.
+// exactly as it was. A damaged file (cause Damaged) is never upgraded, since copying its rows would
+// lose those the damage hides.
 Result<bool> upgradeSceneFile(const ScenePath& path);
 
 } // namespace zem

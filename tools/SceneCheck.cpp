@@ -6,7 +6,9 @@
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneTypes.h"
+#include "scene/SceneWindowRect.h"
 #include "scene/SystemPattern.h"
+#include "scene/TemporaryScene.h"
 
 using namespace Qt::StringLiterals;
 
@@ -158,6 +160,9 @@ private:
 
 QStringList checkScene(const ScenePath& path)
 {
+    // A conversion's unfinished file may read as a sound, empty scene.
+    if (const QString leftover = TemporaryScene::leftoverText(path); !leftover.isEmpty())
+        return {leftover};
     QStringList problems;
     Result<std::unique_ptr<SceneReader>> opened = openSceneForReading(path);
     if (!opened)
@@ -181,6 +186,9 @@ QStringList checkScene(const ScenePath& path)
             reportPicture(source->isFile ? loadPictureFile(source->path) : loadPictureBytes(source->bytes), background,
                           u"Background"_s, "BGPic", "BGPath", &problems);
         checkColour(global->bgColor, u"Global"_s, "BGColor", &problems);
+        for (const WindowRectFinding& finding : windowRectFindings(*global))
+            problems.append(u"Global: %1; the desktop shows the scene on the nearest screen%2 instead."_s.arg(
+                finding.text(), finding.isSize() ? u" at its least size"_s : QString()));
     } else {
         problems.append(global.text());
     }

@@ -19,6 +19,13 @@ QString commandLineText(const QStringList& arguments)
     return arguments.mid(1).join(u' ');
 }
 
+std::optional<QString> exactPathArgument(const QStringList& arguments)
+{
+    if (arguments.size() != 3 || arguments.at(1) != QLatin1String(kExactPathOption))
+        return std::nullopt;
+    return arguments.at(2);
+}
+
 QString trimSpaces(const QString& text)
 {
     qsizetype begin = 0;

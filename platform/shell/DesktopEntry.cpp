@@ -2,6 +2,7 @@
 
 #include "platform/shell/LaunchPlan.h"
 #include "scene/NativePath.h"
+#include "scene/SceneFiles.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,17 +14,16 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
-#include <cerrno>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace zem {
 
 namespace {
+
+// Desktop entries are a few kilobytes; anything far larger is not one.
+constexpr qint64 kMaxEntryBytes = 1024 * 1024;
 
 struct GObjectDeleter {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -57,11 +57,11 @@ bool programInstalled(const QString& program)
 }
 
 // Why GIO refused an entry, read from the key file itself, for the message.
-QString refusalReason(const QByteArray& nativePath)
+QString refusalReason(const QByteArray& content)
 {
     std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
     GError* raw = nullptr;
-    if (!g_key_file_load_from_file(file.get(), nativePath.constData(), G_KEY_FILE_NONE, &raw)) {
+    if (!g_key_file_load_from_data(file.get(), content.constData(), gsize(content.size()), G_KEY_FILE_NONE, &raw)) {
         std::unique_ptr<GError, ErrorDeleter> error(raw);
         return u"it is not a well-formed desktop entry (%1)."_s.arg(fromUtf8(error ? error->message : nullptr));
     }
@@ -164,17 +164,28 @@ std::optional<QStringList> DesktopEntry::execArguments(const QString& exec, QStr
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path, QString* error)
 {
-    const QByteArray native = encodeNativePath(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = u"The desktop entry \"%1\" cannot be read: %2."_s.arg(path, qt_error_string(errno));
+    // Read here, once, without waiting and only as a regular file of a sane size: GIO would open a
+    // FIFO named like an entry and wait for a writer for good.
+    const Result<QByteArray> content = readFileHead(ScenePath(path), kMaxEntryBytes + 1);
+    if (!content) {
+        // The reason without the name the sentence gives already.
+        QString reason = content.text();
+        reason.replace(u"Cannot read %1: "_s.arg(quotedPath(path)), QString());
+        reason.replace(quotedPath(path) + u" is "_s, u"it is "_s);
+        *error = u"The desktop entry \"%1\" cannot be read: %2"_s.arg(path, reason);
         return std::nullopt;
     }
-    ::close(fd);
-
-    std::unique_ptr<GDesktopAppInfo, GObjectDeleter> info(g_desktop_app_info_new_from_filename(native.constData()));
+    if (content->size() > kMaxEntryBytes) {
+        *error = u"The desktop entry \"%1\" cannot be used: it is larger than a desktop entry can be."_s.arg(path);
+        return std::nullopt;
+    }
+    std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
+    const bool loaded = g_key_file_load_from_data(keyFile.get(), content->constData(), gsize(content->size()),
+                                                  G_KEY_FILE_KEEP_TRANSLATIONS, nullptr);
+    std::unique_ptr<GDesktopAppInfo, GObjectDeleter> info(loaded ? g_desktop_app_info_new_from_keyfile(keyFile.get())
+                                                                 : nullptr);
     if (!info) {
-        *error = u"The desktop entry \"%1\" cannot be used: %2"_s.arg(path, refusalReason(native));
+        *error = u"The desktop entry \"%1\" cannot be used: %2"_s.arg(path, refusalReason(*content));
         return std::nullopt;
     }
     GAppInfo* app = G_APP_INFO(info.get());
@@ -193,8 +204,13 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, QString* err
 
     if (GIcon* icon = g_app_info_get_icon(app)) {
         if (G_IS_THEMED_ICON(icon)) {
-            for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name)
-                entry.m_iconNames.append(QString::fromUtf8(*name));
+            // A theme name is a plain name; one with a slash would lead the theme's lookup out of its
+            // folders, to files the entry chose.
+            for (const gchar* const* name = g_themed_icon_get_names(G_THEMED_ICON(icon)); name && *name; ++name) {
+                const QString text = QString::fromUtf8(*name);
+                if (!text.contains(u'/') && text != u".."_s && text != u"."_s)
+                    entry.m_iconNames.append(text);
+            }
         } else if (G_IS_FILE_ICON(icon)) {
             std::unique_ptr<char, GFreeDeleter> file(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon))));
             if (file)

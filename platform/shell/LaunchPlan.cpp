@@ -4,7 +4,6 @@
 #include "scene/NativePath.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -85,7 +84,7 @@ LaunchPlan planExisting(const FileFacts& facts, const QString& parameters, int s
     if (facts.isFile && facts.programHead && facts.executable) {
         plan.kind = LaunchPlan::Kind::StartProgram;
         plan.program = facts.absolute; // not canonical: a link's name may matter to the program
-        plan.arguments = QProcess::splitCommand(parameters);
+        plan.arguments = splitCommandArguments(parameters);
         plan.workingDirectory = facts.folder;
     } else if (facts.isFile && facts.programHead) {
         plan.kind = LaunchPlan::Kind::NotExecutable;
@@ -145,7 +144,7 @@ LaunchPlan planLaunch(const QString& path, const QString& parameters, int showCo
         if (!found.isEmpty()) {
             plan.kind = LaunchPlan::Kind::StartProgram;
             plan.program = found;
-            plan.arguments = QProcess::splitCommand(parameters);
+            plan.arguments = splitCommandArguments(parameters);
             // A program from PATH has no folder of its own worth starting in.
             plan.workingDirectory = currentFolder();
             return plan;
@@ -164,7 +163,7 @@ LaunchPlan planCommandLine(const QString& commandLine, int showCommand)
     if (whole.kind != LaunchPlan::Kind::NotFound)
         return whole;
 
-    const QStringList words = QProcess::splitCommand(text);
+    const QStringList words = splitCommandArguments(text);
     if (words.isEmpty()) {
         LaunchPlan nothing;
         nothing.showCommand = showCommand;
@@ -187,6 +186,39 @@ QString planRefusal(const LaunchPlan& plan)
     default:
         return {};
     }
+}
+
+QStringList splitCommandArguments(const QString& command)
+{
+    QStringList arguments;
+    QString current;
+    int quotes = 0; // quote characters in a row so far
+    bool inQuote = false;
+    bool quoted = false; // the current argument was written with quotes
+    for (const QChar c : command) {
+        if (c == u'"') {
+            quoted = true;
+            if (++quotes == 3) {
+                quotes = 0;
+                current += c;
+            }
+            continue;
+        }
+        if (quotes == 1)
+            inQuote = !inQuote;
+        quotes = 0;
+        if (!inQuote && c.isSpace()) {
+            if (!current.isEmpty() || quoted)
+                arguments += current;
+            current.clear();
+            quoted = false;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty() || quoted)
+        arguments += current;
+    return arguments;
 }
 
 QString quoteCommandArgument(const QString& argument)

@@ -43,7 +43,12 @@ QString planRefusal(const LaunchPlan& plan);
 // or folder; otherwise its first word (split as a shell would) is the program, the rest its arguments.
 LaunchPlan planCommandLine(const QString& commandLine, int showCommand = 1);
 
-// Quotes one argument so that QProcess::splitCommand gives it back unchanged.
+// Splits parameters into arguments as QProcess::splitCommand does (blanks separate them outside
+// double quotes; three quotes stand for one), except that an argument written in quotes stays when
+// it is empty, as a shell keeps "".
+QStringList splitCommandArguments(const QString& command);
+
+// Quotes one argument so that splitCommandArguments gives it back unchanged.
 QString quoteCommandArgument(const QString& argument);
 
 } // namespace zem

@@ -1,15 +1,12 @@
 #include "scene/jet/JetConvert.h"
 
-#include "scene/DbMapped.h"
 #include "scene/SceneFiles.h"
 #include "scene/SceneStore.h"
+#include "scene/TemporaryScene.h"
 #include "scene/jet/JetHeader.h"
 #include "scene/jet/JetScene.h"
 
 #include <algorithm>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -26,34 +23,6 @@ void listMalformed(FieldSet<Field> malformed, int count, const QString& where, Q
                 u"%1: %2 holds a value no scene file can keep"_s.arg(where, QLatin1String(fieldDef(Field(i)).name)));
     }
 }
-
-// Removes the file this conversion created, and only that one: if anything replaced it meanwhile,
-// it stays.
-class CreatedFile {
-public:
-    explicit CreatedFile(const ScenePath& path) : m_native(path.native())
-    {
-        struct stat info {};
-        m_known = ::lstat(m_native.constData(), &info) == 0;
-        m_device = info.st_dev;
-        m_inode = info.st_ino;
-    }
-    void remove() const
-    {
-        struct stat info {};
-        if (m_known && ::lstat(m_native.constData(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode) {
-            ::unlink(m_native.constData());
-            // A failed write may leave SQLite's journal beside it.
-            ::unlink((m_native + "-journal").constData());
-        }
-    }
-
-private:
-    QByteArray m_native;
-    bool m_known = false;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-};
 
 // The items whose values no scene file can keep, named in the order of their Keys, as the file
 // would list them; the rows themselves come in the order the source stores them.
@@ -144,15 +113,18 @@ Result<void> convertJetScene(const ScenePath& from, const ScenePath& to)
     if (!global)
         return global.failure();
 
-    if (Result<void> created = CreateSceneFile(to); !created)
-        return created;
-    const CreatedFile created(to);
+    // Made under a temporary name and renamed once whole: a conversion stopped at any moment leaves
+    // no file at `to`.
+    Result<std::unique_ptr<TemporaryScene>> made = TemporaryScene::create(to);
+    if (!made)
+        return made.failure();
+    const TemporaryScene& temporary = **made;
     LossyItems lossy;
     Result<void> imported;
     {
         // One transaction for the whole scene: a transaction per row would wait for the disk each time.
         // The rows are copied as the source gives them, none held.
-        Result<std::unique_ptr<SceneStore>> store = SceneStore::open(to, SceneStore::Mode::ReadWrite);
+        Result<std::unique_ptr<SceneStore>> store = SceneStore::open(temporary.path(), SceneStore::Mode::ReadWrite);
         imported = !store ? Result<void>(store.failure())
                           : (*store)->importScene(*global, [&](const SceneStore::ItemWriter& write) {
                                 return copyItems(*source, write, &lossy);
@@ -161,14 +133,16 @@ Result<void> convertJetScene(const ScenePath& from, const ScenePath& to)
     QStringList problems;
     listMalformed(global->malformed, kGlobalFieldCount, u"Global"_s, &problems);
     problems += lossy.problems();
-    if (!problems.isEmpty()) {
-        created.remove();
+    if (!problems.isEmpty())
         return Failure{
             u"%1 cannot be converted without losing values:\n%2"_s.arg(source->path().quoted(), problems.join(u'\n'))};
+    if (!imported) {
+        // The temporary name means nothing to the user.
+        Failure failure = imported.failure();
+        failure.text.replace(temporary.path().quoted(), to.quoted());
+        return failure;
     }
-    if (!imported)
-        created.remove();
-    return imported;
+    return (*made)->commit();
 }
 
 } // namespace zem

@@ -62,5 +62,25 @@ def test_start_form_closed_ends_editor():
         check(not any(f.endswith(".zem") for f in os.listdir(s.tmp)), "no scene file made")
 
 
+def test_too_few_descriptors_are_named_and_end_the_editor():
+    """With "ulimit -n 10" (soft and hard) nothing of the display would work, not even the text of a
+    message: the editor says on stderr what ran out, shows no window and ends; with only the soft
+    limit that low, it raises it and works."""
+    with zt.session() as s:
+        scene = zt.write_scene(os.path.join(s.tmp, "a.zem"), {"SceneLeft": 0, "SceneTop": 0, "SceneWidth": 3000,
+                                                              "SceneHeight": 3000, "BGColor": "0"})
+        editor = s.start(["prlimit", "--nofile=10", zt.program("ZEMEdit"), scene], cwd=s.tmp)
+        check(s.wait_exit(editor) == 1, "the editor ends with status 1")
+        _, err = s.output(editor)
+        check("may have only 10 files open at once" in err and "ulimit -n" in err, "says what ran out: %r" % err)
+        check(not s.windows(pid=editor.pid), "no window")
+
+        raised = s.start(["prlimit", "--nofile=10:4096", zt.program("ZEMEdit"), scene], cwd=s.tmp)
+        zt.wait_until(lambda: s.windows(pid=raised.pid), what="the design window")
+        raised.send_signal(signal.SIGTERM)
+        check(s.wait_exit(raised) == 0, "ends on SIGTERM")
+
+
 if __name__ == "__main__":
-    zt.run_tests([test_start_form_creates_a_scene, test_start_form_closed_ends_editor])
+    zt.run_tests([test_start_form_creates_a_scene, test_start_form_closed_ends_editor,
+                  test_too_few_descriptors_are_named_and_end_the_editor])

@@ -2,7 +2,9 @@
 surface by an XDND drag source, end to end: the rows each writes."""
 
 import os
+import signal
 import sqlite3
+import stat
 
 import zemtest as zt
 from zemtest import check
@@ -94,6 +96,45 @@ def test_copy_in_one_editor_and_paste_in_another():
         check(first.poll() is None and second.poll() is None, "both editors run on")
 
 
+def drag_from_source(s, files):
+    """Drags the files from a drag source at (700, 100) onto the design surface at (300, 230), with
+    the pointer passing (320, 225) on its way, and drops them there."""
+    # The source logs its side of the protocol, so that the test knows when the target has
+    # answered the last position: a drop goes where the target last heard the pointer was.
+    env = dict(s.env, QT_LOGGING_RULES="qt.qpa.xdnd=true")
+    source = s.start([zt.program("zem_dragsource"), "700", "100"] + files, env=env)
+    zt.wait_until(lambda: "ready" in s.output(source)[0], what="the drag source")
+    s.wait_pixel(700 + 40, 100 + 30, (255, 128, 0))
+
+    def xdnd_lines():
+        return [l for l in s.output(source)[1].splitlines() if "XdndPosition" in l or "XdndStatus" in l]
+
+    def rest_at(x, y):
+        """Moves the pointer a pixel and back until the source has sent a position from there and
+        the target has answered it: the target drops where it last heard the pointer was."""
+        for _ in range(20):
+            sent = sum("sending XdndPosition" in l for l in xdnd_lines())
+            s.move_mouse(x + 1, y)
+            s.move_mouse(x, y)
+            try:
+                return zt.wait_until(lambda: (lambda ls: sum("sending XdndPosition" in l for l in ls) > sent
+                                              and "received XdndStatus" in ls[-1])(xdnd_lines()),
+                                     timeout=5, what="the target to answer")
+            except zt.TestFailure:
+                continue
+        raise zt.TestFailure("the target never answered the last position")
+
+    # Press on the source, move over the design surface in steps as a hand would, rest there,
+    # release.
+    s.move_mouse(740, 130)
+    s.press()
+    for x, y in ((700, 140), (600, 160), (450, 200), (320, 225)):
+        s.move_mouse(x, y)
+    rest_at(300, 230)
+    s.release()
+    zt.wait_until(lambda: "dropped" in s.output(source)[0], what="the drag to end")
+
+
 def test_desktop_entry_dropped_from_a_drag_source():
     with zt.session() as s:
         d = s.tmp
@@ -107,40 +148,7 @@ def test_desktop_entry_dropped_from_a_drag_source():
         wait_design_window(s, editor.pid, (100, 80, 400, 300))
         s.wait_pixel(100 + 200, 80 + 150, NAVY)
 
-        # The source logs its side of the protocol, so that the test knows when the target has
-        # answered the last position: a drop goes where the target last heard the pointer was.
-        env = dict(s.env, QT_LOGGING_RULES="qt.qpa.xdnd=true")
-        source = s.start([zt.program("zem_dragsource"), "700", "100", entry], env=env)
-        zt.wait_until(lambda: "ready" in s.output(source)[0], what="the drag source")
-        s.wait_pixel(700 + 40, 100 + 30, (255, 128, 0))
-
-        def xdnd_lines():
-            return [l for l in s.output(source)[1].splitlines() if "XdndPosition" in l or "XdndStatus" in l]
-
-        def rest_at(x, y):
-            """Moves the pointer a pixel and back until the source has sent a position from there and
-            the target has answered it: the target drops where it last heard the pointer was."""
-            for _ in range(20):
-                sent = sum("sending XdndPosition" in l for l in xdnd_lines())
-                s.move_mouse(x + 1, y)
-                s.move_mouse(x, y)
-                try:
-                    return zt.wait_until(lambda: (lambda ls: sum("sending XdndPosition" in l for l in ls) > sent
-                                                  and "received XdndStatus" in ls[-1])(xdnd_lines()),
-                                         timeout=5, what="the target to answer")
-                except zt.TestFailure:
-                    continue
-            raise zt.TestFailure("the target never answered the last position")
-
-        # Press on the source, move over the design surface in steps as a hand would, rest there,
-        # release.
-        s.move_mouse(740, 130)
-        s.press()
-        for x, y in ((700, 140), (600, 160), (450, 200), (320, 225)):
-            s.move_mouse(x, y)
-        rest_at(300, 230)
-        s.release()
-        zt.wait_until(lambda: "dropped" in s.output(source)[0], what="the drag to end")
+        drag_from_source(s, [entry])
 
         row = zt.wait_until(lambda: (lambda r: r[0] if r else None)(rows(scene, "Key = 1")), what="the dropped row")
         check(row["ItmType"] == 2, "an animation: %r" % row["ItmType"])
@@ -167,5 +175,40 @@ def test_desktop_entry_dropped_from_a_drag_source():
         check(editor.poll() is None, "the editor runs on")
 
 
+def test_drops_that_must_not_wait():
+    """A FIFO named like a desktop entry, and an entry whose icon is a FIFO, dropped together: the
+    editor reads neither as a file, says which it refused, makes the other's item with an icon of its
+    own, and ends on SIGTERM."""
+    with zt.session() as s:
+        d = s.tmp
+        scene = scene_at(os.path.join(d, "drop.zem"), 100, 80, [])
+        pipe_entry, pipe_icon = os.path.join(d, "pipe.desktop"), os.path.join(d, "pipe.png")
+        for fifo in (pipe_entry, pipe_icon):
+            os.mkfifo(fifo)
+        entry = os.path.join(d, "lister.desktop")
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Lister\nIcon=%s\nExec=ls -l %%F\n" % pipe_icon)
+        s.move_mouse(1100, 900)
+        editor = s.start([zt.program("ZEMEdit"), scene])
+        design = wait_design_window(s, editor.pid, (100, 80, 400, 300))
+        s.wait_pixel(100 + 200, 80 + 150, NAVY)
+
+        drag_from_source(s, [pipe_entry, entry])
+        row = zt.wait_until(lambda: (lambda r: r[0] if r else None)(rows(scene, "Key = 1")), what="the dropped row")
+        check(row["ItmTooltip"] == "Lister" and row["ItmPicture"][:8] == b"\x89PNG\r\n\x1a\n",
+              "the entry's item, with an icon of its own: %r" % row["ItmTooltip"])
+        check(rows(scene, "Key = 2") == [], "nothing for the FIFO")
+        box = zt.wait_until(lambda: next((w for w in s.windows(pid=editor.pid) if w != design), None),
+                            what="the message saying what was refused")
+        s.xdotool("windowfocus", "--sync", box)
+        s.key("Return")
+        zt.wait_until(lambda: box not in s.windows(pid=editor.pid), what="the message to close")
+        editor.send_signal(signal.SIGTERM)
+        check(s.wait_exit(editor) == 0, "the editor ends on SIGTERM")
+        for fifo in (pipe_entry, pipe_icon):
+            check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "%s left as it was" % fifo)
+
+
 if __name__ == "__main__":
-    zt.run_tests([test_copy_in_one_editor_and_paste_in_another, test_desktop_entry_dropped_from_a_drag_source])
+    zt.run_tests([test_copy_in_one_editor_and_paste_in_another, test_desktop_entry_dropped_from_a_drag_source,
+                  test_drops_that_must_not_wait])

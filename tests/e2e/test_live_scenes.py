@@ -130,6 +130,21 @@ def editor_window(s, runtime):
     return None
 
 
+def edit_from_runtime(s, scene):
+    """ZEMDSK showing the navy scene, and the editor it starts on it from its menu: the runtime, the
+    editor's design window and the editor's process id."""
+    # ZEMEdit beside ZEMDSK, where "Edit This Scene..." looks first.
+    runtime = s.start([s.private_program("ZEMDSK"), scene])
+    s.private_program("ZEMEdit")
+    s.wait_pixel(200, 150, NAVY)
+    s.click(200, 150, button=3)
+    zt.wait_until(lambda: len(s.windows(pid=runtime.pid)) >= 2, what="the runtime's menu")
+    for key in ("Down", "Down", "Down", "Return"):  # "Edit This Scene..."
+        s.key(key)
+    design, editor_pid = zt.wait_until(lambda: editor_window(s, runtime), what="the editor's design window")
+    return runtime, design, editor_pid
+
+
 def test_runtime_follows_the_editor():
     with zt.session() as s:
         d = s.tmp
@@ -140,15 +155,7 @@ def test_runtime_follows_the_editor():
                     "blue": zt.write_png(os.path.join(d, "blue.png"), 40, 30, BLUE)}
         s.move_mouse(1000, 900)
 
-        # ZEMEdit beside ZEMDSK, where "Edit This Scene..." looks first.
-        runtime = s.start([s.private_program("ZEMDSK"), scene])
-        s.private_program("ZEMEdit")
-        s.wait_pixel(200, 150, NAVY)
-        s.click(200, 150, button=3)
-        zt.wait_until(lambda: len(s.windows(pid=runtime.pid)) >= 2, what="the runtime's menu")
-        for key in ("Down", "Down", "Down", "Return"):  # "Edit This Scene..."
-            s.key(key)
-        design, editor_pid = zt.wait_until(lambda: editor_window(s, runtime), what="the editor's design window")
+        runtime, design, editor_pid = edit_from_runtime(s, scene)
         try:
             s.xdotool("windowmove", "--sync", design, *EDITOR_AT)
             zt.wait_until(lambda: s.geometry(design)[:2] == EDITOR_AT, what="the design window beside")
@@ -183,5 +190,30 @@ def test_runtime_follows_the_editor():
         s.wait_exit(runtime)
 
 
+def test_editor_opens_the_very_file_shown():
+    """"Edit This Scene..." on a scene whose name ends in a blank: the editor opens that file, not the
+    one the name without the blank names, which is there too and stays as it was."""
+    with zt.session() as s:
+        d = s.tmp
+        rows = {"SceneLeft": 0, "SceneTop": 0, "SceneWidth": SIZE[0] * 15, "SceneHeight": SIZE[1] * 15,
+                "BGPath": ""}
+        scene = zt.write_scene(os.path.join(d, "x.zem "), dict(rows, BGColor=zt.colour_text(NAVY)))
+        decoy = zt.write_scene(os.path.join(d, "x.zem"), dict(rows, BGColor=zt.colour_text(GREEN)))
+        with open(decoy, "rb") as f:
+            before = f.read()
+        s.move_mouse(1000, 900)
+        runtime, design, editor_pid = edit_from_runtime(s, scene)
+        try:
+            s.xdotool("windowmove", "--sync", design, *EDITOR_AT)
+            live = Live(s, scene, runtime, editor_pid, design)
+            s.wait_pixel(*live.editor_point(200, 150), NAVY)
+        finally:
+            end_editor(editor_pid)
+        with open(decoy, "rb") as f:
+            check(f.read() == before, "the file without the blank is as it was")
+        runtime.terminate()
+        s.wait_exit(runtime)
+
+
 if __name__ == "__main__":
-    zt.run_tests([test_runtime_follows_the_editor])
+    zt.run_tests([test_runtime_follows_the_editor, test_editor_opens_the_very_file_shown])

@@ -137,6 +137,24 @@ def test_file_that_is_no_scene_shows_one_message_and_no_window():
         check(errlog(program) == b"", "nothing logged")
 
 
+def test_scene_of_no_size_far_away_shows_on_the_screen():
+    """A place and size no window can take (format 2 holds 32 bits) show a mapped window on the
+    screen, at a size that can be seen, and say so once in Errlog."""
+    with session() as s:
+        program = s.private_program("ZEMDSK")
+        scene = write_scene(os.path.join(s.tmp, "nowhere.zem"), {
+            "SceneLeft": -2**31, "SceneTop": 2**30, "SceneWidth": 0, "SceneHeight": -15, "BGColor": colour_text(BG),
+            "BGEmbedded": 0}, version=2)
+        proc = s.start([program, scene])
+        w = scene_window(s, proc)
+        x, y, width, height = s.geometry(w)
+        check(width >= 48 and height >= 48, "a size that shows: %d x %d" % (width, height))
+        check(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 1024, "on the screen: %d, %d" % (x, y))
+        s.wait_pixel(x + 10, y + 10, BG)
+        log = errlog(program).decode()
+        check(log.count("no screen can show") == 1 and "SceneWidth 0" in log, "one Errlog line: %r" % log)
+
+
 def test_hover_swaps_animation_and_label_colour():
     with session() as s:
         program = s.private_program("ZEMDSK")
@@ -194,6 +212,7 @@ if __name__ == "__main__":
         test_scene_shows_as_stored_with_window_manager,
         test_missing_pictures_are_logged_and_the_scene_shows,
         test_file_that_is_no_scene_shows_one_message_and_no_window,
+        test_scene_of_no_size_far_away_shows_on_the_screen,
         test_hover_swaps_animation_and_label_colour,
         test_clock_label_changes,
     ])

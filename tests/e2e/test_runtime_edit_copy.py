@@ -15,12 +15,14 @@ TITLE = "ZEM Desktop"
 
 
 def editing(s, window):
-    """The arguments of the program that shows the window."""
+    """The arguments of the program that shows the window, without the option that hands the editor
+    its path exactly."""
     pid = s.xdotool("getwindowpid", window, check=False).strip()
     if not pid:
         return None
     with open("/proc/%s/cmdline" % pid, "rb") as f:
-        return [a.decode() for a in f.read().split(b"\0")[1:-1]]
+        arguments = [a.decode() for a in f.read().split(b"\0")[1:-1]]
+    return arguments[1:] if arguments[:1] == ["--exact-path"] else arguments
 
 
 def test_read_only_default_scene_is_edited_as_a_copy():

@@ -11,6 +11,7 @@
 #include "tests/editor/EditorFixture.h"
 #include "tests/editor/EditorTestContext.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/FifoGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +114,7 @@ private slots:
     void refusedPastes();
     void dropMakesOneItemPerUrl();
     void desktopEntryIconFromItsFile();
+    void dropsThatMustNotWait();
     void dropsWrapAtTheWindowEdge();
     void dropEventsReachTheSurface();
     void namesThatAreNotUtf8();
@@ -375,6 +378,54 @@ void TestItemTransfer::desktopEntryIconFromItsFile()
     QCOMPARE(row.itmTooltip->size(), 255);
     QCOMPARE(row.itmLaunchPath, std::optional<QString>(u"sh"_s));
     QCOMPARE(row.itmLaunchParams, std::optional<QString>(u"-c true"_s));
+}
+
+void TestItemTransfer::dropsThatMustNotWait()
+{
+    // FIFOs where a drop would read: named like an entry, and named as an entry's icon, by path and
+    // by a theme name that climbs out of the theme's folders. Nothing waits for a writer.
+    auto d = openScene(m_scene);
+    QVERIFY(d);
+    const QByteArray fifoEntry = QFile::encodeName(m_fixture->path(u"pipe.desktop"_s));
+    const QByteArray fifoIcon = QFile::encodeName(m_fixture->path(u"pipe.png"_s));
+    for (const QByteArray& fifo : {fifoEntry, fifoIcon})
+        QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    const QString byPath = m_fixture->path(u"by-path.desktop"_s);
+    QVERIFY(
+        writeFile(byPath, "[Desktop Entry]\nType=Application\nName=By Path\nIcon=" + fifoIcon + "\nExec=sh -c true\n"));
+    const QString byName = m_fixture->path(u"by-name.desktop"_s);
+    QVERIFY(writeFile(byName, "[Desktop Entry]\nType=Application\nName=By Name\nIcon=../../../../../.." +
+                                  fifoIcon.chopped(4) + "\nExec=sh -c true\n"));
+    // A picture larger than the square shrinks into it.
+    const QString big = m_fixture->writePicture(u"big.png"_s, QSize(100, 50), Qt::blue);
+    const QString large = m_fixture->path(u"large.desktop"_s);
+    QVERIFY(writeFile(large,
+                      "[Desktop Entry]\nType=Application\nName=Large\nIcon=" + big.toUtf8() + "\nExec=sh -c true\n"));
+
+    test::FifoGuard guard({fifoEntry, fifoIcon});
+    const QList<QUrl> urls{QUrl::fromLocalFile(QFile::decodeName(fifoEntry)), QUrl::fromLocalFile(byPath),
+                           QUrl::fromLocalFile(byName), QUrl::fromLocalFile(u"/dev/zero"_s),
+                           QUrl::fromLocalFile(large)};
+    QVERIFY(d->transfer()->dropUrls(urls, QPointF(0, 0)));
+    QVERIFY(!guard.released());
+
+    for (qint32 key : {10, 11}) {
+        const std::optional<ItemRecord> row = m_fixture->item(m_scene, key);
+        QVERIFY(row);
+        QCOMPARE(imageOf(row->itmPicture).size(), QSize(48, 48));
+    }
+    const QImage shrunk = imageOf(m_fixture->item(m_scene, 12)->itmPicture);
+    QCOMPARE(shrunk.size(), QSize(48, 48));
+    QCOMPARE(shrunk.pixelColor(24, 24), QColor(Qt::blue));
+    QCOMPARE(shrunk.pixelColor(24, 5).alpha(), 0); // 48 x 24 in the middle
+    QVERIFY(!m_fixture->item(m_scene, 13));
+    const QList<MessageBox::Record> shown = MessageBox::takeRecords();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.contains(u"pipe.desktop\" cannot be read: it is a named pipe, not a file."_s) ||
+                 shown[0].text.contains(u"pipe.desktop\" cannot be used: it is a named pipe, not a file."_s),
+             qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.contains(u"\"/dev/zero\" cannot be used: it is a device, not a file."_s),
+             qPrintable(shown[0].text));
 }
 
 void TestItemTransfer::dropsWrapAtTheWindowEdge()

@@ -37,6 +37,9 @@ private slots:
 
     void commandLineTail_data();
     void commandLineTail();
+    void exactPathOption_data();
+    void exactPathOption();
+    void exactPathOpensThatFile();
     void commandLineOpensScene_data();
     void commandLineOpensScene();
     void commandLineThatCannotOpen_data();
@@ -89,6 +92,41 @@ void TestStartup::commandLineTail()
         argv << b.data();
     QCOMPARE(commandLineText(argumentsFromArgv(int(argv.size()), argv.data())), tail);
     QCOMPARE(trimSpaces(tail), trimmed);
+}
+
+void TestStartup::exactPathOption_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("path"); // empty: not the option; "-" for an empty path
+    QTest::newRow("a path with blanks around it") << QStringList{u"--exact-path"_s, u" x.zem "_s} << u" x.zem "_s;
+    QTest::newRow("an empty path") << QStringList{u"--exact-path"_s, QString()} << u"-"_s;
+    QTest::newRow("without a path") << QStringList{u"--exact-path"_s} << QString();
+    QTest::newRow("two paths") << QStringList{u"--exact-path"_s, u"a"_s, u"b"_s} << QString();
+    QTest::newRow("not first") << QStringList{u"a"_s, u"--exact-path"_s, u"b"_s} << QString();
+}
+
+void TestStartup::exactPathOption()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, path);
+    const std::optional<QString> exact = exactPathArgument(QStringList{u"ZEMEdit"_s} + args);
+    QCOMPARE(exact.has_value(), !path.isEmpty());
+    if (exact)
+        QCOMPARE(*exact, path == u"-"_s ? QString() : path);
+}
+
+void TestStartup::exactPathOpensThatFile()
+{
+    // Beside it, the file its trimmed name would name.
+    SceneFixture fixture;
+    const QString scene = fixture.createScene(u"x.zem "_s);
+    const QString other = fixture.createScene(u"x.zem"_s);
+    frmIntro intro(context(), scene, nullptr, true);
+    intro.Form_Load();
+    QVERIFY(intro.designmode());
+    QCOMPARE(context().ScenePath.text(), scene);
+    QVERIFY(MessageBox::takeRecords().isEmpty());
+    QVERIFY(other != scene);
 }
 
 void TestStartup::commandLineOpensScene_data()

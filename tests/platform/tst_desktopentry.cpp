@@ -1,10 +1,12 @@
 #include "platform/shell/DesktopEntry.h"
+#include "platform/shell/LaunchPlan.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -116,6 +118,9 @@ void TestDesktopEntry::read_data()
     QTest::newRow("key-file escapes and a spaced program")
         << QByteArray("[Desktop Entry]\nType=Application\nName=Spaced\nExec=\"@DIR@/my\\sapp/run\" --title \"A B\"\n")
         << u"Spaced"_s << u"@DIR@/my app/run"_s << u"--title \"A B\""_s << QStringList{};
+    QTest::newRow("empty arguments stay")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=Empty\nExec=\"@DIR@/my\\sapp/run\" \"\" -x \"\"\n")
+        << u"Empty"_s << u"@DIR@/my app/run"_s << u"\"\" -x \"\""_s << QStringList{};
 }
 
 void TestDesktopEntry::read()
@@ -139,7 +144,7 @@ void TestDesktopEntry::read()
     QCOMPARE(entry->launchParameters(), launchParameters);
     // The runtime splits the parameters back into the command's own words.
     const QStringList words = entry->terminal() ? entry->command() : entry->command().mid(1);
-    QCOMPARE(QProcess::splitCommand(entry->launchParameters()),
+    QCOMPARE(splitCommandArguments(entry->launchParameters()),
              (entry->terminal() ? QStringList{u"-e"_s} : QStringList()) + words);
     for (const QString& icon : iconNames)
         QVERIFY2(entry->iconNames().contains(icon), qPrintable(entry->iconNames().join(u',')));
@@ -153,6 +158,9 @@ void TestDesktopEntry::refusals_data()
     QTest::addColumn<QString>("phrase");
 
     QTest::newRow("missing file") << QByteArray() << u"cannot be read"_s;
+    // Named like an entry, but a FIFO: read without waiting for a writer (the test would hang).
+    QTest::newRow("a FIFO") << QByteArray("fifo") << u"cannot be read: it is a named pipe, not a file."_s;
+    QTest::newRow("far too large") << QByteArray("large") << u"larger than a desktop entry can be"_s;
     QTest::newRow("not a key file") << QByteArray("\x01\x02garbage\n[[[\n") << u"not a well-formed"_s;
     QTest::newRow("no desktop entry group")
         << QByteArray("[Something]\nName=x\nExec=true\n") << u"no [Desktop Entry] group"_s;
@@ -171,7 +179,15 @@ void TestDesktopEntry::refusals()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, phrase);
-    const QString path = content.isEmpty() ? m_dir.filePath(u"absent.desktop"_s) : write(u"bad.desktop"_s, content);
+    QString path = content.isEmpty() ? m_dir.filePath(u"absent.desktop"_s) : write(u"bad.desktop"_s, content);
+    if (content == "fifo") {
+        path = m_dir.filePath(u"fifo.desktop"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (content == "large") {
+        QByteArray big("[Desktop Entry]\nType=Application\nName=Big\nExec=true\nComment=");
+        big += QByteArray(2 * 1024 * 1024, 'x') + '\n';
+        path = write(u"big.desktop"_s, big);
+    }
     QString error;
     QVERIFY(!DesktopEntry::read(path, &error));
     QVERIFY2(error.contains(phrase), qPrintable(error));

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,25 @@ private slots:
         const QByteArray both = helper.readAllStandardError();
         QCOMPARE(both.count('\n'), 2);
         QVERIFY2(both.contains("cannot be read, so this run goes without them"), both.constData());
+
+        // Named pipes, at the file and at the lock file Qt writes it under: never opened, since that
+        // would wait for a writer for good (the helper's deadline fails the test instead).
+        QTemporaryDir pipes;
+        const QByteArray conf = QFile::encodeName(pipes.filePath(u"ZEMDSK.conf"_s));
+        for (const QByteArray& fifo : {conf, conf + ".lock"}) {
+            QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+            env.insert(u"XDG_CONFIG_HOME"_s, pipes.path());
+            helper.setProcessEnvironment(env);
+            helper.start(QCoreApplication::applicationFilePath(), {u"--use-settings"_s});
+            QVERIFY(helper.waitForFinished(20000));
+            QCOMPARE(helper.exitCode(), 0);
+            const QByteArray said = helper.readAllStandardError();
+            QVERIFY2(said.contains(fifo + "\" is a named pipe, not a file"), said.constData());
+            QCOMPARE(said.count('\n'), fifo == conf ? 2 : 1);
+            struct stat info {};
+            QVERIFY(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+            QVERIFY(::unlink(fifo.constData()) == 0);
+        }
     }
 
     void homeFolderFromThePasswordDatabase_data()

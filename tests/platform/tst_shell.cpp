@@ -344,12 +344,16 @@ void TestShell::quoteRoundTrip_data()
     QTest::newRow("leading quote") << u"\"x"_s;
     QTest::newRow("trailing quote") << u"x\""_s;
     QTest::newRow("three quotes") << u"a \"\"\" b"_s;
+    QTest::newRow("empty") << QString();
 }
 
 void TestShell::quoteRoundTrip()
 {
     QFETCH(QString, argument);
-    QCOMPARE(QProcess::splitCommand(quoteCommandArgument(argument)), QStringList{argument});
+    QCOMPARE(splitCommandArguments(quoteCommandArgument(argument)), QStringList{argument});
+    // Among others, and with what QProcess::splitCommand would read alike.
+    const QString line = u"first "_s + quoteCommandArgument(argument) + u" \"\"\"\"\"\" last"_s;
+    QCOMPARE(splitCommandArguments(line), (QStringList{u"first"_s, argument, u"\"\""_s, u"last"_s}));
 }
 
 void TestShell::executeHandsPlanToBackend()

@@ -20,10 +20,14 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace zem;
@@ -42,6 +46,22 @@ qint64 peakRssKiB()
 }
 } // namespace
 
+// What lies beside replacement where SQLite keeps a journal or write-ahead log, when that is a FIFO
+// or a link, is made beside shown too.
+void copySpecialSideFiles(const std::filesystem::path& replacement, const std::filesystem::path& shown,
+                          std::error_code& failed)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::filesystem::path from = replacement.string() + suffix;
+        const std::filesystem::path to = shown.string() + suffix;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(from);
+        if (status.type() == std::filesystem::file_type::fifo && ::mkfifo(to.c_str(), 0666) != 0)
+            failed = std::error_code(errno, std::generic_category());
+        else if (status.type() == std::filesystem::file_type::symlink)
+            std::filesystem::create_symlink(std::filesystem::read_symlink(from), to, failed);
+    }
+}
+
 // Renames a copy of replacement over shown and waits for the window to take note of it.
 void replaceWhileShown(ZEMScene* window, test::Fakes& fakes, const char* shown, const char* replacement,
                        QJsonObject* result)
@@ -49,7 +69,9 @@ void replaceWhileShown(ZEMScene* window, test::Fakes& fakes, const char* shown, 
     const std::filesystem::path target(shown);
     const std::filesystem::path copy = target.string() + ".new";
     std::error_code failed;
-    std::filesystem::copy_file(replacement, copy, std::filesystem::copy_options::overwrite_existing, failed);
+    copySpecialSideFiles(replacement, target, failed);
+    if (!failed)
+        std::filesystem::copy_file(replacement, copy, std::filesystem::copy_options::overwrite_existing, failed);
     if (!failed)
         std::filesystem::rename(copy, target, failed);
     if (failed) {
@@ -99,6 +121,13 @@ int main(int argc, char** argv)
             replaceWhileShown(window, fakes, argv[2], argv[3], &result);
         } else if (opened) {
             result[u"background"_s] = window->backgroundColour().name();
+            // Where it shows: somewhere on a screen, with room to be seen.
+            const QRect at = window->frameGeometry();
+            bool onScreen = false;
+            for (const QScreen* screen : QGuiApplication::screens())
+                onScreen =
+                    onScreen || at.intersected(screen->geometry()).size().boundedTo(QSize(16, 16)) == QSize(16, 16);
+            result[u"onScreen"_s] = onScreen;
             window->grab(); // paints every item once
             // After loading, a mouse move and a repaint of what it changed stay quick.
             SceneCanvas* canvas = window->canvas();

@@ -28,6 +28,10 @@ DATA = os.path.join(os.environ.get("ZEM_TEST_DATA_DIR", os.path.join(os.path.dir
 PROBE_TIMEOUT = 120
 
 
+# What the table can run besides the runtime and the editor: zemscene's commands on the case's file.
+ZEMSCENE_COMMANDS = ("check", "dump", "upgrade")
+
+
 class Failure(Exception):
     pass
 
@@ -84,9 +88,10 @@ class Runner:
                     os.chown(entry, NOBODY, NOBODY)
         return env, home
 
-    def run(self, key, path, nobody, read_only_mount=False, replacement=None):
+    def run(self, key, path, nobody, read_only_mount=False, replacement=None, no_inotify=False):
         env, home = self.environment(nobody)
-        args = [self.programs[key]] + (["check"] if key == "check" else []) + [path]
+        tool = key in ZEMSCENE_COMMANDS
+        args = [self.programs["check" if tool else key]] + ([key] if tool else []) + [path]
         if replacement:
             args = [self.programs[key], "--replace", path, replacement]
         if nobody:
@@ -97,12 +102,19 @@ class Runner:
             args = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
                     'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" "$0" || exit 90; exec "$@"',
                     os.path.dirname(path)] + args
+        if no_inotify:
+            # A user namespace of the program's own, in which no inotify watch is left: as when the
+            # user's programs have taken them all, without taking them from anyone else's.
+            args = ["unshare", "--user", "--map-root-user", "sh", "-c",
+                    'echo 0 > /proc/sys/user/max_inotify_watches || exit 90; exec "$@"', "sh"] + args
         try:
             done = subprocess.run(args, env=env, cwd=home, capture_output=True, timeout=PROBE_TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure(f"{key}: no answer within {PROBE_TIMEOUT} s")
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
+        if no_inotify and (done.returncode == 90 or err.startswith("unshare:")):
+            raise Skip(f"this machine cannot make a user namespace here: {err.strip()}")
         if read_only_mount and (done.returncode == 90 or err.startswith("unshare:")):
             raise Skip(f"this machine cannot make a read-only mount here (needs root and mount namespaces): "
                        f"{err.strip()}")
@@ -110,10 +122,10 @@ class Runner:
             raise Skip(f"cannot run as another user: {err.strip()}")
         if "Sanitizer" in err or "runtime error:" in err:
             raise Failure(f"{key}: the sanitizers reported:\n{err[-4000:]}")
-        if key == "check":
+        if tool:
             if done.returncode not in (0, 1):
                 raise Failure(f"{key}: exit status {done.returncode}\n{err[-2000:]}")
-            return {"exit": done.returncode, "lines": out.splitlines(), "stderr": err}
+            return {"exit": done.returncode, "lines": out.splitlines(), "stderr": err, "path": path}
         if done.returncode != 0:
             raise Failure(f"{key}: exit status {done.returncode}\n{err[-4000:]}")
         try:
@@ -171,10 +183,13 @@ def shown_instead(result):
 
 def opens(background=None, messages=(), errlog=None):
     """The file opens; the message boxes are exactly those holding the fragments given, in order,
-    and the runtime's error log has an entry holding each fragment of errlog."""
+    and the runtime's error log has an entry holding each fragment of errlog. The runtime's window
+    lies on a screen, with room to be seen."""
     def check(result, key):
         if not result["opened"]:
             return f"refused the file: {result['messages']}"
+        if key == "runtime" and not result.get("onScreen", True):
+            return "the window is on no screen, or has no room to be seen"
         if background and result.get("background") != background:
             return f"background {result.get('background')}, expected {background}"
         shown = result["messages"] + result.get("closeMessages", [])
@@ -210,10 +225,48 @@ def check_says(status, *fragments, quiet=False):
     return check
 
 
+def tool_refuses(*fragments, unchanged=False):
+    """A zemscene command fails with one message on stderr holding every fragment; unchanged: the
+    file it was given is byte for byte the case's file afterwards."""
+    def check(result, key):
+        if result["exit"] != 1:
+            return f"exit status {result['exit']}, expected 1: {result['stderr'][-1000:]!r}"
+        missing = [f for f in fragments if f not in result["stderr"]]
+        if missing:
+            return f"stderr {result['stderr'][-1000:]!r} lacks {missing}"
+        if unchanged and not same_bytes(result["path"], result["path"].rsplit(".", 1)[0]):
+            return "the file was changed"
+        return None
+    return check
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
+
+
 # --- making the cases ------------------------------------------------------------------------
 
 def committed(name):
     return lambda r: r.copy(name)
+
+
+def window_rect(left, top, width, height):
+    """good.zem (format 2) with the window rectangle given, in twips."""
+    def make(r):
+        scene = r.copy("good.zem", as_name=f"rect-{len(os.listdir(r.folder('files')))}.zem")
+        db = sqlite3.connect(scene)
+        db.execute("UPDATE Global SET SceneLeft = ?, SceneTop = ?, SceneWidth = ?, SceneHeight = ?",
+                   [left, top, width, height])
+        db.commit()
+        db.close()
+        return scene
+    return make
+
+
+def fresh(name):
+    """A copy of the committed file under a name of its own, for a case that puts things beside it."""
+    return lambda r: r.copy(name, as_name=f"{len(os.listdir(r.folder('files')))}-{name}")
 
 
 def linked(field, target):
@@ -389,6 +442,58 @@ def not_utf8_name(r):
     return os.fsdecode(path)
 
 
+def fifo_beside(suffix):
+    """A FIFO where SQLite keeps the scene's journal or write-ahead log."""
+    def make(path):
+        os.mkfifo(path + suffix)
+    return make
+
+
+def link_beside(suffix, target):
+    """A symbolic link there, to what target(path) names."""
+    def make(path):
+        os.symlink(target(path), path + suffix)
+    return make
+
+
+def journal_with_data(path):
+    """A regular file with bytes in it, beside the scene, for a link to point at."""
+    other = path + ".elsewhere"
+    with open(other, "wb") as f:
+        f.write(b"\xd9\xd5\x05\xf9\x20\xa1\x63\xd7" + bytes(504))
+    return other
+
+
+def swapped_pages(r):
+    """format1.zem with 400 items, of which the file's own table scan sees only one page's worth once
+    the table's root page and its last page trade places (with dd, as damage does it)."""
+    path = r.copy("format1.zem", as_name=f"swapped-{len(os.listdir(r.folder('files')))}.zem")
+    db = sqlite3.connect(path)
+    db.execute("DELETE FROM Items")
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+               "INSERT INTO Items (Key, ItmType, ItmLeft, ItmTop, ItmWidth, ItmHeight, ItmTooltip) "
+               "SELECT i, 0, i, i, 300, 300, 'Item number ' || i FROM n")
+    db.commit()
+    db.execute("VACUUM")
+    root = db.execute("SELECT rootpage FROM sqlite_schema WHERE name = 'Items'").fetchone()[0]
+    pages, size = db.execute("PRAGMA page_count").fetchone()[0], db.execute("PRAGMA page_size").fetchone()[0]
+    db.close()
+
+    def dd(source, target, skip, seek):
+        subprocess.run(["dd", f"if={source}", f"of={target}", f"bs={size}", f"skip={skip}", f"seek={seek}",
+                        "count=1", "conv=notrunc", "status=none"], check=True)
+    kept = path + ".page"
+    dd(path, kept, root - 1, 0)
+    dd(path, path, pages - 1, root - 1)
+    dd(kept, path, 0, pages - 1)
+    os.remove(kept)
+    db = sqlite3.connect(path)
+    seen = len(db.execute("SELECT rowid FROM Items NOT INDEXED").fetchall())
+    db.close()
+    assert 0 < seen < 400, seen
+    return path
+
+
 def no_side_files(path):
     left = [p for p in (path + "-wal", path + "-shm", path + "-journal") if os.path.exists(p)]
     return f"left {left} beside the file" if left else None
@@ -414,6 +519,9 @@ def format_is(version):
 
 
 GREEN = "#00ff00"  # good.zem's background
+POLLING = "is followed by looking at it every"
+NO_SCREEN = "has a place or size no screen can show"
+DAMAGED = ("is damaged, so it is not upgraded", "zemscene check")
 UPGRADE_REFUSED = "cannot be upgraded to format 2"
 # The runtime takes only regular files as scenes and says so in its own words.
 RUNTIME_NO_FILE = "does not exist.  Please specify a valid scene file."
@@ -423,7 +531,9 @@ READ_ONLY = "cannot be changed: the file is read-only."
 # name, how the file is made, runtime, editor, check; options: nobody (run as an ordinary user),
 # read_only_mount (the file's folder mounted read-only for the run), hold (a context manager around
 # the runs, given the path), after_editor (checks the editor's copy once it has closed),
-# leaves_nothing (no -wal, -shm or -journal beside the file afterwards).
+# leaves_nothing (no -wal, -shm or -journal beside the file afterwards), beside (makes what lies
+# beside each program's copy of the file, given its path), tools (other zemscene commands and what
+# each must do, run on a copy of their own), no_inotify (no inotify watch left for the run).
 CASES = [
     # Not a database, or not ours.
     ("empty file", committed("empty.zem"), refused("is not a ZEM Desktop scene file"),
@@ -478,6 +588,21 @@ CASES = [
      check_says(1, "not a regular file")),
     ("/dev/zero", lambda r: "/dev/zero", refused(RUNTIME_NO_FILE), refused("not a regular file"),
      check_says(1, "not a regular file")),
+    # What SQLite keeps beside the file: never opened unless it is a regular file, so nothing blocks.
+    ("a FIFO at the journal", fresh("good.zem"), refused('-journal" is a named pipe, not a file'),
+     refused('-journal" is a named pipe, not a file'), check_says(1, '-journal" is a named pipe, not a file'),
+     {"beside": fifo_beside("-journal"),
+      "tools": [("dump", tool_refuses("is a named pipe")), ("upgrade", tool_refuses("is a named pipe"))]}),
+    ("a FIFO at the write-ahead log", fresh("wal-mode.zem"), refused('-wal" is a named pipe, not a file'),
+     refused('-wal" is a named pipe, not a file'), check_says(1, '-wal" is a named pipe, not a file'),
+     {"beside": fifo_beside("-wal")}),
+    ("a symbolic link at the journal", fresh("good.zem"), refused('-journal" is a symbolic link'),
+     refused('-journal" is a symbolic link'), check_says(1, '-journal" is a symbolic link'),
+     {"beside": link_beside("-journal", journal_with_data),
+      "tools": [("upgrade", tool_refuses("is a symbolic link"))]}),
+    ("a dangling symbolic link at the journal", fresh("good.zem"), refused('-journal" is a symbolic link'),
+     refused('-journal" is a symbolic link'), check_says(1, '-journal" is a symbolic link'),
+     {"beside": link_beside("-journal", lambda p: p + ".gone")}),
     # Pictures.
     ("embedded pictures that are not pictures", committed("not-pictures.zem"), opens(), opens(),
      check_says(1, "not a BMP, GIF, JPEG, PNG or ICO picture", "GIF data is truncated")),
@@ -507,6 +632,9 @@ CASES = [
     ("file on a read-only mount, as another user", on_read_only_mount, opens(background=GREEN), refused(READ_ONLY),
      check_says(0), {"read_only_mount": True, "nobody": True, "leaves_nothing": True}),
     # Linux has no hidden attribute: a name starting with a dot is an ordinary scene file.
+    # With no inotify watch to be had, the runtime looks at the file's stamp instead, and says so once.
+    ("no file watches left", committed("good.zem"), opens(background=GREEN, errlog=[POLLING]),
+     opens(background=GREEN), check_says(0), {"no_inotify": True}),
     ("name starting with a dot", dot_file, opens(background=GREEN), opens(background=GREEN), check_says(0)),
     ("file locked by a writer mid-transaction", committed("good.zem"), refused(BUSY), refused(BUSY),
      check_says(1, BUSY), {"hold": locked_by_writer}),
@@ -515,6 +643,19 @@ CASES = [
      check_says(1, "format 3")),
     ("format 1 is read as it was, and the editor upgrades it", committed("format1.zem"), opens(background=GREEN),
      opens(background=GREEN), check_says(0), {"after_editor": format_is(2)}),
+    # A table scan of a damaged file sees only some rows: nothing copies them as if they were all.
+    ("format 1 with two pages swapped", swapped_pages, refused("malformed"), refused(*DAMAGED),
+     check_says(1, "Database check"), {"tools": [("upgrade", tool_refuses(*DAMAGED, unchanged=True))]}),
+    # Window rectangles no window can take: shown on the nearest screen at a size that shows, said
+    # once in the error log; check names each value.
+    ("window rectangle at -2^31", window_rect(-2**31, -2**31, -2**31, -2**31), opens(errlog=[NO_SCREEN]),
+     opens(), check_says(1, "SceneLeft -2147483648 lies beyond", "SceneWidth -2147483648 leaves the window")),
+    ("window of width 0", window_rect(600, 600, 0, 3000), opens(errlog=[NO_SCREEN]), opens(),
+     check_says(1, "SceneWidth 0 leaves the window no width")),
+    ("window of negative height", window_rect(600, 600, 3000, -15), opens(errlog=[NO_SCREEN]), opens(),
+     check_says(1, "SceneHeight -15 leaves the window no height")),
+    ("window far off every screen", window_rect(600, 2**30, 3000, 3000), opens(errlog=[NO_SCREEN]), opens(),
+     check_says(1, "SceneTop 1073741824 lies beyond the reach of every screen")),
     ("format 2 values beyond 32 bits", committed("beyond-32-bits.zem"), opens(), opens(),
      check_says(1, "SceneLeft holds a value", "Item with Key 1: ItmLeft holds a value")),
     # Write-ahead mode: read without side files, or refused with the fix; the editor returns it to
@@ -539,6 +680,14 @@ CASES = [
 ]
 
 
+def copy_case(path, target):
+    """A program's own copy of the case's file, with its -wal."""
+    shutil.copy(path, target)
+    if os.path.exists(path + "-wal"):
+        shutil.copy(path + "-wal", target + "-wal")
+    return target
+
+
 def replaced_while_shown(runner, path, runtime_expectation, options, show):
     """Puts the case's file in place of good.zem while the runtime shows it. Files that are no
     regular file, need a lock or another user, or are too large to load twice quickly are left out."""
@@ -548,15 +697,23 @@ def replaced_while_shown(runner, path, runtime_expectation, options, show):
             or os.path.exists(path + "-wal"):
         return None
     shown = runner.copy("good.zem", folder=runner.folder(f"shown{runner.count}"), as_name="shown.zem")
+    if options.get("beside"):
+        # Made beside the replacement; the probe makes the same beside the shown file before the rename.
+        path = copy_case(path, path + ".replacement")
+        options["beside"](path)
     try:
-        result = runner.run("runtime", shown, False, replacement=path)
+        result = runner.run("runtime", shown, False, replacement=path, no_inotify=options.get("no_inotify", False))
     except Failure as failure:
         return str(failure)
+    except Skip:
+        return None
     if show:
         print(f"replaced while shown: {json.dumps(result)[:600]}")
         return None
     if not result["opened"]:
         return f"good.zem did not open: {result['messages']}"
+    if options.get("no_inotify") and not any(POLLING in e for e in result["errlog"]):
+        return f"error log {result['errlog']}, expected a line saying the file is looked at instead"
     return (kept_last_state if getattr(runtime_expectation, "refuses", False) else shown_instead)(result)
 
 
@@ -581,12 +738,14 @@ def run_case(runner, case, show):
         target = path
         if os.path.isfile(path) and not stat.S_ISFIFO(os.stat(path).st_mode) and key != "check" \
                 and not options.get("nobody"):
-            target = shutil.copy(path, path + f".{key}")
-            if os.path.exists(path + "-wal"):
-                shutil.copy(path + "-wal", target + "-wal")
+            target = copy_case(path, path + f".{key}")
+        if options.get("beside") and not os.path.lexists(target + "-journal") \
+                and not os.path.lexists(target + "-wal"):
+            options["beside"](target)
         with (hold(target) if hold else contextlib.nullcontext()):
             try:
-                result = runner.run(key, target, nobody, options.get("read_only_mount", False))
+                result = runner.run(key, target, nobody, options.get("read_only_mount", False),
+                                    no_inotify=options.get("no_inotify", False))
                 problem = None if show else expect(result, key)
             except Failure as failure:
                 result, problem = None, str(failure)
@@ -602,6 +761,20 @@ def run_case(runner, case, show):
         if problem:
             failures.append(f"{name} / {key}: {problem}")
             print(f"FAIL {name} / {key}: {problem}")
+    for command, expect in options.get("tools", []):
+        target = copy_case(path, path + f".{command}")
+        if options.get("beside"):
+            options["beside"](target)
+        try:
+            result = runner.run(command, target, False)
+            problem = None if show else expect(result, command)
+        except Failure as failure:
+            result, problem = None, str(failure)
+        if show:
+            print(f"{name} / {command}: {json.dumps(result)[:600]}")
+        if problem:
+            failures.append(f"{name} / {command}: {problem}")
+            print(f"FAIL {name} / {command}: {problem}")
     problem = replaced_while_shown(runner, path, expectations[0], options, show)
     if problem:
         failures.append(f"{name} / replaced while shown: {problem}")

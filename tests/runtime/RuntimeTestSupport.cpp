@@ -176,6 +176,7 @@ Fakes::Fakes(ShellBackend* shellBackend) : context(shellBackend ? *shellBackend 
 {
     s_current = this;
     context.setWindowLayer(windowLayer);
+    context.setWatchTiming(kQuickWatch);
     MessageBox::setTestMode(true);
     FileDialog::setTestMode(true);
     setEndProgramHandler([this](int code) { endCodes.append(code); });
@@ -228,11 +229,12 @@ bool Fakes::errlogWellFormed() const
     if (!all.endsWith("...\r\n"))
         return false;
     for (const QString& line : errlogLines(folder())) {
-        // The date and time come first and are not empty; a scene that was not reloaded says why, and
-        // so does a System Info value that cannot be read.
+        // The date and time come first and are not empty; a scene that was not reloaded says why, as
+        // does one that is looked at instead of watched, and a System Info value that cannot be read.
+        const bool sceneLine = line.contains(u": Scene "_s) && line.endsWith(u"..."_s) &&
+                               (line.contains(u" not reloaded: "_s) || line.contains(u" is followed by looking"_s));
         const bool ending =
-            line.endsWith(u"not found..."_s) ||
-            (line.contains(u": Scene "_s) && line.contains(u" not reloaded: "_s) && line.endsWith(u"..."_s)) ||
+            line.endsWith(u"not found..."_s) || sceneLine ||
             (line.contains(u": System value "_s) && line.contains(u" cannot be read: "_s) && line.endsWith(u"..."_s));
         if (line.indexOf(u": "_s) < 1 || !ending || line.contains(u'\n'))
             return false;

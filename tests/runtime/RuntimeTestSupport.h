@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/RuntimeContext.h"
+#include "runtime/SceneFileWatcher.h"
 #include "runtime/ZEMMain.h"
 #include "scene/SceneRecords.h"
 #include "tests/support/RecordingPowerBackend.h"
@@ -67,6 +68,11 @@ Row actionRow(qint16 action, const QString& launchPath = {}, const QString& para
 // ColourText of an RGB colour.
 QString colourText(const QColor& colour);
 
+// How the scene windows of a Fakes follow their files: quicker than a desktop needs, so that tests
+// wait less. Waiting kWatchSettleMs lets whatever a change made due come.
+inline constexpr SceneFileWatcher::Timing kQuickWatch{20, 120, 60, 100};
+inline constexpr int kWatchSettleMs = 600;
+
 // One test's own runtime: a fresh RuntimeContext on recording backends, with every outside effect
 // replaced: message boxes and file dialogs answer from queues, ending the program is recorded, the
 // shell, the power backend, the window layer, the Run dialog, the shut-down dialog and the popup menu
@@ -85,8 +91,8 @@ public:
 
     // Errlog entries without their date and time: "Picture /x/a.pngnot found...".
     QStringList errlogEntries() const;
-    // Whether every line has the full form: date and time, ": ", the entry ("...not found..." or
-    // "Scene ... not reloaded: ..."), CR LF.
+    // Whether every line has the full form: date and time, ": ", the entry ("...not found...",
+    // "Scene ... not reloaded: ..." or "Scene ... is followed by looking at it ..."), CR LF.
     bool errlogWellFormed() const;
 
     RecordingShellBackend shell;

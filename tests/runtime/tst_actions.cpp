@@ -530,7 +530,7 @@ void tst_Actions::menuEditStartsTheEditorOnItsWindowsScene()
         const LaunchPlan plan = fakes.shell.plans().front();
         QCOMPARE(plan.kind, LaunchPlan::Kind::StartProgram);
         QCOMPARE(plan.program, besideProgram.isEmpty() ? pathProgram : besideProgram);
-        QCOMPARE(plan.arguments, QStringList{QFileInfo(second).absoluteFilePath()});
+        QCOMPARE(plan.arguments, (QStringList{u"--exact-path"_s, QFileInfo(second).absoluteFilePath()}));
         QVERIFY(MessageBox::takeRecords().isEmpty());
     } else {
         QVERIFY(fakes.shell.plans().isEmpty());

@@ -70,7 +70,7 @@ void tst_EditCopy::writableSceneIsEditedAsItIs()
     chooseEdit(fakes, window);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QCOMPARE(fakes.shell.plans().size(), 1);
-    QCOMPARE(fakes.shell.plans()[0].arguments, QStringList{scene.path()});
+    QCOMPARE(fakes.shell.plans()[0].arguments, (QStringList{u"--exact-path"_s, scene.path()}));
     QVERIFY(!QFile::exists(userScenesFolder()));
 }
 
@@ -109,7 +109,7 @@ void tst_EditCopy::readOnlySceneIsEditedAsACopy()
     QCOMPARE(window->windowTitle(), copy);
     QCOMPARE(window->backgroundColour(), QColor(Qt::red));
     QCOMPARE(fakes.shell.plans().size(), 1);
-    QCOMPARE(fakes.shell.plans()[0].arguments, QStringList{copy});
+    QCOMPARE(fakes.shell.plans()[0].arguments, (QStringList{u"--exact-path"_s, copy}));
     QCOMPARE(getPathSetting(u"ZEMDSK"_s, u"Defaults"_s, u"DefaultScene"_s), copy);
     QVERIFY(readDisplayOptions(copy).keepBelow);
     QCOMPARE(window->displayOptions(), shown);
@@ -125,7 +125,7 @@ void tst_EditCopy::readOnlySceneIsEditedAsACopy()
     chooseEdit(fakes, window);
     QVERIFY(MessageBox::takeRecords().isEmpty());
     QCOMPARE(fakes.shell.plans().size(), 2);
-    QCOMPARE(fakes.shell.plans()[1].arguments, QStringList{copy});
+    QCOMPARE(fakes.shell.plans()[1].arguments, (QStringList{u"--exact-path"_s, copy}));
 }
 
 QTEST_MAIN(tst_EditCopy)

@@ -15,6 +15,7 @@
 #include "scene/SceneTypes.h"
 #include "sceneview/SceneCanvas.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -93,6 +94,8 @@ private slots:
     void replacedByRenamingAndWrittenAgain();
     void nameThatIsNotUtf8IsFollowed();
     void deletedFileKeepsShowing();
+    void folderGoneAndBackIsFollowed_data();
+    void folderGoneAndBackIsFollowed();
     void unreadableFileKeepsTheLastState_data();
     void unreadableFileKeepsTheLastState();
     void errlogOneLinePerKindOfFailure();
@@ -158,7 +161,7 @@ void tst_Reload::otherFilesOfTheFolderChangeNothing()
         writeWindow(other, kBlue);
     }
     QFile::remove(fakes.file(u"b.zem"_s));
-    QTest::qWait(1000);
+    QTest::qWait(kWatchSettleMs);
     QCOMPARE(window->reloads(), 0);
     QVERIFY(fakes.errlogEntries().isEmpty());
 }
@@ -231,6 +234,46 @@ void tst_Reload::deletedFileKeepsShowing()
     setColour(path, kBlue);
     QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
     QCOMPARE(fakes.errlogEntries(), QStringList{gone});
+}
+
+void tst_Reload::folderGoneAndBackIsFollowed_data()
+{
+    QTest::addColumn<bool>("renamedAway");
+    QTest::newRow("deleted and made again") << false;
+    QTest::newRow("renamed away and replaced") << true;
+}
+
+void tst_Reload::folderGoneAndBackIsFollowed()
+{
+    QFETCH(bool, renamedAway);
+    Fakes fakes;
+    const QString folder = fakes.file(u"scenes/deeper"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/a.zem"_s;
+    {
+        SceneBuilder scene(path);
+        writeWindow(scene, kRed);
+    }
+    QVERIFY(QFile::copy(path, fakes.file(u"kept.zem"_s)));
+    QPointer<ZEMScene> window = showScene(fakes, path);
+    QVERIFY(window);
+
+    // Deleted, the folder above it goes too: the watch climbs to the nearest folder left.
+    if (renamedAway)
+        QVERIFY(QDir().rename(folder, folder + u" (old)"_s));
+    else
+        QVERIFY(QDir(fakes.file(u"scenes"_s)).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(fakes.errlogEntries().size(), 1, kDeadlineMs);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(fakes.file(u"kept.zem"_s), path));
+    setColour(path, kBlue);
+    QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kBlue, kDeadlineMs);
+    // And every later change too, still through watches.
+    setColour(path, kRed);
+    QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), kRed, kDeadlineMs);
+    QVERIFY(window->isVisible() && !window->isClosing());
+    QVERIFY(!window->fileWatcher()->isPolling());
+    QCOMPARE(fakes.errlogEntries().size(), 1);
 }
 
 void tst_Reload::unreadableFileKeepsTheLastState_data()
@@ -331,7 +374,7 @@ void tst_Reload::errlogOneLinePerKindOfFailure()
     QCOMPARE(fakes.errlogEntries(), QStringList({notScene, damaged, notScene}));
     QVERIFY(fakes.errlogWellFormed());
     // The window's own attempts on the changes above add none either.
-    QTest::qWait(1500);
+    QTest::qWait(kWatchSettleMs);
     QCOMPARE(fakes.errlogEntries(), QStringList({notScene, damaged, notScene}));
     QCOMPARE(window->backgroundColour(), kRed);
 }
@@ -381,7 +424,7 @@ void tst_Reload::reloadWaitsForAnActionOfItsWindow()
     shell.during = [&] {
         setColour(scene.path(), kBlue);
         // Long past the reload's due time, with the event loop running as in a modal dialog.
-        QTest::qWait(1500);
+        QTest::qWait(kWatchSettleMs);
         reloadsDuring = window->reloads();
     };
     window->DoItemAction(0);
@@ -401,7 +444,7 @@ void tst_Reload::reloadWaitsForTheMenuOfItsWindow()
     int reloadsDuring = -1;
     fakes.context.menus().setPopupHook([&](QMenu*, const QPoint&) {
         setColour(scene.path(), kBlue);
-        QTest::qWait(1500);
+        QTest::qWait(kWatchSettleMs);
         reloadsDuring = window->reloads();
     });
     QTest::mouseClick(window->canvas(), Qt::RightButton, {}, QPoint(100, 100));
@@ -432,10 +475,10 @@ void tst_Reload::burstsOfWritesAreThrottled()
     const qint64 writing = clock.elapsed();
     const QColor last(0, 0, 100 + (writes - 1) % 100);
     QTRY_COMPARE_WITH_TIMEOUT(window->backgroundColour(), last, kDeadlineMs);
-    QTest::qWait(800); // anything still due comes now
+    QTest::qWait(kWatchSettleMs); // anything still due comes now
     const qint64 elapsed = clock.elapsed();
-    // At most one reload per 250 ms, however many writes.
-    QVERIFY2(window->reloads() >= 1 && window->reloads() <= elapsed / 250 + 1,
+    // At most one reload per least interval, however many writes.
+    QVERIFY2(window->reloads() >= 1 && window->reloads() <= elapsed / kQuickWatch.minIntervalMs + 1,
              qPrintable(u"%1 reloads for %2 writes in %3 ms (%4 ms writing)"_s.arg(window->reloads())
                             .arg(writes)
                             .arg(elapsed)

@@ -1,17 +1,20 @@
-// How scene files are reached on disk: names that are not UTF-8, files in write-ahead mode, and rows
-// of large values.
+// How scene files are reached on disk: names that are not UTF-8, files in write-ahead mode, rows of
+// large values, and what lies beside a file where SQLite keeps its journal.
 #include "scene/DbMapped.h"
 #include "scene/NativePath.h"
 #include "scene/SceneReader.h"
 #include "scene/SceneStore.h"
 #include "scene/SceneUpgrade.h"
+#include "scene/TemporaryScene.h"
 #include "tests/support/CheckResult.h"
+#include "tests/support/FifoGuard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +49,12 @@ int headerJournal(const QString& file)
 
 constexpr qint64 kMiB = 1024 * 1024;
 
+QByteArray contentsOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
 } // namespace
 
 class TestSceneFiles : public QObject {
@@ -60,6 +69,11 @@ private slots:
     void walFileWithPendingChanges();
     void rowOfLargeValuesFits();
     void valueOverTheLimitIsRefusedByName();
+    void journalThatIsNoFileNeverBlocks_data();
+    void journalThatIsNoFileNeverBlocks();
+    void newFileLeavesWhatIsBesideItsName_data();
+    void newFileLeavesWhatIsBesideItsName();
+    void halfDoneChangeNamesItsProgram();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -278,3 +292,112 @@ void TestSceneFiles::valueOverTheLimitIsRefusedByName()
 
 QTEST_GUILESS_MAIN(TestSceneFiles)
 #include "tst_scenefiles.moc"
+
+void TestSceneFiles::journalThatIsNoFileNeverBlocks_data()
+{
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("reading") << false;
+    QTest::newRow("writing") << true;
+}
+
+void TestSceneFiles::journalThatIsNoFileNeverBlocks()
+{
+    // The FIFO appears once the file is open, past every check made before opening it.
+    QFETCH(bool, writing);
+    const ScenePath file(path(u"scene.zem"_s));
+    QVERIFY_OK(CreateSceneFile(file));
+    auto opened = SceneStore::open(file, writing ? SceneStore::Mode::ReadWrite : SceneStore::Mode::ReadOnly);
+    QVERIFY_OK(opened);
+    SceneStore& store = **opened;
+    const QByteArray fifo = file.native() + "-journal";
+    QCOMPARE(::mkfifo(fifo.constData(), 0644), 0);
+    test::FifoGuard guard({fifo});
+    GlobalRecord values;
+    values.sceneInfo = u"changed"_s;
+    const Failure failure =
+        writing ? store.updateGlobal(values, {GlobalField::SceneInfo}).failure() : store.readGlobal().failure();
+    QVERIFY(!guard.released());
+    QVERIFY2(failure.text.contains(u"\"%1-journal\" is a named pipe, not a file"_s.arg(file.text())),
+             qPrintable(failure.text));
+    struct stat info {};
+    QVERIFY(::lstat(fifo.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
+
+void TestSceneFiles::newFileLeavesWhatIsBesideItsName_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a journal with data") << u"-journal"_s << u"file"_s;
+    QTest::newRow("a FIFO at the journal") << u"-journal"_s << u"fifo"_s;
+    QTest::newRow("a link at the journal") << u"-journal"_s << u"link"_s;
+    QTest::newRow("a write-ahead log") << u"-wal"_s << u"file"_s;
+}
+
+void TestSceneFiles::newFileLeavesWhatIsBesideItsName()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, kind);
+    const QString file = path(u"new.zem"_s);
+    const QString side = file + suffix;
+    const QString data = path(u"data"_s);
+    {
+        QFile f(data);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'j'));
+    }
+    if (kind == u"file")
+        QVERIFY(QFile::copy(data, side));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(side).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link(data, side));
+    test::FifoGuard guard({QFile::encodeName(side)});
+    const Result<void> created = CreateSceneFile(ScenePath(file));
+    QVERIFY(!guard.released());
+    QVERIFY_FAILS(created, u"\"%1\" is already there"_s.arg(side));
+    QVERIFY(!QFile::exists(file));
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(side).constData(), &info), 0);
+    if (kind == u"fifo")
+        QVERIFY(S_ISFIFO(info.st_mode));
+    else
+        QCOMPARE(contentsOf(side), QByteArray(2048, 'j'));
+}
+
+void TestSceneFiles::halfDoneChangeNamesItsProgram()
+{
+    // A copy taken in the middle of a large change: the file, its journal, and what was beside it.
+    const QString file = path(u"changing.zem"_s);
+    QVERIFY_OK(CreateSceneFile(ScenePath(file)));
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    QVERIFY(exec(db, "PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < 200) INSERT INTO Items (Key, ItmPicture) SELECT i, zeroblob(2000) FROM n;"));
+    const auto copyAs = [&](const QString& name) {
+        QVERIFY(QFile::copy(file, path(name)));
+        QVERIFY(QFile::copy(file + u"-journal"_s, path(name) + u"-journal"_s));
+    };
+    copyAs(u"saving.zem"_s);
+    copyAs(u"upgrading.zem"_s);
+    copyAs(u".zemscene-convert-AbC123"_s);
+    exec(db, "ROLLBACK");
+    sqlite3_close(db);
+    {
+        QFile note(path(u"upgrading.zem-upgrading"_s));
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("zemscene");
+    }
+
+    QVERIFY_FAILS(openSceneForReading(ScenePath(path(u"saving.zem"_s))),
+                  u"the scene editor stopped in the middle of saving it"_s);
+    QVERIFY_FAILS(openSceneForReading(ScenePath(path(u"upgrading.zem"_s))),
+                  u"\"zemscene upgrade\" stopped in the middle of upgrading it"_s);
+    QVERIFY_FAILS(openSceneForReading(ScenePath(path(u".zemscene-convert-AbC123"_s))),
+                  u"unfinished work of a \"zemscene convert\""_s);
+    QCOMPARE(TemporaryScene::leftoverText(ScenePath(path(u"upgrading.zem"_s))), QString());
+
+    // The upgrade run again undoes the half-done change first, and takes its note away.
+    QVERIFY_OK(upgradeSceneFile(ScenePath(path(u"upgrading.zem"_s))));
+    QVERIFY(!QFile::exists(path(u"upgrading.zem-upgrading"_s)));
+    QVERIFY_OK(openSceneForReading(ScenePath(path(u"upgrading.zem"_s))));
+}

@@ -5,12 +5,15 @@ write-ahead mode, names that are not UTF-8, and time/date patterns under several
 import hashlib
 import json
 import os
+import random
 import shutil
 import sqlite3
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -145,6 +148,21 @@ class ZemsceneTest(unittest.TestCase):
         self.assertIn('"%s" already exists' % file, result.stderr)
         self.assertEqual(open(file, "rb").read(), before)
         self.assertEqual(os.listdir(self.tmp.name), ["precious.zem"])
+        # Nor anything SQLite would take for the new file's journal: a file with data, or a FIFO (under
+        # the run's timeout, should it block).
+        journal = self.path("new.zem-journal")
+        with open(journal, "wb") as f:
+            f.write(b"another program's data")
+        result = run("create", self.path("new.zem"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('"%s" is already there' % journal, result.stderr)
+        self.assertEqual(open(journal, "rb").read(), b"another program's data")
+        os.remove(journal)
+        os.mkfifo(journal)
+        result = run("create", self.path("new.zem"))
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(journal).st_mode))
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["new.zem-journal", "precious.zem"])
 
     def test_usage(self):
         self.assertEqual(run("--version").stdout.strip().split(" ")[0], "zemscene")
@@ -318,6 +336,43 @@ class ZemsceneTest(unittest.TestCase):
         self.assertIn('"%s" cannot be upgraded to format 2: its table Items has triggers (t)' % refused,
                       result.stderr)
         self.assertEqual(open(refused, "rb").read(), original)
+
+    def test_stopped_upgrade_is_named_and_finished_by_the_next(self):
+        """An upgrade stopped by SIGKILL at another moment each time: what check says of the file left
+        names the upgrade, and the next upgrade brings every row across."""
+        file = self.path("large.zem")
+        make_format1(file)
+        db = self.connect(file)
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                   "INSERT INTO Items (Key, ItmLeft, ItmTooltip) SELECT i, i % 30000, 'Item ' || i FROM n")
+        db.close()
+        with open(file, "rb") as f:
+            original = f.read()
+        start = time.monotonic()
+        self.assertEqual(run("upgrade", file).returncode, 0)
+        took = time.monotonic() - start
+        rng = random.Random(13)
+        interrupted = 0
+        for _ in range(6):
+            with open(file, "wb") as f:
+                f.write(original)
+            upgrading = subprocess.Popen([ZEMSCENE, "upgrade", file], stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+            time.sleep(rng.uniform(0.1, 0.9) * took)
+            upgrading.kill()
+            upgrading.wait(timeout=120)
+            # Stopped before its first write, it leaves the file as it was, which is sound.
+            checked = run("check", file)
+            if checked.returncode != 0:
+                interrupted += 1
+                self.assertIn('"zemscene upgrade" stopped in the middle of upgrading it', checked.stdout)
+            self.assertEqual(run("upgrade", file).returncode, 0)
+            db = self.connect(file)
+            self.assertEqual(db.execute("SELECT count(*) FROM Items NOT INDEXED").fetchone(), (40000,))
+            self.assertEqual(db.execute("PRAGMA user_version").fetchone(), (2,))
+            db.close()
+            self.assertEqual(sorted(os.listdir(self.tmp.name)), ["large.zem"])
+        self.assertGreater(interrupted, 0, "no run was stopped in the middle")
 
     def test_both_formats_are_read(self):
         old = self.path("format1.zem")

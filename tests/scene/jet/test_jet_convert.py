@@ -1,13 +1,17 @@
 """zemscene with Jet scene files: convert gives a new scene file whose dump equals the Jet file's,
-check and dump accept both, the original is never changed and an existing target never replaced."""
+check and dump accept both, the original is never changed and an existing target never replaced;
+a convert stopped at any moment leaves no target or a whole one."""
 
 import hashlib
 import json
 import os
+import random
+import signal
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 ZEMSCENE, MAKE_JET_SCENE = sys.argv[1], sys.argv[2]
 failures = []
@@ -78,6 +82,54 @@ with tempfile.TemporaryDirectory() as tmp:
 
     usage = run(ZEMSCENE, "convert", "only-one")
     check(usage.returncode == 2, "convert with one path: %s" % usage.returncode)
+
+
+
+def items_in(path):
+    with sqlite3.connect("file:%s?mode=ro" % path, uri=True) as db:
+        return db.execute("SELECT count(*) FROM Items").fetchone()[0]
+
+
+def stopped_conversions(tmp):
+    """Converts a large Jet file again and again, each run stopped by SIGKILL or SIGINT at another
+    moment: the target is missing or whole, nothing left beside it reads as a clean scene, and the
+    next run is never kept from converting."""
+    folder = os.path.join(tmp, "stopped")
+    os.mkdir(folder)
+    jet, new = os.path.join(tmp, "large.zem"), os.path.join(folder, "new.zem")
+    made = run(MAKE_JET_SCENE, "4", jet, os.path.join(tmp, "large-pictures"), "20000")
+    if made.returncode != 0:
+        sys.exit("make_jet_scene: %s" % made.stderr)
+    start = time.monotonic()
+    whole = run(ZEMSCENE, "convert", jet, new)
+    took = time.monotonic() - start
+    check(whole.returncode == 0, "large convert: %s" % whole.stderr)
+    expected = items_in(new)
+    rng = random.Random(25)
+    for attempt in range(12):
+        os.remove(new)
+        converting = subprocess.Popen([ZEMSCENE, "convert", jet, new], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0, took * 1.1))
+        converting.send_signal(signal.SIGINT if attempt % 4 == 3 else signal.SIGKILL)
+        converting.wait(timeout=120)
+        if os.path.exists(new):
+            checked = run(ZEMSCENE, "check", new)
+            check(checked.returncode == 0 and items_in(new) == expected,
+                  "stopped convert %d left a target that is not whole: %s" % (attempt, checked.stdout))
+        for name in os.listdir(folder):
+            if name != "new.zem" and not name.endswith("-journal"):
+                checked = run(ZEMSCENE, "check", os.path.join(folder, name))
+                check(checked.returncode == 1 and "zemscene convert" in checked.stdout,
+                      "stopped convert %d left %s, which check calls: %s" % (attempt, name, checked.stdout))
+        if not os.path.exists(new):
+            again = run(ZEMSCENE, "convert", jet, new)
+            check(again.returncode == 0 and items_in(new) == expected,
+                  "convert after stopped convert %d: %s" % (attempt, again.stderr))
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    stopped_conversions(tmp)
 
 if failures:
     sys.exit(1)
